@@ -1,0 +1,30 @@
+#include "core/Application.h"
+
+#include "core/Dialogs.h"
+#include "core/Exceptions.h"
+
+#include <QFont>
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // The forms are designed in Tahoma 8 pt and Arial; the metric twins stand in where these
+    // fonts are missing.
+    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont Font(QStringLiteral("Tahoma"));
+    Font.setPointSize(8);
+    setFont(Font);
+}
+
+bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
+{
+    try {
+        return QApplication::notify(AReceiver, AEvent);
+    } catch (const std::exception &E) {
+        ShowException(E);
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Неизвестная ошибка"));
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The application object: what an event handler throws ends in the standard error box, and
+// the window goes on running.
+
+#include <QApplication>
+
+class TApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TApplication(int &argc, char **argv);
+    bool notify(QObject *AReceiver, QEvent *AEvent) override;
+};
+
+// Initialises the component model for the calling thread. This platform has none, so there
+// is nothing to do; the call marks the places where a thread starts using driver objects.
+inline void InitializeComponentModel() {}

@@ -1,0 +1,147 @@
+#include "core/Dialogs.h"
+
+#include "core/Exceptions.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace {
+TQtDialogs QtDialogs;
+IDialogs *Current = nullptr;
+
+QWidget *DialogParent()
+{
+    return QApplication::activeWindow();
+}
+} // namespace
+
+IDialogs &Dialogs()
+{
+    return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
+}
+
+void SetDialogs(IDialogs *ADialogs)
+{
+    Current = ADialogs;
+}
+
+QString ApplicationTitle()
+{
+    const QString Path = QCoreApplication::applicationFilePath();
+    if (Path.isEmpty())
+        return QCoreApplication::applicationName();
+    return QFileInfo(Path).completeBaseName();
+}
+
+QString ErrorBoxText(const QString &AMessage)
+{
+    if (!AMessage.isEmpty() && AMessage.back().unicode() > u'.')
+        return AMessage + u'.';
+    return AMessage;
+}
+
+void ShowErrorBox(const QString &AMessage)
+{
+    Dialogs().ShowError(ErrorBoxText(AMessage), ApplicationTitle());
+}
+
+void ShowException(const std::exception &E)
+{
+    ShowErrorBox(ExceptionMessage(E));
+}
+
+void ShowInfoBox(const QString &AText)
+{
+    Dialogs().ShowInformation(AText, ApplicationTitle());
+}
+
+void TQtDialogs::ShowError(const QString &AText, const QString &ATitle)
+{
+    QMessageBox::critical(DialogParent(), ATitle, AText);
+}
+
+void TQtDialogs::ShowInformation(const QString &AText, const QString &ATitle)
+{
+    QMessageBox::information(DialogParent(), ATitle, AText);
+}
+
+QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
+                                 const QString &ADefaultName)
+{
+    return QFileDialog::getOpenFileName(DialogParent(), ATitle, ADefaultName, AFilter);
+}
+
+QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
+                                 const QString &ADefaultName, const QString &ADefaultSuffix)
+{
+    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
+    Dialog.setAcceptMode(QFileDialog::AcceptSave);
+    Dialog.setDefaultSuffix(ADefaultSuffix);
+    if (!ADefaultName.isEmpty())
+        Dialog.selectFile(ADefaultName);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return QString();
+    return Dialog.selectedFiles().constFirst();
+}
+
+TScriptedDialogs::TScriptedDialogs()
+{
+    SetDialogs(this);
+}
+
+TScriptedDialogs::~TScriptedDialogs()
+{
+    if (Current == this)
+        SetDialogs(nullptr);
+}
+
+QStringList TScriptedDialogs::Errors() const
+{
+    QStringList Result;
+    for (const auto &M : FMessages)
+        if (M.Kind == TMessageKind::Error)
+            Result.append(M.Text);
+    return Result;
+}
+
+QStringList TScriptedDialogs::Informations() const
+{
+    QStringList Result;
+    for (const auto &M : FMessages)
+        if (M.Kind == TMessageKind::Information)
+            Result.append(M.Text);
+    return Result;
+}
+
+void TScriptedDialogs::Clear()
+{
+    FMessages.clear();
+    FFileRequests.clear();
+    FFileNames.clear();
+}
+
+void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
+{
+    FMessages.append({TMessageKind::Error, ATitle, AText});
+}
+
+void TScriptedDialogs::ShowInformation(const QString &AText, const QString &ATitle)
+{
+    FMessages.append({TMessageKind::Information, ATitle, AText});
+}
+
+QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
+                                       const QString &ADefaultName)
+{
+    FFileRequests.append({false, ATitle, AFilter, ADefaultName});
+    return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
+}
+
+QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
+                                       const QString &ADefaultName, const QString &)
+{
+    FFileRequests.append({true, ATitle, AFilter, ADefaultName});
+    return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
+}

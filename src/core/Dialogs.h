@@ -1,0 +1,99 @@
+#pragma once
+// Every modal dialog of the program goes through IDialogs: the program shows real Qt dialogs,
+// tests install TScriptedDialogs, queue answers and read every message shown.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+enum class TMessageKind { Error, Information };
+
+struct TShownMessage
+{
+    TMessageKind Kind;
+    QString Title;
+    QString Text;
+};
+
+class IDialogs
+{
+public:
+    virtual ~IDialogs() = default;
+    // Error icon, OK button.
+    virtual void ShowError(const QString &AText, const QString &ATitle) = 0;
+    // Information icon, OK button.
+    virtual void ShowInformation(const QString &AText, const QString &ATitle) = 0;
+    // A file name to open or to save, or an empty string when the user cancels.
+    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty.
+    virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
+                                 const QString &ADefaultName) = 0;
+    virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
+                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
+};
+
+// The dialogs in force; the Qt ones unless a test installed others.
+IDialogs &Dialogs();
+// Installs ADialogs (not owned); nullptr brings back the Qt dialogs.
+void SetDialogs(IDialogs *ADialogs);
+
+// The application's title: the program file's name without its extension.
+QString ApplicationTitle();
+
+// The standard error box: the message with a full stop appended when its last character's code
+// is above that of "."; the application's title.
+QString ErrorBoxText(const QString &AMessage);
+void ShowErrorBox(const QString &AMessage);
+void ShowException(const std::exception &E);
+// An information box with the application's title.
+void ShowInfoBox(const QString &AText);
+
+class TQtDialogs : public IDialogs
+{
+public:
+    void ShowError(const QString &AText, const QString &ATitle) override;
+    void ShowInformation(const QString &AText, const QString &ATitle) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter,
+                         const QString &ADefaultName) override;
+    QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
+};
+
+// Answers from a queue and records everything shown. A file dialog with no queued answer
+// counts as cancelled.
+class TScriptedDialogs : public IDialogs
+{
+public:
+    struct TFileRequest
+    {
+        bool Save;
+        QString Title;
+        QString Filter;
+        QString DefaultName;
+    };
+
+    TScriptedDialogs();
+    ~TScriptedDialogs() override;
+
+    void QueueFileName(const QString &AFileName) { FFileNames.append(AFileName); }
+    void QueueCancel() { FFileNames.append(QString()); }
+
+    const QList<TShownMessage> &Messages() const { return FMessages; }
+    const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
+    QStringList Errors() const;
+    QStringList Informations() const;
+    void Clear();
+
+    void ShowError(const QString &AText, const QString &ATitle) override;
+    void ShowInformation(const QString &AText, const QString &ATitle) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter,
+                         const QString &ADefaultName) override;
+    QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
+
+private:
+    QList<TShownMessage> FMessages;
+    QList<TFileRequest> FFileRequests;
+    QStringList FFileNames;
+};

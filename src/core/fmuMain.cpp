@@ -1,0 +1,368 @@
+#include "core/fmuMain.h"
+
+#include "core/Exceptions.h"
+#include "core/Version.h"
+#include "device/untDriver.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+constexpr int TopHeight = 41;
+constexpr int BottomHeight = 66;
+constexpr int ButtonsWidth = 297;
+constexpr int ButtonsHeight = 51;
+
+QFrame *Bevel(QWidget *AParent, const char *AName)
+{
+    auto *Line = new QFrame(AParent);
+    Line->setObjectName(QLatin1String(AName));
+    Line->setFrameShape(QFrame::HLine);
+    Line->setFrameShadow(QFrame::Sunken);
+    return Line;
+}
+} // namespace
+
+static void InitResources()
+{
+    Q_INIT_RESOURCE(core);
+}
+
+QString TfmMain::BaseCaption()
+{
+    return QStringLiteral("КАЛИНДОР: Мастер фискализации v") + GetAppVersion();
+}
+
+TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
+    : QWidget(AParent), FPageClasses(std::move(APageClasses))
+{
+    InitResources();
+    setObjectName(QStringLiteral("fmMain"));
+
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setAutoFillBackground(true);
+    QPalette TopPalette = pnlTop->palette();
+    TopPalette.setColor(QPalette::Window, Qt::white);
+    pnlTop->setPalette(TopPalette);
+    lblCaption = new QLabel(pnlTop);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    QFont CaptionFont(QStringLiteral("Arial"));
+    CaptionFont.setPixelSize(15);
+    CaptionFont.setBold(true);
+    lblCaption->setFont(CaptionFont);
+    lblCaption->setAlignment(Qt::AlignCenter);
+    bvl2 = Bevel(pnlTop, "bvl2");
+
+    pnlSite = new QWidget(this);
+    pnlSite->setObjectName(QStringLiteral("pnlSite"));
+
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    bvl1 = Bevel(pnlBottom, "bvl1");
+
+    btnHome = new QToolButton(pnlBottom);
+    btnHome->setObjectName(QStringLiteral("btnHome"));
+    btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    btnHome->setIcon(QIcon(QStringLiteral(":/core/images/home.png")));
+    btnHome->setIconSize(QSize(24, 24));
+    btnHome->setFixedSize(41, 34);
+
+    pnlButtons = new QWidget(pnlBottom);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedSize(ButtonsWidth, ButtonsHeight);
+    btnPrev = new QPushButton(QStringLiteral("< Назад"), pnlButtons);
+    btnPrev->setObjectName(QStringLiteral("btnPrev"));
+    btnPrev->setGeometry(10, 9, 132, 33);
+    btnNext = new QPushButton(QStringLiteral("Далее >"), pnlButtons);
+    btnNext->setObjectName(QStringLiteral("btnNext"));
+    btnNext->setGeometry(155, 9, 132, 33);
+    btnNext->setDefault(true);
+
+    btnMenu = new QToolButton(pnlBottom);
+    btnMenu->setObjectName(QStringLiteral("btnMenu"));
+    btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    btnMenu->setIcon(QIcon(QStringLiteral(":/core/images/settings.png")));
+    btnMenu->setIconSize(QSize(24, 24));
+    btnMenu->setFixedSize(41, 34);
+
+    connect(btnNext, &QPushButton::clicked, this, &TfmMain::btnNextClick);
+    connect(btnPrev, &QPushButton::clicked, this, &TfmMain::btnPrevClick);
+    connect(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
+    connect(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
+
+    FormCreate();
+
+    resize(FClientWidth, FClientHeight);
+    setMinimumSize(FClientWidth, FClientHeight);
+    if (QScreen *Screen = QGuiApplication::primaryScreen())
+        move(Screen->availableGeometry().center() - rect().center());
+}
+
+TfmMain::~TfmMain()
+{
+    // Driver first, then the pages, while the window's widgets still exist.
+    if (Driver)
+        FreeDriver();
+    delete FPages;
+    FPages = nullptr;
+    if (Controller().Host() == this) {
+        Controller().SetHost(nullptr);
+        Controller().CurrentPage = nullptr;
+    }
+}
+
+void TfmMain::FormCreate()
+{
+    Controller().SetHost(this);
+    Controller().Q9Mode = QFile::exists(GetAppDir() + QStringLiteral("Q9.ini"));
+    QString Caption = BaseCaption();
+    if (Controller().Q9Mode)
+        Caption += QStringLiteral(" [Q9]");
+    setWindowTitle(Caption);
+    FPages = new TParamPages();
+    FIndex = -1;
+    CreatePages();
+}
+
+void TfmMain::CreatePages()
+{
+    for (TParamPageClass Class : std::as_const(FPageClasses))
+        AddPage(Class);
+    Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+}
+
+void TfmMain::AddPage(TParamPageClass AClass)
+{
+    QObject *Object = AClass->newInstance();
+    auto *Page = qobject_cast<TParamPage *>(Object);
+    if (!Page) {
+        delete Object;
+        throw Exception(QStringLiteral("Не удается создать страницу ") + QLatin1String(AClass->className()));
+    }
+    Page->SetOwner(FPages);
+    Page->setWindowFlags(Qt::Widget);
+    Page->setParent(pnlSite);
+    Page->hide();
+
+    // The window grows to fit the largest page.
+    const QSize Need = Page->size().expandedTo(Page->minimumSizeHint());
+    const int SiteWidth = FClientWidth;
+    const int SiteHeight = FClientHeight - TopHeight - BottomHeight;
+    if (Need.width() > SiteWidth)
+        FClientWidth += Need.width() - SiteWidth;
+    if (Need.height() > SiteHeight)
+        FClientHeight += Need.height() - SiteHeight;
+}
+
+TParamPage *TfmMain::CurrentPage() const
+{
+    if (Controller().CurrentPage)
+        return Controller().CurrentPage;
+    return FIndex >= 0 && FIndex < FPages->Count() ? FPages->Items(FIndex) : nullptr;
+}
+
+int TfmMain::IndexOfClass(TParamPageClass AClass) const
+{
+    if (!AClass)
+        return -1;
+    for (int I = 0; I < FPages->Count(); ++I)
+        if (FPages->Items(I)->metaObject()->inherits(AClass))
+            return I;
+    return -1;
+}
+
+TParamPage *TfmMain::PageOfClass(TParamPageClass AClass) const
+{
+    const int I = IndexOfClass(AClass);
+    return I >= 0 ? FPages->Items(I) : nullptr;
+}
+
+int TfmMain::NextPageIndex() const
+{
+    return qMax(0, IndexOfClass(Controller().NextPageClass));
+}
+
+int TfmMain::PrevPageIndex() const
+{
+    TParamPage *Current = CurrentPage();
+    if (!Current || !Current->PrevPage)
+        return 0;
+    return qMax(0, FPages->IndexOfPage(Current->PrevPage));
+}
+
+void TfmMain::ShowPage(int AIndex)
+{
+    SetButtonEnabled(btnNext, true);
+    SetButtonEnabled(btnHome, true);
+    SetButtonEnabled(btnMenu, true);
+    SetButtonEnabled(btnPrev, AIndex != 0);
+    if (AIndex < 0 || AIndex >= FPages->Count())
+        return;
+    if (AIndex == FIndex)
+        return;
+    TParamPage *Page = FPages->Items(AIndex);
+    Page->setGeometry(pnlSite->rect());
+    Page->show();
+    Page->raise();
+    Page->FormShow();
+    Page->setGeometry(pnlSite->rect());
+    lblCaption->setText(Page->Caption());
+    if (FIndex >= 0 && FIndex < FPages->Count())
+        FPages->Items(FIndex)->hide();
+    FIndex = AIndex;
+}
+
+void TfmMain::SetButtonEnabled(QWidget *AButton, bool AEnable)
+{
+    if (AButton->isEnabledTo(this) != AEnable)
+        AButton->setEnabled(AEnable);
+}
+
+void TfmMain::EnableNext(bool AEnable)
+{
+    SetButtonEnabled(btnNext, AEnable);
+}
+
+void TfmMain::EnablePrev(bool AEnable)
+{
+    SetButtonEnabled(btnPrev, AEnable);
+}
+
+void TfmMain::EnableHome(bool AEnable)
+{
+    SetButtonEnabled(btnHome, AEnable);
+}
+
+void TfmMain::EnableSettings(bool AEnable)
+{
+    SetButtonEnabled(btnMenu, AEnable);
+}
+
+void TfmMain::Next()
+{
+    if (btnNext->isEnabledTo(this))
+        btnNextClick();
+}
+
+void TfmMain::Prev()
+{
+    if (btnPrev->isEnabledTo(this))
+        btnPrevClick();
+}
+
+void TfmMain::Home()
+{
+    ShowPage(0);
+}
+
+void TfmMain::btnNextClick()
+{
+    TParamPage *Remembered = CurrentPage();
+    if (!Remembered)
+        return;
+    TController &C = Controller();
+    // A step names its page by setting NextPageClass; a refused step leaves it as it was.
+    const TParamPageClass Before = C.NextPageClass;
+    C.NextPageClass = nullptr;
+    try {
+        Remembered->Next();
+    } catch (...) {
+        C.NextPageClass = Before;
+        throw;
+    }
+    int Target;
+    if (!C.NextPageClass) {
+        C.NextPageClass = Before;
+        Target = FPages->IndexOfPage(Remembered);
+    } else {
+        Target = NextPageIndex();
+    }
+    TParamPage *TargetPage = FPages->Items(Target);
+    C.CurrentPage = TargetPage;
+    if (TargetPage != Remembered)
+        TargetPage->PrevPage = Remembered;
+    ShowPage(Target);
+}
+
+void TfmMain::btnPrevClick()
+{
+    if (TParamPage *Current = CurrentPage())
+        Current->Prev();
+    const int Target = PrevPageIndex();
+    Controller().CurrentPage = FPages->Items(Target);
+    ShowPage(Target);
+}
+
+void TfmMain::btnHomeClick()
+{
+    if (TParamPage *Current = CurrentPage())
+        Current->Home();
+    Home();
+    Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+}
+
+void TfmMain::btnMenuClick()
+{
+    if (!Driver)
+        throw Exception(QStringLiteral("Не установлен драйвер ФР"));
+    Driver->Disconnect();
+    Driver->ShowProperties();
+}
+
+void TfmMain::showEvent(QShowEvent *AEvent)
+{
+    QWidget::showEvent(AEvent);
+    // The first page is displayed when the window first appears, not on a later re-show.
+    if (!FFirstShowDone && !AEvent->spontaneous()) {
+        FFirstShowDone = true;
+        ShowPage(0);
+    }
+}
+
+void TfmMain::closeEvent(QCloseEvent *AEvent)
+{
+    FPages->CloseEvent();
+    QWidget::closeEvent(AEvent);
+}
+
+void TfmMain::resizeEvent(QResizeEvent *AEvent)
+{
+    QWidget::resizeEvent(AEvent);
+    const int W = width();
+    const int H = height();
+    pnlTop->setGeometry(0, 0, W, TopHeight);
+    lblCaption->setGeometry(0, 0, W, TopHeight - 2);
+    bvl2->setGeometry(0, TopHeight - 2, W, 2);
+    pnlBottom->setGeometry(0, H - BottomHeight, W, BottomHeight);
+    bvl1->setGeometry(0, 0, W, 2);
+    btnHome->move(12, (BottomHeight - btnHome->height()) / 2);
+    btnMenu->move(W - btnMenu->width() - 12, (BottomHeight - btnMenu->height()) / 2);
+    pnlButtons->move((W - pnlButtons->width()) / 2, (BottomHeight - ButtonsHeight) / 2);
+    pnlSite->setGeometry(0, TopHeight, W, H - TopHeight - BottomHeight);
+    if (FIndex >= 0 && FIndex < FPages->Count())
+        FPages->Items(FIndex)->setGeometry(pnlSite->rect());
+}
+
+void TfmMain::keyPressEvent(QKeyEvent *AEvent)
+{
+    // Enter that no control used itself: a focused push button is pressed, anything else
+    // presses "Далее >".
+    if (AEvent->key() == Qt::Key_Return || AEvent->key() == Qt::Key_Enter) {
+        auto *Focused = qobject_cast<QAbstractButton *>(focusWidget());
+        if (Focused && Focused != btnNext && !Focused->isCheckable() && Focused->isEnabled()) {
+            Focused->click();
+            return;
+        }
+        Next();
+        return;
+    }
+    QWidget::keyPressEvent(AEvent);
+}

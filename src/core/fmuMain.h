@@ -1,0 +1,81 @@
+#pragma once
+// The main window: a caption strip, the page area and the button bar; it owns the pages and
+// carries out the navigation steps on its buttons.
+
+#include "core/ParamPage.h"
+#include "core/untController.h"
+
+#include <QList>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+class TfmMain : public QWidget, public IWizardHost
+{
+    Q_OBJECT
+public:
+    // APageClasses: the page classes in their registration order; each needs a Q_INVOKABLE
+    // constructor without arguments.
+    explicit TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent = nullptr);
+    ~TfmMain() override;
+
+    void EnableNext(bool AEnable) override;
+    void EnablePrev(bool AEnable) override;
+    void EnableHome(bool AEnable) override;
+    void EnableSettings(bool AEnable) override;
+    void Next() override;
+    void Prev() override;
+    void Home() override;
+
+    TParamPages *Pages() const { return FPages; }
+    int PageIndex() const { return FIndex; }
+    TParamPage *Page(int AIndex) const { return FPages->Items(AIndex); }
+    // The page of this class (or one derived from it) that a forward step would show.
+    TParamPage *PageOfClass(TParamPageClass AClass) const;
+
+    static QString BaseCaption();
+
+protected:
+    void showEvent(QShowEvent *AEvent) override;
+    void closeEvent(QCloseEvent *AEvent) override;
+    void resizeEvent(QResizeEvent *AEvent) override;
+    void keyPressEvent(QKeyEvent *AEvent) override;
+
+private:
+    void FormCreate();
+    void CreatePages();
+    void AddPage(TParamPageClass AClass);
+    int IndexOfClass(TParamPageClass AClass) const;
+    int NextPageIndex() const;
+    int PrevPageIndex() const;
+    void ShowPage(int AIndex);
+    TParamPage *CurrentPage() const;
+    void SetButtonEnabled(QWidget *AButton, bool AEnable);
+
+    void btnNextClick();
+    void btnPrevClick();
+    void btnHomeClick();
+    void btnMenuClick();
+
+    QList<TParamPageClass> FPageClasses;
+    TParamPages *FPages = nullptr;
+    int FIndex = -1;
+    bool FFirstShowDone = false;
+    int FClientWidth = 730;
+    int FClientHeight = 458;
+
+    QWidget *pnlTop = nullptr;
+    QLabel *lblCaption = nullptr;
+    QFrame *bvl2 = nullptr;
+    QWidget *pnlSite = nullptr;
+    QWidget *pnlBottom = nullptr;
+    QFrame *bvl1 = nullptr;
+    QToolButton *btnHome = nullptr;
+    QWidget *pnlButtons = nullptr;
+    QPushButton *btnPrev = nullptr;
+    QPushButton *btnNext = nullptr;
+    QToolButton *btnMenu = nullptr;
+};

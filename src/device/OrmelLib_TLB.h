@@ -1,0 +1,144 @@
+#pragma once
+// The register driver interface. Pattern: set input properties, call a method, read its
+// result code and the output properties. Every implementation (the virtual register, a driver
+// for real hardware) derives from TOrmel; the wizard code sees only this class.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+// type, name, initial value
+#define TORMEL_PROPERTIES(X)                     \
+    /* connection */                             \
+    X(int, ConnectionType, 0)                    \
+    X(int, ProtocolType, 0)                      \
+    X(int, ComNumber, 1)                         \
+    X(int, PortNumber, 1)                        \
+    X(int, BaudRate, 6)                          \
+    X(int, Timeout, 100)                         \
+    X(int, SearchTimeout, 600)                   \
+    X(int, MaxCommandSendCount, 1)               \
+    X(int, MaxAnswerReadCount, 1)                \
+    X(QString, ComputerName, QString())          \
+    X(bool, UseIPAddress, false)                 \
+    X(int, TCPPort, 0)                           \
+    X(int, TCPConnectionTimeout, 0)              \
+    X(int, Password, 0)                          \
+    X(int, SysAdminPassword, 0)                  \
+    X(bool, OFDExchangeSuspended, false)         \
+    /* result of the last method */              \
+    X(int, ResultCode, 0)                        \
+    X(QString, ResultCodeDescription, QString()) \
+    /* identity */                               \
+    X(int, UModel, 0)                            \
+    X(QString, UDescription, QString())          \
+    X(QString, SerialNumber, QString())          \
+    X(QDate, ECRSoftDate, QDate())               \
+    X(int, ModelParamNumber, 0)                  \
+    X(QVariant, ModelParamValue, QVariant())     \
+    X(int, DriverMajorVersion, 0)                \
+    X(int, DriverMinorVersion, 0)                \
+    X(int, DriverRelease, 0)                     \
+    X(int, DriverBuild, 0)                       \
+    /* tables */                                 \
+    X(int, TableNumber, 0)                       \
+    X(int, RowNumber, 0)                         \
+    X(int, FieldNumber, 0)                       \
+    X(bool, FieldType, false)                    \
+    X(int, ValueOfFieldInteger, 0)               \
+    X(QString, ValueOfFieldString, QString())    \
+    /* fiscal storage */                         \
+    X(QString, FNSoftVersion, QString())         \
+    X(int, SessionNumber, 0)                     \
+    X(int, MessageCount, 0)                      \
+    X(int, TagNumber, 0)                         \
+    X(int, TagType, 0)                           \
+    X(int, TagValueInt, 0)                       \
+    X(QString, TagValueStr, QString())           \
+    X(QString, INN, QString())                   \
+    X(QString, KKTRegistrationNumber, QString()) \
+    X(int, TaxType, 0)                           \
+    X(int, WorkMode, 0)                          \
+    X(int, RegistrationReasonCode, 0)            \
+    X(int, ReportTypeInt, 0)                     \
+    X(int, DocumentNumber, 0)                    \
+    X(QString, FiscalSignAsString, QString())    \
+    X(QDate, Date, QDate())                      \
+    X(QTime, Time, QTime())                      \
+    /* printing */                               \
+    X(QString, StringForPrinting, QString())     \
+    X(int, FontType, 1)                          \
+    X(int, PrintWidth, 0)                        \
+    X(int, CharWidth, 0)                         \
+    X(int, StringQuantity, 1)                    \
+    X(bool, CutType, false)
+
+#define TORMEL_METHODS(X)         \
+    X(Disconnect)                 \
+    X(LockPort)                   \
+    X(UnlockPort)                 \
+    X(GetDeviceMetrics)           \
+    X(ReadSerialNumber)           \
+    X(SetSerialNumber)            \
+    X(GetECRStatus)               \
+    X(ReadModelParamValue)        \
+    X(ShowProperties)             \
+    X(ReadTable)                  \
+    X(WriteTable)                 \
+    X(GetFieldStruct)             \
+    X(FNGetSerial)                \
+    X(FNGetVersion)               \
+    X(FNGetStatus)                \
+    X(FNFindDocument)             \
+    X(FNGetCurrentSessionParams)  \
+    X(FNGetFiscalizationResult)   \
+    X(FNGetInfoExchangeStatus)    \
+    X(FNBeginRegistrationReport)  \
+    X(FNBuildRegistrationReport)  \
+    X(FNBuildReregistrationReport) \
+    X(FNCancelDocument)           \
+    X(FNCloseFiscalMode)          \
+    X(FNSendTag)                  \
+    X(PrintString)                \
+    X(GetFontMetrics)             \
+    X(FeedDocument)               \
+    X(CutCheck)                   \
+    X(WaitForPrinting)
+
+class TOrmel
+{
+public:
+    TOrmel() = default;
+    TOrmel(const TOrmel &) = delete;
+    TOrmel &operator=(const TOrmel &) = delete;
+    virtual ~TOrmel() = default;
+
+    // Each property: a getter Name() and a setter SetName(v). Implementations may override
+    // either side (a property computed by the device, a setter with a side effect).
+#define TORMEL_DECLARE_PROPERTY(type, name, init)              \
+    virtual type name() const { return F##name; }              \
+    virtual void Set##name(const type &AValue) { F##name = AValue; }
+    TORMEL_PROPERTIES(TORMEL_DECLARE_PROPERTY)
+#undef TORMEL_DECLARE_PROPERTY
+
+    // Each method returns the result code, also left in ResultCode:
+    // 0 success, below 0 no answer from the device, above 0 an error the device reported.
+#define TORMEL_DECLARE_METHOD(name) virtual int name() = 0;
+    TORMEL_METHODS(TORMEL_DECLARE_METHOD)
+#undef TORMEL_DECLARE_METHOD
+
+protected:
+#define TORMEL_DECLARE_FIELD(type, name, init) type F##name = init;
+    TORMEL_PROPERTIES(TORMEL_DECLARE_FIELD)
+#undef TORMEL_DECLARE_FIELD
+};
+
+// Makes a new driver object; throws when no driver is installed. The program installs the
+// virtual register's factory at start-up; a driver for real hardware would install its own.
+using TOrmelFactory = std::function<std::unique_ptr<TOrmel>()>;
+void SetOrmelFactory(TOrmelFactory AFactory);
+std::unique_ptr<TOrmel> CreateOrmel();

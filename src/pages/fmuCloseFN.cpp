@@ -1,0 +1,7 @@
+#include "pages/fmuCloseFN.h"
+
+TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmCloseFN"));
+    setWindowTitle(QStringLiteral("Закрытие архива ФН"));
+}

@@ -1,0 +1,7 @@
+#include "pages/fmuEnterSerial.h"
+
+TfmEnterSerial::TfmEnterSerial(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmEnterSerial"));
+    setWindowTitle(QStringLiteral("Введите заводской номер"));
+}

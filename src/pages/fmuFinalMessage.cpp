@@ -1,0 +1,7 @@
+#include "pages/fmuFinalMessage.h"
+
+TfmFinalMessage::TfmFinalMessage(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmFinalMessage"));
+    setWindowTitle(QStringLiteral("Завершение"));
+}

@@ -1,0 +1,7 @@
+#include "pages/fmuFiscalizationInfo.h"
+
+TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmFiscalizationInfo"));
+    setWindowTitle(QStringLiteral("Печать чека о фискализации"));
+}

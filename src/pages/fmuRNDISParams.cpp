@@ -1,0 +1,7 @@
+#include "pages/fmuRNDISParams.h"
+
+TfmRNDISParams::TfmRNDISParams(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmRNDISParams"));
+    setWindowTitle(QStringLiteral("Настройки подключения RNDIS"));
+}

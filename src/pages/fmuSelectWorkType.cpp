@@ -1,0 +1,7 @@
+#include "pages/fmuSelectWorkType.h"
+
+TfmSelectWorkType::TfmSelectWorkType(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmSelectWorkType"));
+    setWindowTitle(QStringLiteral("Выберите тип работы"));
+}

@@ -1,0 +1,7 @@
+#include "pages/fmuWiFiParams.h"
+
+TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
+{
+    setObjectName(QStringLiteral("fmWiFiParams"));
+    setWindowTitle(QStringLiteral("Настройки подключения WiFi"));
+}
