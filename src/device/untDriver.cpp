@@ -1,6 +1,12 @@
 #include "device/untDriver.h"
 
 #include "core/Exceptions.h"
+#include "device/untUtils2.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 
 TOrmel *Driver = nullptr;
 
@@ -24,4 +30,255 @@ void CheckDriverResult(int ACode)
         return;
     throw Exception(QStringLiteral("Ошибка ") + QString::number(ACode) + QStringLiteral(", ")
                     + Driver->ResultCodeDescription());
+}
+
+bool IsAltLayoutModel()
+{
+    CheckDriverResult(Driver->GetDeviceMetrics());
+    switch (Driver->UModel()) {
+    case 16:
+    case 19:
+    case 20:
+    case 21:
+    case 40:
+    case 41:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ModelTableNumber(int ATable)
+{
+    int Param;
+    switch (ATable) {
+    case 18:
+        Param = 72;
+        break;
+    case 19:
+        Param = 73;
+        break;
+    case 24:
+        Param = 75;
+        break;
+    default:
+        return ATable;
+    }
+    Driver->SetModelParamNumber(Param);
+    CheckDriverResult(Driver->ReadModelParamValue());
+    return Driver->ModelParamValue().toInt();
+}
+
+namespace {
+
+void SelectField(int ATable, int ARow, int AField)
+{
+    const int Table = ModelTableNumber(ATable);
+    Driver->SetTableNumber(Table);
+    Driver->SetRowNumber(ARow);
+    Driver->SetFieldNumber(AField);
+}
+
+constexpr int NoSuchField = 93;
+
+} // namespace
+
+QString ReadTableStr(int ATable, int ARow, int AField)
+{
+    SelectField(ATable, ARow, AField);
+    CheckDriverResult(Driver->ReadTable());
+    return Driver->ValueOfFieldString();
+}
+
+int ReadTableInt(int ATable, int ARow, int AField)
+{
+    SelectField(ATable, ARow, AField);
+    CheckDriverResult(Driver->ReadTable());
+    return Driver->ValueOfFieldInteger();
+}
+
+QString ReadTableStrOpt(int ATable, int ARow, int AField)
+{
+    SelectField(ATable, ARow, AField);
+    const int Result = Driver->ReadTable();
+    if (Result == NoSuchField)
+        return QString();
+    CheckDriverResult(Result);
+    return Driver->ValueOfFieldString();
+}
+
+int ReadTableIntOpt(int ATable, int ARow, int AField)
+{
+    SelectField(ATable, ARow, AField);
+    const int Result = Driver->ReadTable();
+    if (Result == NoSuchField)
+        return 0;
+    CheckDriverResult(Result);
+    return Driver->ValueOfFieldInteger();
+}
+
+void WriteTableStr(int ATable, int ARow, int AField, const QString &AValue)
+{
+    SelectField(ATable, ARow, AField);
+    Driver->SetValueOfFieldString(AValue);
+    CheckDriverResult(Driver->WriteTable());
+}
+
+void WriteTableInt(int ATable, int ARow, int AField, int AValue)
+{
+    SelectField(ATable, ARow, AField);
+    CheckDriverResult(Driver->GetFieldStruct());
+    if (Driver->FieldType())
+        Driver->SetValueOfFieldString(QString::number(AValue));
+    else
+        Driver->SetValueOfFieldInteger(AValue);
+    CheckDriverResult(Driver->WriteTable());
+}
+
+int ReadFFDVersion()
+{
+    if (IsAltLayoutModel())
+        return ReadTableInt(10, 1, 4);
+    return ReadTableInt(17, 1, 17);
+}
+
+void WriteFFDVersion(int ACode)
+{
+    if (IsAltLayoutModel()) {
+        // These models know no separate code for "1.0 new".
+        WriteTableInt(10, 1, 4, ACode == 1 ? 0 : ACode);
+        return;
+    }
+    WriteTableInt(17, 1, 17, ACode);
+    if (ACode > 0)
+        WriteTableInt(17, 1, 3, 2);
+}
+
+void SendTagStr(int ATag, const QString &AValue)
+{
+    Driver->SetTagNumber(ATag);
+    Driver->SetTagValueStr(AValue);
+    Driver->SetTagType(7);
+    CheckDriverResult(Driver->FNSendTag());
+}
+
+void SendTagInt(int ATag, uint8_t AValue)
+{
+    Driver->SetTagNumber(ATag);
+    Driver->SetTagValueInt(AValue);
+    Driver->SetTagType(0);
+    CheckDriverResult(Driver->FNSendTag());
+}
+
+bool TestBit(int AValue, int ABit)
+{
+    return (AValue >> ABit) & 1;
+}
+
+void SetBit(uint8_t &AValue, int ABit)
+{
+    AValue = uint8_t(AValue | (1u << ABit));
+}
+
+void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
+{
+    ADriver.SetConnectionType(0);
+    ADriver.SetProtocolType(0);
+    ADriver.SetComNumber(AComNumber);
+    ADriver.SetBaudRate(TOrmelBaudrate::BaudrateToCode(ABaudrate));
+    ADriver.SetTimeout(1000);
+}
+
+void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
+{
+    ADriver.Disconnect();
+    ADriver.SetConnectionType(0);
+    ADriver.SetProtocolType(0);
+    ADriver.SetComNumber(AComNumber);
+    ADriver.SetTimeout(1000);
+    ADriver.SetSearchTimeout(600);
+    ADriver.SetMaxCommandSendCount(1);
+    ADriver.SetMaxAnswerReadCount(1);
+    ADriver.SetBaudRate(TOrmelBaudrate::BaudrateToCode(ABaudrate));
+}
+
+void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort)
+{
+    ADriver.SetConnectionType(6);
+    ADriver.SetProtocolType(0);
+    ADriver.SetComputerName(AAddress);
+    ADriver.SetUseIPAddress(false);
+    ADriver.SetTCPPort(APort);
+    ADriver.SetTCPConnectionTimeout(2000);
+}
+
+void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort)
+{
+    ADriver.SetConnectionType(6);
+    ADriver.SetComputerName(AAddress);
+    ADriver.SetTCPPort(APort);
+    ADriver.SetTCPConnectionTimeout(10000);
+}
+
+void SetAdminPassword(TOrmel &ADriver, int APassword)
+{
+    ADriver.SetSysAdminPassword(APassword);
+    ADriver.SetPassword(ADriver.SysAdminPassword());
+}
+
+namespace {
+
+struct TDeviceClock
+{
+    QMutex Lock;
+    std::function<qint64()> TickCount;
+    std::function<void(int)> Sleep;
+};
+
+TDeviceClock &Clock()
+{
+    static TDeviceClock C;
+    return C;
+}
+
+qint64 RealTickCount()
+{
+    static QElapsedTimer Timer = [] {
+        QElapsedTimer T;
+        T.start();
+        return T;
+    }();
+    return Timer.elapsed();
+}
+
+} // namespace
+
+qint64 DeviceTickCount()
+{
+    std::function<qint64()> Tick;
+    {
+        QMutexLocker Locker(&Clock().Lock);
+        Tick = Clock().TickCount;
+    }
+    return Tick ? Tick() : RealTickCount();
+}
+
+void DeviceSleep(int AMilliseconds)
+{
+    std::function<void(int)> Sleep;
+    {
+        QMutexLocker Locker(&Clock().Lock);
+        Sleep = Clock().Sleep;
+    }
+    if (Sleep)
+        Sleep(AMilliseconds);
+    else
+        QThread::msleep(AMilliseconds > 0 ? unsigned(AMilliseconds) : 0);
+}
+
+void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)> ASleep)
+{
+    QMutexLocker Locker(&Clock().Lock);
+    Clock().TickCount = std::move(ATickCount);
+    Clock().Sleep = std::move(ASleep);
 }

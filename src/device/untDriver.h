@@ -1,14 +1,102 @@
 #pragma once
-// The shared driver object and the checks of driver results.
+// The shared driver object, the checks of driver results and the access to the register's
+// tables, tags, model group and connection settings.
 
 #include "device/OrmelLib_TLB.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
 
 // The one driver object of the wizard; none until CreateDriver has succeeded.
 extern TOrmel *Driver;
 
-// Creates Driver when it does not exist yet; raises when no driver is installed.
+// Creates Driver when it does not exist yet and suspends the driver's own exchange with the
+// ОФД; raises when no driver is installed (Driver stays unset, a later call tries again).
 void CreateDriver();
 void FreeDriver();
 
 // Nothing for 0; otherwise raises "Ошибка <code>, <description of Driver>".
 void CheckDriverResult(int ACode);
+
+// True for the models that keep the ФФД version in table 10 and have no agent field.
+bool IsAltLayoutModel();
+// The register's own number of a logical table: 18, 19 and 24 are asked from the model
+// (parameters 72, 73, 75; 0 when the model has no such table), every call anew; any other
+// number is returned unchanged without an exchange.
+int ModelTableNumber(int ATable);
+
+QString ReadTableStr(int ATable, int ARow, int AField);
+int ReadTableInt(int ATable, int ARow, int AField);
+// As above, but a field the register does not have (result 93) gives "" or 0.
+QString ReadTableStrOpt(int ATable, int ARow, int AField);
+int ReadTableIntOpt(int ATable, int ARow, int AField);
+void WriteTableStr(int ATable, int ARow, int AField, const QString &AValue);
+// Writes decimal text when the register declares the field as a string field.
+void WriteTableInt(int ATable, int ARow, int AField, int AValue);
+
+// The ФФД version code (0 to 2) in the place the connected model keeps it.
+int ReadFFDVersion();
+void WriteFFDVersion(int ACode);
+
+// One tag of the fiscal data inside the document being built.
+void SendTagStr(int ATag, const QString &AValue);
+void SendTagInt(int ATag, uint8_t AValue);
+
+// Bit ABit of a flag byte (bit 0 the least significant).
+bool TestBit(int AValue, int ABit);
+void SetBit(uint8_t &AValue, int ABit);
+
+// Work modes.
+inline bool IsWorkModeEncryption(int AValue) { return TestBit(AValue, 0); }
+inline bool IsWorkModeAutonomous(int AValue) { return TestBit(AValue, 1); }
+inline bool IsWorkModeAutomatic(int AValue) { return TestBit(AValue, 2); }
+inline bool IsWorkModeServices(int AValue) { return TestBit(AValue, 3); }
+inline bool IsWorkModeBSO(int AValue) { return TestBit(AValue, 4); }
+inline bool IsWorkModeInternet(int AValue) { return TestBit(AValue, 5); }
+inline void SetWorkModeEncryption(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetWorkModeAutonomous(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetWorkModeAutomatic(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetWorkModeServices(uint8_t &AValue) { SetBit(AValue, 3); }
+inline void SetWorkModeBSO(uint8_t &AValue) { SetBit(AValue, 4); }
+inline void SetWorkModeInternet(uint8_t &AValue) { SetBit(AValue, 5); }
+
+// Tax systems.
+inline bool IsTaxOSN(int AValue) { return TestBit(AValue, 0); }
+inline bool IsTaxUSNIncome(int AValue) { return TestBit(AValue, 1); }
+inline bool IsTaxUSNIncomeExpense(int AValue) { return TestBit(AValue, 2); }
+inline bool IsTaxENVD(int AValue) { return TestBit(AValue, 3); }
+inline bool IsTaxESN(int AValue) { return TestBit(AValue, 4); }
+inline bool IsTaxPSN(int AValue) { return TestBit(AValue, 5); }
+inline void SetTaxOSN(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetTaxUSNIncome(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetTaxUSNIncomeExpense(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetTaxENVD(uint8_t &AValue) { SetBit(AValue, 3); }
+inline void SetTaxESN(uint8_t &AValue) { SetBit(AValue, 4); }
+inline void SetTaxPSN(uint8_t &AValue) { SetBit(AValue, 5); }
+
+// Agent kinds.
+inline void SetAgentBankPayAgent(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetAgentBankPaySubagent(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetAgentPayAgent(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetAgentPaySubagent(uint8_t &AValue) { SetBit(AValue, 3); }
+
+// Connection settings, in the order the wizard sets them.
+// Serial port, after a register was found at ABaudrate bits per second.
+void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate);
+// One search attempt on a serial port at ABaudrate (Disconnect first).
+void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate);
+// TCP, as the TCP connection page sets it (address as dotted text).
+void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort);
+// TCP, as the network test of the LAN check sets it on its own object.
+void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort);
+// The system administrator password for every later command.
+void SetAdminPassword(TOrmel &ADriver, int APassword);
+
+// The clock of the device side, in milliseconds. The installed driver may supply its own (the
+// virtual register runs on a scaled clock so that long waits are short in tests); by default it
+// is the real monotonic clock.
+qint64 DeviceTickCount();
+void DeviceSleep(int AMilliseconds);
+void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)> ASleep);

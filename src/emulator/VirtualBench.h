@@ -1,0 +1,373 @@
+#pragma once
+// The bench of the virtual register: simulated cash registers, the virtual serial ports and TCP
+// network that reach them, the command log, fault injection and the simulated clock.
+//
+// One bench exists per process (VirtualBench()); every virtual driver object talks to it, from
+// any thread. Every public function here is thread-safe.
+//
+// Command log. Every method call of every virtual driver object adds one entry when it returns.
+// TVirtualLogEntry::Text() is the method name followed by the input properties it used:
+//
+//   Disconnect, LockPort, UnlockPort, GetDeviceMetrics, ReadSerialNumber, GetECRStatus,
+//   FNGetSerial, FNGetVersion, FNGetStatus, FNGetCurrentSessionParams, FNGetFiscalizationResult,
+//   FNGetInfoExchangeStatus, FNBeginRegistrationReport, FNCancelDocument, FNCloseFiscalMode,
+//   WaitForPrinting, ShowProperties                      the name alone
+//   SetSerialNumber S=<SerialNumber>
+//   ReadModelParamValue N=<ModelParamNumber>
+//   ReadTable T=<TableNumber> R=<RowNumber> F=<FieldNumber>
+//   GetFieldStruct T=<TableNumber> R=<RowNumber> F=<FieldNumber>
+//   WriteTable T=.. R=.. F=.. S=<ValueOfFieldString>     the register's field is a string field
+//   WriteTable T=.. R=.. F=.. I=<ValueOfFieldInteger>    an integer field
+//   WriteTable T=.. R=.. F=.. I=<..> S=<..>               the register has no such field
+//   FNFindDocument D=<DocumentNumber>
+//   FNSendTag Tag=<TagNumber> Type=<TagType> I=<TagValueInt>   (Type=7: S=<TagValueStr>)
+//   FNBuildRegistrationReport Type=<ReportTypeInt> INN=<INN> RNM=<KKTRegistrationNumber>
+//       Tax=<TaxType> Mode=<WorkMode> Reason=<RegistrationReasonCode>   (one line)
+//   FNBuildReregistrationReport  the same
+//   PrintString S=<StringForPrinting>
+//   GetFontMetrics Font=<FontType>
+//   FeedDocument N=<StringQuantity>
+//   CutCheck Cut=<CutType as 0 or 1>
+//
+// T is the table number the driver was given (the register's own number, after the model
+// mapping of the device layer). Values are written as they are, without quotes. Passwords are
+// never logged. The entry also keeps which driver object called, which register answered, the
+// connection the call used and its result code.
+//
+// Connections. A command opens a link with the driver's connection properties when none is open
+// (or when they changed since). Serial (ConnectionType 0): the port ComNumber must exist on the
+// bench and not be held by another driver object (an open link or LockPort holds it; the caller
+// waits up to Timeout for it, then gets -3); a powered register must be attached to it and
+// listen at the baud rate of the BaudRate code, else the call answers -1 after Timeout
+// milliseconds. TCP (ConnectionType 6): ComputerName and TCPPort must be a register's management
+// address or the address its own network tables give (table 16 and 21 for Ethernet and RNDIS,
+// 22 for WiFi, an address by DHCP only once obtained), else -1 after TCPConnectionTimeout
+// (Timeout when that is 0). All waits are simulated time: real time = simulated x TimeScale().
+//
+// Paper tape. A printed line is kept as it was printed; FeedDocument adds StringQuantity empty
+// lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
+// prints itself (registration reports, the archive closing report) appear on the tape too.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+// Result codes of the virtual register. Each has a Russian description (VirtualCodeDescription).
+namespace VirtualResult {
+constexpr int Ok = 0;
+constexpr int NoLink = -1;          // "Нет связи"
+constexpr int PortBusy = -3;        // "Порт занят"
+constexpr int UnknownCommand = 1;   // "Неизвестная команда, неверный формат посылки..."
+constexpr int FNWrongState = 2;     // "Неверное состояние ФН"
+constexpr int FNNoData = 8;         // "Запрошенные данные отсутствуют в ФН"
+constexpr int FNNoDocument = 12;    // "Документ не открыт"
+constexpr int FNBadTag = 16;        // "Некорректный реквизит"
+constexpr int FNBadINN = 17;        // "Некорректный ИНН"
+constexpr int FNBadRNM = 18;        // "Некорректный регистрационный номер ККТ"
+constexpr int ShiftOpen = 22;       // "Смена открыта, операция невозможна"
+constexpr int BadParameter = 51;    // "Некорректный параметр в команде"
+constexpr int NotSupported = 55;    // "Команда не поддерживается в данной реализации ККТ"
+constexpr int SerialAlreadySet = 60; // "Заводской номер уже введен"
+constexpr int WrongPassword = 79;   // "Неверный пароль"
+constexpr int NoField = 93;         // "Поле таблицы не определено"
+constexpr int NoTable = 94;         // "Таблица не определена"
+constexpr int BadRow = 95;          // "Неверный номер ряда таблицы"
+constexpr int BadValue = 96;        // "Недопустимое значение поля"
+constexpr int ReadOnlyField = 97;   // "Поле доступно только для чтения"
+constexpr int PaperOut = 107;       // "Нет чековой ленты"
+} // namespace VirtualResult
+
+// The Russian description of a result code; a generic text for a code not in the list.
+QString VirtualCodeDescription(int ACode);
+
+// Names of the built-in models.
+// "Касса-100Ф": UModel 45, ОФД table; logical tables 18, 19, 24 are its tables 14, 15, 23;
+//               the ФФД version in table 17 field 17; cutter; fonts 48 and 24 characters wide.
+// "Касса-20К":  UModel 20 (the alternative layout group); tables 18, 19, 24 under their own
+//               numbers, table 18 without field 16, the ФФД version in table 10 field 4,
+//               table 21 field 4 (TCP port) a string field; cutter; 42 characters.
+// "Касса-5":    UModel 7, no ОФД table (parameter 73 = 0, 75 = 0), table 18 without fields 14-16,
+//               no network tables; no cutter; 32 characters.
+extern const QString VirtualModelWithOFD;
+extern const QString VirtualModelAltLayout;
+extern const QString VirtualModelNoOFD;
+
+// Markers on the paper tape.
+extern const QString TapeFullCut;    // "<отрез>"
+extern const QString TapePartialCut; // "<частичный отрез>"
+
+struct TVirtualField
+{
+    int Number = 0;
+    QString Name;
+    bool IsString = false;
+    int Size = 0;        // strings: the greatest length
+    qint64 Min = 0;      // integers: the allowed range
+    qint64 Max = 255;
+    bool ReadOnly = false;
+    QVariant Default;    // value of a new register
+};
+
+struct TVirtualTable
+{
+    int Number = 0;
+    QString Name;
+    int RowCount = 1;
+    QList<TVirtualField> Fields;
+    const TVirtualField *Field(int ANumber) const;
+};
+
+struct TVirtualFont
+{
+    int PrintWidth = 0; // dots
+    int CharWidth = 0;  // dots
+};
+
+struct TVirtualModel
+{
+    QString Key;                 // the name bench files use
+    int UModel = 0;
+    QString Description;
+    QMap<int, QVariant> Params;  // ReadModelParamValue: 72, 73, 75 integers, 35 Boolean
+    QList<TVirtualTable> Tables;
+    QList<TVirtualFont> Fonts;   // FontType 1 is the first
+    QDate SoftDate;              // firmware date
+    const TVirtualTable *Table(int ANumber) const;
+};
+
+// The built-in models, in a fixed order; nullptr for an unknown name.
+const QList<TVirtualModel> &VirtualModels();
+const TVirtualModel *FindVirtualModel(const QString &AKey);
+
+enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
+
+// A fiscal document kept by the fiscal storage.
+struct TVirtualDocument
+{
+    enum TKind { Registration, Reregistration, CloseArchive };
+    int Number = 0;
+    TKind Kind = Registration;
+    QDateTime DateTime;
+    QString FiscalSign;
+    // registration documents
+    int ReportType = 0;
+    QString INN;
+    QString RNM;
+    int TaxType = 0;
+    int WorkMode = 0;
+    int ReasonCode = 0;
+    QMap<int, QVariant> Tags; // tags sent with the report: number -> integer or string
+};
+
+struct TVirtualFiscalStorage
+{
+    QString Serial;
+    QString Version;
+    TFNState State = TFNState::NotRegistered;
+    int LastDocument = 0;        // number of the last document
+    int Shift = 0;               // shift number
+    bool ShiftOpen = false;
+    int Unsent = 0;              // documents not yet sent to the ОФД
+    QList<TVirtualDocument> Documents;
+    bool ReportOpen = false;     // FNBeginRegistrationReport called, report not built yet
+    QMap<int, QVariant> PendingTags;
+};
+
+struct TVirtualNetwork
+{
+    QString DhcpAddress = QStringLiteral("192.168.1.10"); // the address a DHCP server hands out
+    qint64 DhcpDelay = 3000;     // simulated ms from choosing DHCP until the address; <0 never
+    bool Connected = true;       // network cable (or WiFi network) present
+    bool OfdReachable = true;    // the ОФД accepts documents once the link is up
+    qint64 OfdSendDelay = 5000;  // simulated ms a document waits before it is sent
+};
+
+// One simulated register. Table values are addressed by the register's own table numbers.
+struct TVirtualRegister
+{
+    QString Id;                  // name on the bench ("kkt1")
+    TVirtualModel Model;         // layout of the tables, parameters, fonts
+    int UModel = 0;              // identity, initially the model's
+    QString Description;
+    QString Serial;              // factory serial number; empty reads as "0000000000"
+    QDate SoftDate;
+    int AdminPassword = 30;      // the system administrator password
+    bool Powered = true;
+    int Baudrate = 115200;       // the one rate it listens at on its serial port
+    QString TcpAddress;          // management address for TCP ("127.0.0.1"); empty: none
+    int TcpPort = 0;
+    QMap<quint64, QVariant> Values; // key TableKey(table, row, field)
+    TVirtualFiscalStorage FN;
+    QStringList Tape;
+    bool PaperOut = false;
+    TVirtualNetwork Network;
+
+    static quint64 TableKey(int ATable, int ARow, int AField)
+    {
+        return (quint64(quint32(ATable)) << 40) | (quint64(quint32(ARow) & 0xFFFFF) << 20)
+               | quint64(quint32(AField) & 0xFFFFF);
+    }
+    QVariant Value(int ATable, int ARow, int AField) const
+    {
+        return Values.value(TableKey(ATable, ARow, AField));
+    }
+    // The register's own number of logical table 18, 19 or 24 (model parameter 72, 73, 75).
+    int RealTable(int ALogical) const;
+};
+
+// A register made from a built-in model with its default values, not yet on the bench.
+TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKey);
+
+struct TVirtualPort
+{
+    int ComNumber = 0;
+    QString FriendlyName;        // "Виртуальный порт ККТ (COM3)" unless given
+    QString RegisterId;          // empty: nothing attached
+};
+
+struct TVirtualLogEntry
+{
+    int DriverId = 0;            // the driver object, numbered from 1 in creation order
+    QString RegisterId;          // the register that answered; empty when none did
+    QString Connection;          // "COM3 115200", "TCP 127.0.0.1:7778"; empty for no link
+    QString Method;
+    QString Args;
+    int Result = 0;
+    QString Text() const { return Args.isEmpty() ? Method : Method + QLatin1Char(' ') + Args; }
+};
+
+struct TVirtualFault
+{
+    QString Method;              // the driver method, e.g. "WriteTable"
+    int Table = -1;              // table methods: TableNumber; -1 any
+    int Field = -1;              // table methods: FieldNumber; -1 any
+    int Param = -1;              // ReadModelParamValue: ModelParamNumber; FNSendTag: TagNumber
+    QString RegisterId;          // only calls that reach this register; empty: any
+    int Code = 1;                // below 0: answered after the connection's time-out
+    QString Description;         // empty: VirtualCodeDescription(Code)
+    bool Once = true;            // false: every matching call until ClearFaults
+};
+
+// The connection settings new driver objects start with, and the driver's own version.
+struct TVirtualDriverSettings
+{
+    int ConnectionType = 0;
+    int ComNumber = 3;
+    int BaudRate = 6;            // driver code (115200)
+    int Timeout = 100;
+    QString ComputerName = QStringLiteral("127.0.0.1");
+    int TCPPort = 7778;
+    int TCPConnectionTimeout = 1000;
+    int Password = 30;
+    int SysAdminPassword = 30;
+    int MajorVersion = 4;
+    int MinorVersion = 13;
+    int Release = 0;
+    int Build = 594;
+};
+
+class TVirtualBench
+{
+public:
+    TVirtualBench();
+    ~TVirtualBench();
+    TVirtualBench(const TVirtualBench &) = delete;
+    TVirtualBench &operator=(const TVirtualBench &) = delete;
+
+    // --- configuration -----------------------------------------------------------------------
+    // The default bench: "kkt1" (Касса-100Ф, new, unregistered) on COM3 at 115200, an empty COM4,
+    // "kkt2" (Касса-20К) reachable over TCP at 127.0.0.1:7778; time scale 1; no faults, empty
+    // log; driver installed, version 4.13.0.594, default connection settings.
+    void Reset();
+    // Reset, then time scale AScale and the properties dialog disabled: what a test starts with.
+    void ResetForTest(double AScale = 0.001);
+    // No registers, no ports (time scale, settings and dialog flag as after Reset).
+    void Clear();
+    // Replaces the bench by the one in the JSON text; on an error the bench stays as it was and
+    // AError gets a Russian message naming AFileName and the problem.
+    bool LoadJson(const QByteArray &AJson, const QString &AFileName, QString *AError);
+    bool LoadFile(const QString &AFileName, QString *AError);
+    // The bench as JSON, in the format LoadJson reads.
+    QByteArray SaveJson() const;
+    // Writes SaveJson to AFileName safely (the old file stays whole when the write fails).
+    bool SaveFile(const QString &AFileName, QString *AError) const;
+    // The file the bench came from and whether it asked to be saved back ("save": true).
+    QString FileName() const;
+    bool SaveRequested() const;
+
+    void AddRegister(const TVirtualRegister &ARegister); // replaces one with the same Id
+    void AddPort(int AComNumber, const QString &ARegisterId = QString(),
+                 const QString &AFriendlyName = QString());
+    void RemovePort(int AComNumber);
+    void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
+
+    // --- state ------------------------------------------------------------------------------
+    QStringList RegisterIds() const;
+    bool HasRegister(const QString &AId) const;
+    TVirtualRegister Register(const QString &AId) const;         // a copy; empty when unknown
+    // Runs AEdit on the register under the bench lock; false when there is no such register.
+    bool EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit);
+    QList<TVirtualPort> Ports() const;
+    // Display names of the virtual serial ports in bench order, for the port enumeration.
+    QStringList PortFriendlyNames() const;
+
+    // Shortcuts for tests.
+    QVariant TableValue(const QString &AId, int ATable, int ARow, int AField) const;
+    void SetTableValue(const QString &AId, int ATable, int ARow, int AField, const QVariant &AValue);
+    QStringList Tape(const QString &AId) const;
+    TVirtualFiscalStorage FiscalStorage(const QString &AId) const;
+    void SetFNState(const QString &AId, TFNState AState);
+    void SetUnsent(const QString &AId, int ACount);
+    // A fresh unregistered fiscal storage with a new serial number (the storage was replaced).
+    void ReplaceFiscalStorage(const QString &AId);
+
+    // --- command log --------------------------------------------------------------------------
+    QList<TVirtualLogEntry> LogEntries() const;
+    QStringList Log() const;                               // Text() of every entry
+    QStringList Log(const QString &ARegisterId) const;     // entries that reached this register
+    QStringList LogOfDriver(int ADriverId) const;
+    void ClearLog();
+
+    // --- fault injection ----------------------------------------------------------------------
+    void InjectFault(const TVirtualFault &AFault);
+    // Shortcut: AMethod answers ACode (and ADescription) once or always.
+    void InjectFault(const QString &AMethod, int ACode, bool AOnce = true,
+                     const QString &ADescription = QString());
+    void ClearFaults();
+
+    // --- simulated time -----------------------------------------------------------------------
+    double TimeScale() const;
+    void SetTimeScale(double AScale);
+    qint64 Now() const;                            // simulated ms since the bench was reset
+    void AdvanceTime(qint64 AMilliseconds);        // jumps the simulated clock forward
+    void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
+    QDateTime CurrentDateTime() const;             // the registers' clock
+    void SetCurrentDateTime(const QDateTime &ADateTime);
+
+    // --- the driver ---------------------------------------------------------------------------
+    TVirtualDriverSettings DriverSettings() const;
+    void SetDriverSettings(const TVirtualDriverSettings &ASettings);
+    void SetDriverVersion(int AMajor, int AMinor, int ARelease, int ABuild);
+    bool DriverInstalled() const;
+    void SetDriverInstalled(bool AInstalled);     // false: CreateOrmel fails as with no driver
+    // When disabled, ShowProperties only logs the call and counts it; no window opens.
+    // Not changed by Reset; ResetForTest disables it.
+    bool PropertiesDialogEnabled() const;
+    void SetPropertiesDialogEnabled(bool AEnabled);
+    int PropertiesDialogCalls() const;
+
+private:
+    friend class TVirtualOrmel;
+    friend class TVirtualBenchAccess;
+    struct TPrivate;
+    TPrivate *d;
+};
+
+// The process-wide bench.
+TVirtualBench &VirtualBench();

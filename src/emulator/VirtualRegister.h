@@ -1,0 +1,64 @@
+#pragma once
+// The virtual register: the driver substitute the program ships, working against the bench of
+// simulated registers (emulator/VirtualBench.h).
+
+#include "device/OrmelLib_TLB.h"
+#include "emulator/VirtualBench.h"
+
+#include <QStringList>
+
+// Installs the virtual register as the driver (SetOrmelFactory), the bench's virtual serial
+// ports as the port source and the bench's clock as the device clock. Safe to call repeatedly.
+void InstallVirtualRegister();
+
+// Program start-up: reads "--bench FILE" (or "--bench=FILE") from AArguments and loads that
+// bench, else sets up the default bench; then installs the virtual register. False with a
+// Russian message in AError when the bench cannot be used; nothing is installed then.
+bool StartVirtualRegister(const QStringList &AArguments, QString *AError);
+
+// Program end: saves the bench back to its file when the file asked for it ("save": true).
+// True when there was nothing to do or the file was written.
+bool SaveVirtualRegister(QString *AError);
+
+// A driver object of the virtual register. Each has its own properties and link; all share the
+// bench.
+class TVirtualOrmel : public TOrmel
+{
+public:
+    TVirtualOrmel();
+    ~TVirtualOrmel() override;
+
+    // The number of this object in the command log (TVirtualLogEntry::DriverId).
+    int Id() const { return FId; }
+
+    // ComNumber and PortNumber are the same setting.
+    void SetComNumber(const int &AValue) override;
+    void SetPortNumber(const int &AValue) override;
+    int DriverMajorVersion() const override;
+    int DriverMinorVersion() const override;
+    int DriverRelease() const override;
+    int DriverBuild() const override;
+
+#define VIRTUAL_ORMEL_DECLARE_METHOD(name) int name() override;
+    TORMEL_METHODS(VIRTUAL_ORMEL_DECLARE_METHOD)
+#undef VIRTUAL_ORMEL_DECLARE_METHOD
+
+    // The connection settings as the properties dialog edits them.
+    void ApplySettings(const TVirtualDriverSettings &ASettings);
+    TVirtualDriverSettings CurrentSettings() const;
+
+private:
+    struct TCall;
+    int Run(const char *AMethod, bool ANeedsLink, bool ANeedsPassword,
+            const std::function<int(TCall &)> &ABody);
+
+    int FId;
+    // The open link: the register's id on the bench generation it was opened on.
+    QString FLinkRegister;
+    QString FLinkKey;
+    quint64 FLinkGeneration = 0;
+    bool FLinked = false;
+    int FLinkedPort = 0;   // COM number held by the link; 0 for TCP
+    int FLockedPort = 0;   // COM number held by LockPort
+    quint64 FLockGeneration = 0;
+};
