@@ -1,0 +1,46 @@
+#pragma once
+// Pieces that several pages share.
+
+#include "device/TextUtils.h"
+#include "device/untDriver.h"
+
+#include <QListWidget>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+// Closes the link to the register when a page operation ends, normally or by an exception.
+class TDisconnectGuard
+{
+public:
+    TDisconnectGuard() = default;
+    TDisconnectGuard(const TDisconnectGuard &) = delete;
+    TDisconnectGuard &operator=(const TDisconnectGuard &) = delete;
+    ~TDisconnectGuard()
+    {
+        if (Driver)
+            Driver->Disconnect();
+    }
+};
+
+// An edit enabled with the window colour, or disabled with the button-face colour.
+void SetEditEnabled(QWidget *AEdit, bool AEnable);
+
+// Lets only the digits 0-9 into an edit (typed or pasted).
+void SetDigitsOnly(QLineEdit *AEdit);
+
+// Bold Arial of the given pixel size.
+QFont BoldArial(int APixelSize);
+
+// The choice lists of the wizard: bold Arial 16 px, rows 30 px high, no border, the page's
+// colour; a double click goes on as "Далее >" does.
+class TChoiceList : public QListWidget
+{
+    Q_OBJECT
+public:
+    explicit TChoiceList(QWidget *AParent = nullptr);
+    void SetItems(const QStringList &AItems);
+    // Fits the height to the rows and centres the list horizontally in its parent.
+    void CentreInParent(int ATop);
+};

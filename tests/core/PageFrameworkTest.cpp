@@ -1,0 +1,215 @@
+// The page list and the main window's registration of the wizard's pages.
+#include "core/Dialogs.h"
+#include "core/Version.h"
+#include "core/fmuMain.h"
+#include "pages/PageList.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+QStringList Destroyed;
+
+class TRecordingPage : public TParamPage
+{
+public:
+    explicit TRecordingPage(const QString &AName) { setObjectName(AName); }
+    ~TRecordingPage() override { Destroyed.append(objectName()); }
+};
+} // namespace
+
+TEST(ParamPages, ListExistsOnlyWhileItHoldsPages)
+{
+    TParamPages Pages;
+    EXPECT_FALSE(Pages.HasList());
+    EXPECT_EQ(Pages.Count(), 0);
+    auto *First = new TRecordingPage(QStringLiteral("1"));
+    auto *Second = new TRecordingPage(QStringLiteral("2"));
+    First->SetOwner(&Pages);
+    Second->SetOwner(&Pages);
+    EXPECT_TRUE(Pages.HasList());
+    EXPECT_EQ(Pages.Count(), 2);
+    EXPECT_EQ(Second->Index(), 1);
+    EXPECT_EQ(First->Owner(), &Pages);
+
+    First->SetOwner(nullptr);
+    EXPECT_EQ(First->Owner(), nullptr);
+    EXPECT_EQ(Second->Index(), 0);
+    delete Second; // leaves the list on destruction
+    EXPECT_FALSE(Pages.HasList());
+    EXPECT_EQ(Pages.Count(), 0);
+    delete First;
+}
+
+TEST(ParamPages, DestroyingTheListDestroysEveryPageFirstToLast)
+{
+    Destroyed.clear();
+    auto *Pages = new TParamPages;
+    for (const char *Name : {"a", "b", "c"})
+        (new TRecordingPage(QLatin1String(Name)))->SetOwner(Pages);
+    Pages->Items(1)->SetTag(7);
+    Pages->Items(2)->SetTag(7);
+    EXPECT_EQ(Pages->PageIndexByTag(7), 1);
+    EXPECT_EQ(Pages->PageIndexByTag(0), 0);
+    EXPECT_EQ(Pages->PageIndexByTag(42), -1);
+    delete Pages;
+    EXPECT_EQ(Destroyed, QStringList({"a", "b", "c"}));
+}
+
+TEST(ParamPages, BaseOperationsDoNothing)
+{
+    TParamPage Page;
+    EXPECT_EQ(Page.Info(), QString());
+    EXPECT_EQ(Page.Index(), -1);
+    Page.Next();
+    Page.Prev();
+    Page.Home();
+    Page.CloseEvent();
+    Page.SetDefaults();
+    Page.UpdatePage();
+    Page.UpdateObject();
+}
+
+TEST(MainWindow, RegistersEveryPageInOrderWithItsCaption)
+{
+    const std::pair<const char *, const char *> Expected[] = {
+        {"TfmConnectDevice", "Подключите устройство"},
+        {"TfmSearchDevice", "Поиск устройств"},
+        {"TfmSelectWorkType", "Выберите тип работы"},
+        {"TfmSelectClientType", "Выберите тип работы"},
+        {"TfmEnterSerial", "Введите заводской номер"},
+        {"TfmOFDParams", "Настройки ОФД"},
+        {"TfmUserParams", "Настройки места установки ККТ"},
+        {"TfmWorkMode", "Тип налогообложения и режим работы ККТ"},
+        {"TfmINN", "Введите ИНН и РНМ ККТ"},
+        {"TfmFiscalizationBefore", "Регистрация ККТ"},
+        {"TfmFiscalizationInfo", "Печать чека о фискализации"},
+        {"TfmSelectNetType", "Выберите тип подключения к ОФД"},
+        {"TfmEthernetParams", "Параметры Ethernet"},
+        {"TfmRNDISParams", "Настройки подключения RNDIS"},
+        {"TfmWiFiParams", "Настройки подключения WiFi"},
+        {"TfmCheckRNDIS", "Проверка связи по RNDIS"},
+        {"TfmOFDExchangeState", "Проверка отправки данных в ОФД"},
+        {"TfmFinalMessage", "Завершение"},
+        {"TfmSelectPortType", "Выберите тип подключения к ККТ"},
+        {"TfmTCPParams", "Параметры подключения по TCP"},
+        {"TfmCheckEthernet", "Проверка связи по Ethernet"},
+        {"TfmFFD", "Версия ФФД"},
+        {"TfmCloseFN", "Закрытие архива ФН"},
+        {"TfmKKTParamsQ9", "Сохранить параметры ФР (Q9)"},
+        {"TfmOpenRegParamsQ9", "Открыть файл с парметрами (Q9)"},
+        {"TfmCheckStatusBeforeCloseFN", "Проверка состояния отправки сообщений"},
+    };
+    TScriptedDialogs Dialogs;
+    ResetController();
+    TfmMain Window(WizardPageClasses());
+    ASSERT_EQ(Window.Pages()->Count(), int(std::size(Expected)));
+    for (int I = 0; I < Window.Pages()->Count(); ++I) {
+        EXPECT_STREQ(Window.Page(I)->metaObject()->className(), Expected[I].first);
+        EXPECT_EQ(Window.Page(I)->Caption(), QString::fromUtf8(Expected[I].second));
+        EXPECT_EQ(Window.Page(I)->Index(), I);
+    }
+    EXPECT_EQ(Controller().CurrentPage, Window.Page(0));
+    EXPECT_EQ(Window.PageIndex(), -1); // nothing displayed before the window appears
+}
+
+TEST(MainWindow, CaptionShowsTheVersionAndTheFileExchangeMode)
+{
+    EXPECT_EQ(GetAppVersion(), "1.1.0.23");
+    EXPECT_TRUE(GetAppDir().endsWith(u'/'));
+    const QString Marker = GetAppDir() + QStringLiteral("Q9.ini");
+    QFile::remove(Marker);
+    {
+        TfmMain Window({});
+        EXPECT_EQ(Window.windowTitle(), "КАЛИНДОР: Мастер фискализации v1.1.0.23");
+        EXPECT_FALSE(Controller().Q9Mode);
+    }
+    {
+        QFile File(Marker);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly)); // its content is never read
+        File.write("garbage");
+    }
+    {
+        TfmMain Window({});
+        EXPECT_EQ(Window.windowTitle(), "КАЛИНДОР: Мастер фискализации v1.1.0.23 [Q9]");
+        EXPECT_TRUE(Controller().Q9Mode);
+    }
+    QFile::remove(Marker);
+}
+
+namespace {
+class TLargePage : public TParamPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TLargePage(QWidget *AParent = nullptr) : TParamPage(AParent)
+    {
+        resize(800, 400);
+        setWindowTitle(QStringLiteral("Большая"));
+    }
+};
+class TSmallPage : public TParamPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TSmallPage(QWidget *AParent = nullptr) : TParamPage(AParent) { resize(300, 200); }
+};
+} // namespace
+
+TEST(MainWindow, GrowsForTheLargestPageAndKeepsTheButtonsCentred)
+{
+    {
+        TfmMain Window({&TSmallPage::staticMetaObject});
+        Window.show();
+        EXPECT_EQ(Window.size(), QSize(730, 458));
+        auto *Buttons = Window.findChild<QWidget *>(QStringLiteral("pnlButtons"));
+        EXPECT_EQ(Buttons->x(), (730 - 297) / 2);
+        EXPECT_EQ(Window.findChild<QWidget *>(QStringLiteral("pnlTop"))->height(), 41);
+        EXPECT_EQ(Window.findChild<QWidget *>(QStringLiteral("pnlBottom"))->height(), 66);
+        Window.resize(900, 500);
+        EXPECT_EQ(Buttons->x(), (900 - 297) / 2);
+        EXPECT_EQ(Window.Page(0)->size(), QSize(900, 500 - 41 - 66));
+    }
+    TfmMain Window({&TSmallPage::staticMetaObject, &TLargePage::staticMetaObject});
+    Window.show();
+    EXPECT_EQ(Window.size(), QSize(800, 400 + 41 + 66));
+}
+
+TEST(Controller, ClearRegParamsResetsOneRunAndKeepsTheLastResult)
+{
+    ResetController();
+    TRegParams &R = Controller().RegParams;
+    R.FirstTime = true;
+    R.OFDEnabled = true;
+    R.NewFN = true;
+    R.INN = QStringLiteral("7707083893");
+    R.Cashier = QStringLiteral("Иванов");
+    R.TaxSystem = 1;
+    R.Agent = 0;
+    R.WorkMode = 4;
+    R.ReasonCode = 2;
+    R.FFD = 2;
+    R.OFDServer = QStringLiteral("ofd.example");
+    R.OFDPort = 7777;
+    R.CashierINN = QStringLiteral("500100732259");
+    R.FNSerial = QStringLiteral("9999078900001234");
+    R.DocNumber = 12;
+    R.FiscalSign = QStringLiteral("3826110570");
+    Controller().KKTName = QStringLiteral("Касса");
+
+    Controller().ClearRegParams();
+    EXPECT_TRUE(R.INN.isEmpty() && R.Cashier.isEmpty() && R.OFDServer.isEmpty() && R.CashierINN.isEmpty());
+    for (int Code : {int(R.TaxSystem), int(R.Agent), int(R.WorkMode), R.ReasonCode, R.FFD})
+        EXPECT_EQ(Code, 255);
+    EXPECT_EQ(R.OFDPort, 0);
+    EXPECT_TRUE(R.FirstTime && R.OFDEnabled && R.NewFN);
+    EXPECT_EQ(R.FNSerial, "9999078900001234");
+    EXPECT_EQ(R.DocNumber, 12);
+    EXPECT_EQ(R.FiscalSign, "3826110570");
+    EXPECT_EQ(Controller().KKTName, "Касса");
+}
+
+#include "PageFrameworkTest.moc"
