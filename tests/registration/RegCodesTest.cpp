@@ -1,0 +1,95 @@
+// Taxpayer number check and the code-to-text functions.
+#include "core/Exceptions.h"
+#include "registration/RegCodes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every other digit in place of the last one (10 digits) or of one of the last two (12).
+void ExpectOnlyCheckDigitsPass(const QString &AINN)
+{
+    ASSERT_TRUE(IsValidINN(AINN)) << AINN.toStdString();
+    for (qsizetype Pos = AINN.size() == 10 ? 9 : 10; Pos < AINN.size(); ++Pos)
+        for (char16_t Digit = u'0'; Digit <= u'9'; ++Digit) {
+            if (AINN[Pos] == Digit)
+                continue;
+            QString Changed = AINN;
+            Changed[Pos] = Digit;
+            EXPECT_FALSE(IsValidINN(Changed)) << Changed.toStdString();
+        }
+}
+
+} // namespace
+
+TEST(INNCheck, PublishedNumbersPassAndOtherCheckDigitsFail)
+{
+    // Taxpayer numbers of large organisations, published in the state register, and the
+    // 12-digit number the tax service's forms use as their example.
+    for (const char16_t *INN : {u"7707083893", u"7736207543", u"7736050003", u"7728168971", u"500100732259"})
+        ExpectOnlyCheckDigitsPass(QString::fromUtf16(INN));
+}
+
+TEST(INNCheck, TwelveDigitsNeedBothCheckDigits)
+{
+    // 11th digit changed from 5 to 6, 12th digit recomputed for the changed number: only the
+    // 12th matches.
+    EXPECT_EQ(INNCheckDigit(12, QStringLiteral("500100732266")), 6);
+    EXPECT_FALSE(IsValidINN(QStringLiteral("500100732266")));
+}
+
+TEST(INNCheck, RemainderTenGivesZero)
+{
+    // 1·2 + 1·8 = 10: remainder 10 modulo 11, check digit 0.
+    EXPECT_EQ(INNCheckDigit(10, QStringLiteral("1000000010")), 0);
+    EXPECT_TRUE(IsValidINN(QStringLiteral("1000000010")));
+    EXPECT_FALSE(IsValidINN(QStringLiteral("1000000011")));
+}
+
+TEST(INNCheck, OtherLengthsAreRefused)
+{
+    for (const char16_t *INN : {u"", u"7", u"770708389", u"77070838930", u"7707083893000", u"50010073225912"})
+        EXPECT_FALSE(IsValidINN(QString::fromUtf16(INN))) << QString::fromUtf16(INN).toStdString();
+}
+
+TEST(INNCheck, NonDigitRaisesConversionError)
+{
+    for (const char16_t *INN : {u"77070a3893", u"770708389x", u"50010073225 ", u"７707083893"}) {
+        try {
+            IsValidINN(QString::fromUtf16(INN));
+            ADD_FAILURE() << "no error for " << QString::fromUtf16(INN).toStdString();
+        } catch (const Exception &E) {
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("не является целым числом")))
+                << E.Message().toStdString();
+        }
+    }
+}
+
+TEST(CodeNames, KnownCodesAndUnknownLeaveText)
+{
+    struct TCase
+    {
+        void (*Fn)(int, QString &);
+        int Code;
+        const char16_t *Expected;
+    };
+    const TCase Cases[] = {
+        {ReasonCodeName, 1, u"Замена ФН"},
+        {ReasonCodeName, 2, u"Замена ОФД"},
+        {ReasonCodeName, 3, u"Изменение реквизитов"},
+        {ReasonCodeName, 4, u"Изменение настроек ККТ"},
+        {ReasonCodeName, 0, u"прежний"},
+        {ReasonCodeName, 255, u"прежний"},
+        {ReasonCodeName, -1, u"прежний"},
+        {FFDName, 0, u"ФФД 1.0 beta"},
+        {FFDName, 1, u"ФФД 1.0 new"},
+        {FFDName, 2, u"ФФД 1.05"},
+        {FFDName, 3, u"прежний"},
+        {FFDName, 255, u"прежний"},
+    };
+    for (const TCase &Case : Cases) {
+        QString Text = QStringLiteral("прежний");
+        Case.Fn(Case.Code, Text);
+        EXPECT_EQ(Text, QString::fromUtf16(Case.Expected)) << Case.Code;
+    }
+}
