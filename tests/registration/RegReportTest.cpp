@@ -1,0 +1,135 @@
+// Lines of the registration preview and report.
+#include "registration/RegReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TRegParams SampleParams()
+{
+    TRegParams P;
+    P.FirstTime = false;
+    P.NewFN = false;
+    P.RNM = QStringLiteral("0000000001012345");
+    P.KKTSerial = QStringLiteral("0012345678");
+    P.FNSerial = QStringLiteral("9999078900001234");
+    P.User = QStringLiteral("ООО \"Ромашка\"");
+    P.INN = QStringLiteral("7707083893");
+    P.Cashier = QStringLiteral("Иванов");
+    P.Address = QStringLiteral("Москва");
+    P.PayPlace = QStringLiteral("Магазин");
+    P.SenderEmail = QStringLiteral("a@b.ru");
+    P.TaxOfficeURL = QStringLiteral("www.nalog.ru");
+    P.FFD = 2;
+    P.ReasonCode = 3;
+    P.OFDName = QStringLiteral("ОФД-1");
+    P.OFDINN = QStringLiteral("7736207543");
+    P.TaxSystem = 0b000101;
+    P.WorkMode = 0b100100;
+    P.AutomatNumber = QStringLiteral("A-7");
+    P.Agent = 0b0010001;
+    P.DocNumber = 12;
+    P.FiscalSign = QStringLiteral("1234567890");
+    P.DateTime = QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9));
+    return P;
+}
+
+QStringList Report(const TRegParams &AParams, bool AWithDocument, int AWidth = 80)
+{
+    TSlip Slip(AWidth);
+    Slip.SetWidth2(24);
+    FillRegistrationReport(Slip, AParams, AWithDocument);
+    return Slip.Lines();
+}
+
+QString Col(const char16_t *ALabel, const QString &AValue)
+{
+    return QString::fromUtf16(ALabel).leftJustified(24) + QStringLiteral(": ") + AValue;
+}
+
+} // namespace
+
+TEST(RegistrationReport, PreviewOfReregistrationInTwoColumns)
+{
+    const QStringList Expected{
+        Col(u"РНМ ККТ:", QStringLiteral("0000000001012345")),
+        Col(u"ЗН ККТ:", QStringLiteral("0012345678")),
+        Col(u"ЗН ФН:", QStringLiteral("9999078900001234")),
+        Col(u"Пользователь:", QStringLiteral("ООО \"Ромашка\"")),
+        Col(u"ИНН пользователя:", QStringLiteral("7707083893")),
+        Col(u"Кассир:", QStringLiteral("Иванов")),
+        Col(u"Адрес расчета:", QStringLiteral("Москва")),
+        Col(u"Место расчета:", QStringLiteral("Магазин")),
+        Col(u"E-mail отправит.:", QStringLiteral("a@b.ru")),
+        Col(u"Сайт налог. органа:", QStringLiteral("www.nalog.ru")),
+        Col(u"Версия ФФД:", QStringLiteral("ФФД 1.05")),
+        Col(u"Причина перерегистр.:", QStringLiteral("Изменение реквизитов")),
+        Col(u"Имя ОФД:", QStringLiteral("ОФД-1")),
+        Col(u"ИНН ОФД:", QStringLiteral("7736207543")),
+        QStringLiteral("Системы налогообложения"),
+        QStringLiteral(" [ОСН]"),
+        QStringLiteral(" [УСН доход минус расход]"),
+        QStringLiteral("Режим работы"),
+        QStringLiteral(" [Автоматический режим]"),
+        Col(u" Номер автомата", QStringLiteral("A-7")),
+        QStringLiteral(" Примен. в Интернет"),
+        QStringLiteral("Признак агента"),
+        QStringLiteral(" [Банк. плат. агент]"),
+        QStringLiteral(" [Поверенный]"),
+    };
+    EXPECT_EQ(Report(SampleParams(), false), Expected);
+}
+
+TEST(RegistrationReport, OptionalLines)
+{
+    TRegParams P = SampleParams();
+    P.CashierINN = QStringLiteral("500100732259");
+    P.OFDUrl = QStringLiteral("ofd.example");
+    P.Agent = 0;
+    P.FFD = 255;
+    const QStringList Lines = Report(P, false);
+    EXPECT_EQ(Lines.indexOf(Col(u"ИНН кассира:", QStringLiteral("500100732259"))),
+              Lines.indexOf(Col(u"Кассир:", QStringLiteral("Иванов"))) + 1);
+    EXPECT_EQ(Lines.indexOf(Col(u"Сайт ОФД:", QStringLiteral("ofd.example"))),
+              Lines.indexOf(Col(u"ИНН ОФД:", QStringLiteral("7736207543"))) + 1);
+    EXPECT_TRUE(Lines.contains(Col(u"Версия ФФД:", QString())));
+    EXPECT_EQ(Lines.mid(Lines.size() - 2), (QStringList{QStringLiteral("Признак агента"), QStringLiteral(" Нет")}));
+}
+
+TEST(RegistrationReport, ReasonOnlyForReregistrationWithSameStorage)
+{
+    struct TCase
+    {
+        bool FirstTime;
+        bool NewFN;
+        bool HasReason;
+    };
+    for (const TCase Case : {TCase{true, false, false}, TCase{true, true, false}, TCase{false, true, false},
+                             TCase{false, false, true}}) {
+        TRegParams P = SampleParams();
+        P.FirstTime = Case.FirstTime;
+        P.NewFN = Case.NewFN;
+        const QStringList Lines = Report(P, true);
+        const bool HasReason = std::any_of(Lines.begin(), Lines.end(), [](const QString &L) {
+            return L.startsWith(QStringLiteral("Причина перерегистр.:"));
+        });
+        EXPECT_EQ(HasReason, Case.HasReason) << Case.FirstTime << Case.NewFN;
+    }
+}
+
+TEST(RegistrationReport, DocumentHeadRightAligned)
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TSlip Slip(32);
+    Slip.SetRightAligned(true);
+    FillRegistrationReport(Slip, SampleParams(), true);
+    QLocale::setDefault(QLocale::system());
+    const QStringList Head = Slip.Lines().mid(0, 5);
+    EXPECT_EQ(Head, (QStringList{
+                        QStringLiteral("      ОТЧЕТ О РЕГИСТРАЦИИ"),
+                        QStringLiteral("Дата, Время: 05.03.2018 14:07:09"),
+                        QStringLiteral("Номер ФД:                     12"),
+                        QStringLiteral("ФПД:                  1234567890"),
+                        QStringLiteral("РНМ ККТ:        0000000001012345"),
+                    }));
+}
