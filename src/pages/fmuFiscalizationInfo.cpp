@@ -1,7 +1,184 @@
 #include "pages/fmuFiscalizationInfo.h"
 
+#include "core/Dialogs.h"
+#include "core/untController.h"
+#include "files/ReportFiles.h"
+#include "files/TextFiles.h"
+#include "pages/PageUtils.h"
+#include "pages/fmuFinalMessage.h"
+#include "pages/fmuSelectNetType.h"
+#include "pages/fmuSelectWorkType.h"
+#include "registration/RegProcedure.h"
+#include "registration/RegReport.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+constexpr int Margin = 8;
+constexpr int MemoTop = 32;
+constexpr int MemoWidth = 420;
+constexpr int ColumnLeft = Margin + MemoWidth + 14;
+constexpr int ColumnWidth = TParamPage::DesignedWidth - ColumnLeft - Margin;
+constexpr int ButtonHeight = 30;
+// The printer font whose line width the report is laid out in.
+constexpr int ReportFontType = 1;
+// Used when the register reports a print width below one character.
+constexpr int FallbackCharsPerLine = 40;
+// Point sizes tried, largest first, until a report line fits the memo.
+constexpr int MemoPointSizes[] = {9, 8, 7, 6};
+
+const QString SaveFilter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
+
+QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
+{
+    auto *Button = new QPushButton(AText, AParent);
+    Button->setObjectName(QLatin1String(AName));
+    Button->setGeometry(ColumnLeft, ATop, ColumnWidth, ButtonHeight);
+    return Button;
+}
+
+QLabel *MakeNote(QWidget *AParent, const char *AName, const QString &AText, int ATop, int AHeight)
+{
+    auto *Label = new QLabel(AText, AParent);
+    Label->setObjectName(QLatin1String(AName));
+    Label->setWordWrap(true);
+    Label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label->setGeometry(ColumnLeft, ATop, ColumnWidth, AHeight);
+    return Label;
+}
+} // namespace
+
 TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmFiscalizationInfo"));
     setWindowTitle(QStringLiteral("Печать чека о фискализации"));
+
+    lbl1 = new QLabel(this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->setGeometry(Margin, 10, DesignedWidth - 2 * Margin, 16);
+
+    Memo = new QPlainTextEdit(this);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    QFont MemoFont(QStringLiteral("Courier New"));
+    MemoFont.setStyleHint(QFont::TypeWriter);
+    MemoFont.setPointSize(MemoPointSizes[0]);
+    Memo->setFont(MemoFont);
+    Memo->setReadOnly(true);
+    // Lines are printed as they stand, so they are shown unwrapped too.
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo->setGeometry(Margin, MemoTop, MemoWidth, DesignedHeight - MemoTop - Margin);
+
+    btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
+                                 QStringLiteral("Распечатать чек для регистрации в ЛК ОФД"), MemoTop);
+    btnSave = MakeButton(this, "btnSave", QStringLiteral("Сохранить..."), MemoTop + ButtonHeight + 8);
+    btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."),
+                           MemoTop + 2 * (ButtonHeight + 8));
+    btnSaveQ9->setVisible(false);
+
+    lbl2 = MakeNote(this, "lbl2", QStringLiteral("Необходимо зарегистрировать ККТ в личном кабинете ОФД"),
+                    DesignedHeight - Margin - 70, 36);
+    QFont NoteFont = lbl2->font();
+    NoteFont.setBold(true);
+    lbl2->setFont(NoteFont);
+    lbl3 = MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""),
+                    DesignedHeight - Margin - 26, 26);
+
+    connect(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
+    connect(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
+    connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
+}
+
+void TfmFiscalizationInfo::FormShow()
+{
+    // The result is read into a copy and taken over only when the whole show succeeded, so
+    // that a failure leaves the parameters and the text as they were.
+    TRegParams Params = Controller().RegParams;
+    int CharsPerLine = 0;
+    {
+        TDisconnectGuard Disconnect;
+        ReadRegistrationResult(Params);
+        CharsPerLine = GetCharsPerLine(ReportFontType);
+    }
+    if (CharsPerLine < 1)
+        CharsPerLine = FallbackCharsPerLine;
+    Controller().RegParams = Params;
+
+    FSlip.Clear();
+    FSlip.SetWidth(CharsPerLine);
+    FSlip.SetRightAligned(true);
+    lbl1->setText(Params.FirstTime
+                      ? QStringLiteral("Произведена фискализация ККТ со следующими параметрами:")
+                      : QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+    Memo->clear();
+    FillRegistrationReport(FSlip, Params, true);
+    Memo->setPlainText(FSlip.Lines().join(u'\n'));
+    FitMemoFont();
+    btnSaveQ9->setVisible(Controller().Q9Mode);
+}
+
+void TfmFiscalizationInfo::FitMemoFont()
+{
+    int Longest = 0;
+    for (const QString &Line : MemoLines())
+        Longest = qMax(Longest, int(Line.size()));
+    const int Room = Memo->width() - 2 * Memo->frameWidth() - Memo->verticalScrollBar()->sizeHint().width()
+        - 2 * int(Memo->document()->documentMargin()) - 4;
+    QFont Font = Memo->font();
+    for (int Size : MemoPointSizes) {
+        Font.setPointSize(Size);
+        if (QFontMetrics(Font).horizontalAdvance(QString(Longest, u'0')) <= Room)
+            break;
+    }
+    // At the smallest size a still longer line leaves the horizontal scroll bar to reach it.
+    Memo->setFont(Font);
+}
+
+QStringList TfmFiscalizationInfo::MemoLines() const
+{
+    const QString Text = Memo->toPlainText();
+    if (Text.isEmpty())
+        return {};
+    return Text.split(u'\n');
+}
+
+void TfmFiscalizationInfo::btnPrintReceiptClick()
+{
+    // Disconnects when done, also on failure.
+    PrintReceiptLines(MemoLines());
+}
+
+void TfmFiscalizationInfo::btnSaveClick()
+{
+    const QString FileName =
+        Dialogs().SaveFileName(QStringLiteral("Сохранить"), SaveFilter, QStringLiteral("Fiscalization"),
+                               QStringLiteral("txt"));
+    if (FileName.isEmpty())
+        return;
+    WriteAnsiTextFile(FileName, MemoLines());
+}
+
+void TfmFiscalizationInfo::btnSaveQ9Click()
+{
+    const TRegParams &Params = Controller().RegParams;
+    const QString FileName =
+        Dialogs().SaveFileName(QStringLiteral("Сохранить в формате Q9"), SaveFilter,
+                               RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
+    if (FileName.isEmpty())
+        return;
+    WriteRegReportFile(Params, FileName);
+}
+
+void TfmFiscalizationInfo::Next()
+{
+    const TController &C = Controller();
+    if (C.Q9Mode)
+        Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
+    else if (C.RegParams.OFDEnabled)
+        Controller().NextPageClass = &TfmSelectNetType::staticMetaObject;
+    else
+        Controller().NextPageClass = &TfmFinalMessage::staticMetaObject;
 }

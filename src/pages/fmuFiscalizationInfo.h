@@ -1,10 +1,40 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "registration/slip.h"
 
+#include <QStringList>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// Result page: the registration report as the register recorded it, printed on the register
+// and saved as text on request.
 class TfmFiscalizationInfo : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmFiscalizationInfo(QWidget *AParent = nullptr);
+
+    void FormShow() override;
+    void Next() override;
+
+    // The lines of the report as the page shows them: what is printed and saved.
+    QStringList MemoLines() const;
+
+private:
+    void btnPrintReceiptClick();
+    void btnSaveClick();
+    void btnSaveQ9Click();
+    void FitMemoFont();
+
+    QLabel *lbl1 = nullptr;
+    QLabel *lbl2 = nullptr;
+    QLabel *lbl3 = nullptr;
+    QPlainTextEdit *Memo = nullptr;
+    QPushButton *btnPrintReceipt = nullptr;
+    QPushButton *btnSave = nullptr;
+    QPushButton *btnSaveQ9 = nullptr;
+    TSlip FSlip{0};
 };
