@@ -1,0 +1,285 @@
+#include "files/ParamFileReader.h"
+
+#include "core/Exceptions.h"
+#include "device/TextUtils.h"
+#include "device/untDriver.h"
+#include "files/TextFiles.h"
+
+#include <QStringDecoder>
+
+namespace {
+
+enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+QString EncodingName(TEncoding AEncoding)
+{
+    switch (AEncoding) {
+    case TEncoding::Ansi: return QStringLiteral("Windows-1251");
+    case TEncoding::Utf8: return QStringLiteral("UTF-8");
+    case TEncoding::Utf16LE: return QStringLiteral("UTF-16 LE");
+    case TEncoding::Utf16BE: return QStringLiteral("UTF-16 BE");
+    }
+    return QString();
+}
+
+// Number of the line (from 1) that holds position APos of the text.
+qsizetype LineOfPosition(const QString &AText, qsizetype APos)
+{
+    qsizetype Line = 1;
+    for (qsizetype I = 0; I < APos && I < AText.size(); ++I) {
+        if (AText[I] == u'\n')
+            ++Line;
+        else if (AText[I] == u'\r' && !(I + 1 < AText.size() && AText[I + 1] == u'\n'))
+            ++Line;
+    }
+    return Line;
+}
+
+[[noreturn]] void RaiseBadBytes(TEncoding AEncoding, const QString &AText, qsizetype APos)
+{
+    throw Exception(QStringLiteral("Файл параметров не читается в кодировке ") + EncodingName(AEncoding)
+                    + QStringLiteral(": недопустимые байты в строке ")
+                    + QString::number(LineOfPosition(AText, APos)));
+}
+
+// Position of the first unpaired surrogate, or -1.
+qsizetype BadSurrogate(const QString &AText)
+{
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const QChar Ch = AText[I];
+        if (Ch.isHighSurrogate()) {
+            if (I + 1 < AText.size() && AText[I + 1].isLowSurrogate())
+                ++I;
+            else
+                return I;
+        } else if (Ch.isLowSurrogate()) {
+            return I;
+        }
+    }
+    return -1;
+}
+
+// An optional sign and decimal digits that fit in 32 bits.
+bool ParseInt32(const QString &AText, int &AValue)
+{
+    qsizetype Pos = 0;
+    bool Negative = false;
+    if (Pos < AText.size() && (AText[Pos] == u'+' || AText[Pos] == u'-')) {
+        Negative = AText[Pos] == u'-';
+        ++Pos;
+    }
+    if (Pos == AText.size())
+        return false;
+    qint64 Value = 0;
+    for (; Pos < AText.size(); ++Pos) {
+        const char16_t Ch = AText[Pos].unicode();
+        if (Ch < u'0' || Ch > u'9')
+            return false;
+        Value = Value * 10 + (Ch - u'0');
+        if (Value > qint64(INT32_MAX) + 1)
+            return false;
+    }
+    if (Negative)
+        Value = -Value;
+    if (Value < INT32_MIN || Value > INT32_MAX)
+        return false;
+    AValue = int(Value);
+    return true;
+}
+
+bool HasAttr(const QStringList &ALines, const QString &AName)
+{
+    try {
+        GetFileAttr(ALines, AName);
+        return true;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QStringList DecodeParamFile(const QByteArray &AData)
+{
+    TEncoding Encoding = TEncoding::Ansi;
+    QByteArrayView Bytes(AData);
+    if (Bytes.startsWith("\xEF\xBB\xBF")) {
+        Encoding = TEncoding::Utf8;
+        Bytes = Bytes.sliced(3);
+    } else if (Bytes.startsWith("\xFF\xFE")) {
+        Encoding = TEncoding::Utf16LE;
+        Bytes = Bytes.sliced(2);
+    } else if (Bytes.startsWith("\xFE\xFF")) {
+        Encoding = TEncoding::Utf16BE;
+        Bytes = Bytes.sliced(2);
+    }
+
+    // A NUL character ends the text: a zero byte, or a zero code unit in UTF-16.
+    bool OddTail = false;
+    if (Encoding == TEncoding::Utf16LE || Encoding == TEncoding::Utf16BE) {
+        qsizetype End = Bytes.size() - Bytes.size() % 2;
+        for (qsizetype I = 0; I < End; I += 2)
+            if (Bytes[I] == 0 && Bytes[I + 1] == 0) {
+                End = I;
+                break;
+            }
+        OddTail = End == Bytes.size() - 1;
+        Bytes = Bytes.first(End);
+    } else {
+        const qsizetype Nul = Bytes.indexOf('\0');
+        if (Nul >= 0)
+            Bytes = Bytes.first(Nul);
+    }
+
+    QString Text;
+    switch (Encoding) {
+    case TEncoding::Ansi: {
+        QStringDecoder Decoder("windows-1251", QStringConverter::Flag::Stateless);
+        Text = Decoder.decode(Bytes);
+        break;
+    }
+    case TEncoding::Utf8: {
+        QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        Text = Decoder.decode(Bytes);
+        if (Decoder.hasError())
+            RaiseBadBytes(Encoding, Text, Text.indexOf(QChar::ReplacementCharacter));
+        break;
+    }
+    case TEncoding::Utf16LE:
+    case TEncoding::Utf16BE: {
+        QStringDecoder Decoder(Encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE
+                                                              : QStringConverter::Utf16BE,
+                               QStringConverter::Flag::Stateless);
+        Text = Decoder.decode(Bytes);
+        const qsizetype Bad = BadSurrogate(Text);
+        if (Bad >= 0)
+            RaiseBadBytes(Encoding, Text, Bad);
+        if (OddTail)
+            RaiseBadBytes(Encoding, Text, Text.size());
+        break;
+    }
+    }
+
+    QStringList Lines;
+    qsizetype Start = 0;
+    for (qsizetype I = 0; I < Text.size(); ++I) {
+        if (Text[I] == u'\r' || Text[I] == u'\n') {
+            Lines.append(Text.mid(Start, I - Start));
+            if (Text[I] == u'\r' && I + 1 < Text.size() && Text[I + 1] == u'\n')
+                ++I;
+            Start = I + 1;
+        }
+    }
+    if (Start < Text.size())
+        Lines.append(Text.mid(Start));
+    return Lines;
+}
+
+QString GetFileAttr(const QStringList &ALines, const QString &AName)
+{
+    const QString Prefix = AName.toUpper() + u':';
+    for (const QString &Line : ALines) {
+        if (!Line.toUpper().startsWith(Prefix))
+            continue;
+        QString Value = Line.mid(Line.indexOf(u':') + 1);
+        if (Value.startsWith(u' '))
+            Value.remove(0, 1);
+        return Value;
+    }
+    throw Exception(QStringLiteral("Не найден атрибут файла: ") + AName);
+}
+
+bool GetFileAttrBool(const QStringList &ALines, const QString &AName)
+{
+    return TrimText(GetFileAttr(ALines, AName)) == QStringLiteral("1");
+}
+
+int GetFileAttrInt(const QStringList &ALines, const QString &AName)
+{
+    const QString Text = TrimText(GetFileAttr(ALines, AName));
+    int Value = 0;
+    if (!ParseInt32(Text, Value))
+        throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName
+                        + QStringLiteral("\": ") + Text);
+    return Value;
+}
+
+int GetFileAttrIntDef(const QStringList &ALines, const QString &AName, int ADefault)
+{
+    try {
+        return GetFileAttrInt(ALines, AName);
+    } catch (const Exception &) {
+        return ADefault;
+    }
+}
+
+uint8_t TaxSystemFromCode(int ACode)
+{
+    uint8_t Result = 0;
+    if (ACode < 0 || ACode > 5)
+        throw Exception(QStringLiteral("Некорректная система налогообложения: ") + QString::number(ACode));
+    SetBit(Result, ACode);
+    return Result;
+}
+
+void ReadRegParams(TRegParams &AParams, const QStringList &ALines)
+{
+    const auto Text = [&ALines](const char16_t *AName) { return GetFileAttr(ALines, QString::fromUtf16(AName)); };
+    const auto Flag = [&ALines](const char16_t *AName) {
+        return GetFileAttrBool(ALines, QString::fromUtf16(AName));
+    };
+
+    AParams.User = Text(u"наименование пользователя");
+    AParams.Address = Text(u"Адрес");
+    AParams.INN = Text(u"ИНН пользователя");
+    AParams.RNM = Text(u"рег. номер ККТ");
+    AParams.CashierINN = Text(u"Кассир (ИНН)");
+    AParams.Cashier = Text(u"Кассир (Должность)");
+    if (!AParams.Cashier.isEmpty())
+        AParams.Cashier += u' ';
+    AParams.Cashier += Text(u"Кассир (ФИО)");
+    AParams.TaxSystem = TaxSystemFromCode(GetFileAttrInt(ALines, QStringLiteral("системы налогообложения")));
+
+    AParams.Agent = 0;
+    if (Flag(u"Признак банковского агента"))
+        SetAgentBankPayAgent(AParams.Agent);
+    if (Flag(u"Признак банковского субагента"))
+        SetAgentBankPaySubagent(AParams.Agent);
+    if (Flag(u"признак платежного агента"))
+        SetAgentPayAgent(AParams.Agent);
+    // The payment subagent has an attribute of its own; being optional, files made without
+    // it read as before, except that a bank subagent no longer implies a payment subagent.
+    const QString SubagentAttr = PaymentSubagentAttr.toString();
+    if (HasAttr(ALines, SubagentAttr) && GetFileAttrBool(ALines, SubagentAttr))
+        SetAgentPaySubagent(AParams.Agent);
+
+    AParams.WorkMode = 0;
+    if (Flag(u"автономный режим"))
+        SetWorkModeAutonomous(AParams.WorkMode);
+    if (Flag(u"признак АС БСО"))
+        SetWorkModeBSO(AParams.WorkMode);
+    if (Flag(u"признак шифрования"))
+        SetWorkModeEncryption(AParams.WorkMode);
+    if (Flag(u"автоматический режим"))
+        SetWorkModeAutomatic(AParams.WorkMode);
+    if (Flag(u"признак услуги"))
+        SetWorkModeServices(AParams.WorkMode);
+    if (Flag(u"признак расчетов в интернете"))
+        SetWorkModeInternet(AParams.WorkMode);
+
+    AParams.AutomatNumber = Text(u"Номер автомата");
+    AParams.PayPlace = Text(u"место расчетов");
+    AParams.OFDName = Text(u"наименование ОФД");
+    AParams.OFDINN = Text(u"ИНН ОФД");
+    AParams.OFDServer = Text(u"Сервер ОФД");
+    AParams.OFDPort = GetFileAttrInt(ALines, QStringLiteral("Порт"));
+    AParams.FFD = GetFileAttrInt(ALines, QStringLiteral("Версия ФФД"));
+    AParams.SenderEmail = Text(u"Электронный адрес отправителя");
+    AParams.TaxOfficeURL = Text(u"Адрес сайта ФНС");
+    AParams.ReasonCode = GetFileAttrIntDef(ALines, QStringLiteral("Код причины перерегистрации"), -1);
+}
+
+void ReadRegParamsFile(TRegParams &AParams, const QString &AFileName)
+{
+    ReadRegParams(AParams, DecodeParamFile(ReadWholeFile(AFileName)));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Where the hand-made byte fixtures of these tests lie.
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
+inline QString FixturePath(const QString &AName)
+{
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fixtures/") + AName;
+}
+
+inline QByteArray FixtureBytes(const QString &AName)
+{
+    QFile File(FixturePath(AName));
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray("<missing fixture>");
+    return File.readAll();
+}
+
+inline QByteArray FileBytes(const QString &AFileName)
+{
+    QFile File(AFileName);
+    if (!File.open(QIODevice::ReadOnly))
+        return QByteArray("<missing file>");
+    return File.readAll();
+}
