@@ -1,0 +1,98 @@
+#include "registration/RegProcedure.h"
+
+#include "device/TextUtils.h"
+#include "device/untDriver.h"
+
+namespace {
+
+// Fiscal-data tags sent inside the report.
+constexpr int TagAgent = 1057;
+constexpr int TagCashierINN = 1203;
+
+// Logical tables and their fields.
+constexpr int TableFiscal = 18;
+constexpr int TableOFD = 19;
+constexpr int TableAutomat = 24;
+
+} // namespace
+
+TRegReportType RegReportType(const TRegParams &AParams)
+{
+    if (AParams.FirstTime)
+        return rtFirstRegistration;
+    return AParams.NewFN ? rtNewFN : rtReregistration;
+}
+
+void WriteRegParams(const TRegParams &AParams)
+{
+    const bool Alt = IsAltLayoutModel();
+
+    WriteTableInt(TableFiscal, 1, 5, AParams.TaxSystem);
+    WriteTableStr(TableFiscal, 1, 7, AParams.User);
+    WriteTableStr(TableFiscal, 1, 8, AParams.Cashier);
+    WriteTableStr(TableFiscal, 1, 9, AParams.Address);
+    WriteTableStr(TableFiscal, 1, 10, AParams.OFDName);
+    WriteTableStr(TableFiscal, 1, 11, AParams.OFDUrl);
+    WriteTableStr(TableFiscal, 1, 12, AParams.OFDINN);
+    WriteTableStr(TableFiscal, 1, 13, AParams.TaxOfficeURL);
+    WriteTableStr(TableFiscal, 1, 14, AParams.PayPlace);
+    WriteTableStr(TableFiscal, 1, 15, AParams.SenderEmail);
+    // Alt-layout models take the agent kinds as a tag of the report instead.
+    if (!Alt)
+        WriteTableInt(TableFiscal, 1, 16, AParams.Agent);
+    if (AParams.OFDEnabled) {
+        WriteTableStr(TableOFD, 1, 1, AParams.OFDServer);
+        WriteTableInt(TableOFD, 1, 2, AParams.OFDPort);
+    }
+    if (IsWorkModeAutomatic(AParams.WorkMode) && AParams.OFDEnabled)
+        WriteTableStr(TableAutomat, 1, 1, AParams.AutomatNumber);
+    WriteFFDVersion(AParams.FFD);
+
+    const TRegReportType ReportType = RegReportType(AParams);
+    Driver->SetReportTypeInt(ReportType);
+    try {
+        CheckDriverResult(Driver->FNBeginRegistrationReport());
+        if (Alt && AParams.Agent != 0)
+            SendTagInt(TagAgent, AParams.Agent);
+        if (!AParams.CashierINN.isEmpty())
+            SendTagStr(TagCashierINN, AParams.CashierINN);
+        Driver->SetINN(AParams.INN);
+        Driver->SetKKTRegistrationNumber(AParams.RNM);
+        Driver->SetTaxType(AParams.TaxSystem);
+        Driver->SetWorkMode(AParams.WorkMode);
+        Driver->SetRegistrationReasonCode(AParams.ReasonCode);
+        if (ReportType == rtReregistration)
+            CheckDriverResult(Driver->FNBuildReregistrationReport());
+        else
+            CheckDriverResult(Driver->FNBuildRegistrationReport());
+    } catch (...) {
+        // The open document must not stay behind; a failure to cancel it is not reported.
+        Driver->FNCancelDocument();
+        throw;
+    }
+}
+
+void ReadRegistrationResult(TRegParams &AParams)
+{
+    CheckDriverResult(Driver->WaitForPrinting());
+    CheckDriverResult(Driver->FNGetSerial());
+    AParams.FNSerial = Driver->SerialNumber();
+    CheckDriverResult(Driver->FNGetFiscalizationResult());
+    AParams.DateTime = QDateTime(Driver->Date(), Driver->Time());
+    AParams.INN = TrimText(Driver->INN());
+    AParams.RNM = TrimText(Driver->KKTRegistrationNumber());
+    AParams.TaxSystem = static_cast<uint8_t>(Driver->TaxType() & 0xFF);
+    AParams.WorkMode = static_cast<uint8_t>(Driver->WorkMode() & 0xFF);
+    AParams.ReasonCode = Driver->RegistrationReasonCode();
+    AParams.DocNumber = Driver->DocumentNumber();
+    AParams.FiscalSign = Driver->FiscalSignAsString();
+    AParams.KKTSerial = TrimText(ReadTableStr(TableFiscal, 1, 1));
+    AParams.Cashier = TrimText(ReadTableStr(TableFiscal, 1, 8));
+    AParams.User = TrimText(ReadTableStr(TableFiscal, 1, 7));
+    AParams.Address = TrimText(ReadTableStr(TableFiscal, 1, 9));
+    AParams.OFDName = TrimText(ReadTableStr(TableFiscal, 1, 10));
+    AParams.OFDUrl = TrimText(ReadTableStr(TableFiscal, 1, 11));
+    AParams.OFDINN = TrimText(ReadTableStr(TableFiscal, 1, 12));
+    AParams.VersionKKT = QStringLiteral("001");
+    AParams.DocType = AParams.FirstTime ? 1 : 2;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Registration of the register: the parameters go into its tables, the fiscal storage
+// builds the registration or re-registration report, and the result is read back.
+
+#include "registration/RegParams.h"
+
+// Report kind given to the driver's ReportTypeInt.
+enum TRegReportType : int {
+    rtFirstRegistration = 0,
+    rtNewFN = 1,
+    rtReregistration = 2,
+};
+
+TRegReportType RegReportType(const TRegParams &AParams);
+
+// Writes AParams into the register and has the fiscal storage build the report. A failure
+// while the report is open cancels the document and passes the same error on; a failure
+// before it leaves what was already written in the register. The caller disconnects.
+void WriteRegParams(const TRegParams &AParams);
+
+// Fills AParams from the register's last fiscalization; the fields it does not read keep
+// their values. Stops at the first failing call. The caller disconnects.
+void ReadRegistrationResult(TRegParams &AParams);
