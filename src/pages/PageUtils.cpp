@@ -61,3 +61,9 @@ void TChoiceList::CentreInParent(int ATop)
     if (QWidget *Parent = parentWidget())
         setGeometry((Parent->width() - Width) / 2, ATop, Width, Rows * 30 + 4);
 }
+
+int TChoiceList::SelectedIndex() const
+{
+    const QList<QListWidgetItem *> Selected = selectedItems();
+    return Selected.isEmpty() ? -1 : row(Selected.first());
+}

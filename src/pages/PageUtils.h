@@ -43,4 +43,7 @@ public:
     void SetItems(const QStringList &AItems);
     // Fits the height to the rows and centres the list horizontally in its parent.
     void CentreInParent(int ATop);
+    // The row of the selected item, -1 when no item is selected (a current row that is not
+    // selected counts as none).
+    int SelectedIndex() const;
 };
