@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of the parameter file reader and the ОФД template loader with clang
+# and libFuzzer in a build directory of their own, and runs each for a bounded time. Fails on
+# a crash, a hang, a leak or a sanitizer report; the input that caused it is kept in
+# <build dir>/fuzz-artifacts. FUZZ_SECONDS sets the time per target (default 20).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${FUZZ_SECONDS:-20}"
+build_dir="${FUZZ_BUILD_DIR:-build-fuzz}"
+
+for tool in clang clang++; do
+  command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
+done
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWIZARD_FUZZ=ON
+cmake --build "$build_dir" --parallel "$(nproc)" --target fuzz_param_file fuzz_ofd_template
+
+mkdir -p "$build_dir/fuzz-artifacts"
+for target in param_file ofd_template; do
+  corpus="$build_dir/fuzz-corpus/$target"
+  mkdir -p "$corpus"
+  echo "== fuzz_$target for ${seconds} s"
+  "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build_dir/fuzz-artifacts/$target-" \
+    "$corpus" "tests/fuzz/seeds/$target"
+done
+echo "fuzz.sh: no crash, hang or sanitizer report"

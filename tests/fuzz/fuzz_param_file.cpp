@@ -1,0 +1,65 @@
+// Fuzz target: the parameter file reader on arbitrary bytes.
+//
+// The first byte chooses how the rest is used: as a whole file, or as lines put in front of
+// a complete valid file (the first matching line counts), so that the value parsing is
+// reached and not only the "attribute missing" error.
+#include "core/Exceptions.h"
+#include "files/ParamFileReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+const QStringList &ValidLines()
+{
+    static const QStringList Lines = DecodeParamFile(QByteArray(
+        "\xEF\xBB\xBF"
+        "наименование пользователя: ООО Ромашка\n"
+        "Адрес: Москва\n"
+        "ИНН пользователя: 7707083893\n"
+        "рег. номер ККТ: 0000000001012345\n"
+        "Кассир (ИНН): \n"
+        "Кассир (Должность): кассир\n"
+        "Кассир (ФИО): Иванова\n"
+        "системы налогообложения: 0\n"
+        "Признак банковского агента: 0\n"
+        "Признак банковского субагента: 0\n"
+        "признак платежного агента: 0\n"
+        "автономный режим: 0\n"
+        "признак АС БСО: 0\n"
+        "признак шифрования: 0\n"
+        "автоматический режим: 0\n"
+        "признак услуги: 0\n"
+        "признак расчетов в интернете: 0\n"
+        "Номер автомата: \n"
+        "место расчетов: зал\n"
+        "наименование ОФД: ОФД\n"
+        "ИНН ОФД: 7736207543\n"
+        "Сервер ОФД: ofd.example.ru\n"
+        "Порт: 7777\n"
+        "Версия ФФД: 2\n"
+        "Электронный адрес отправителя: a@example.ru\n"
+        "Адрес сайта ФНС: www.nalog.gov.ru\n"));
+    return Lines;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
+{
+    if (ASize == 0)
+        return 0;
+    const QByteArray Bytes(reinterpret_cast<const char *>(AData) + 1, qsizetype(ASize - 1));
+    TRegParams Params;
+    try {
+        QStringList Lines = DecodeParamFile(Bytes);
+        if (AData[0] & 1)
+            Lines += ValidLines();
+        ReadRegParams(Params, Lines);
+        if (Params.TaxSystem == 0 || (Params.TaxSystem & (Params.TaxSystem - 1)) != 0 || Params.TaxSystem > 32)
+            __builtin_trap(); // exactly one tax system bit after a successful read
+    } catch (const Exception &) {
+    }
+    return 0;
+}
