@@ -362,10 +362,11 @@ public:
     void SetPropertiesDialogEnabled(bool AEnabled);
     int PropertiesDialogCalls() const;
 
+    // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h).
+    struct TPrivate;
+
 private:
     friend class TVirtualOrmel;
-    friend class TVirtualBenchAccess;
-    struct TPrivate;
     TPrivate *d;
 };
 

@@ -7,9 +7,17 @@
 
 #include <QStringList>
 
+#include <functional>
+
+struct TRegisterState;
+
 // Installs the virtual register as the driver (SetOrmelFactory), the bench's virtual serial
 // ports as the port source and the bench's clock as the device clock. Safe to call repeatedly.
 void InstallVirtualRegister();
+
+// What a test starts with: the default bench with the time scale AScale and the properties
+// dialog disabled (VirtualBench().ResetForTest), the virtual register installed, no Driver.
+void ResetVirtualRegisterForTest(double AScale = 0.001);
 
 // Program start-up: reads "--bench FILE" (or "--bench=FILE") from AArguments and loads that
 // bench, else sets up the default bench; then installs the virtual register. False with a
@@ -49,8 +57,16 @@ public:
 
 private:
     struct TCall;
-    int Run(const char *AMethod, bool ANeedsLink, bool ANeedsPassword,
-            const std::function<int(TCall &)> &ABody);
+    // One command: the link (when ANeedsLink), fault injection, the password check (when
+    // ANeedsPassword), ABody; then ResultCode, ResultCodeDescription and the log entry.
+    int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs,
+            bool ANeedsLink, bool ANeedsPassword, const std::function<int(TCall &)> &ABody);
+    int Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout, bool AKnownType);
+    void DropLink(TVirtualBench::TPrivate *D);
+    QString CellArgs() const;
+    QString ReportArgs() const;
+    TVirtualDocument &NewDocument(TCall &C, int AKind);
+    int BuildReport(TCall &C, bool AReregistration);
 
     int FId;
     // The open link: the register's id on the bench generation it was opened on.

@@ -1,0 +1,775 @@
+// The bench file: reading (strict, with Russian messages) and writing.
+
+#include "emulator/VirtualBench.h"
+
+#include "emulator/VirtualBenchPrivate.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+const int Baudrates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
+
+int CodeOfBaudrate(int ARate)
+{
+    for (int I = 0; I < int(std::size(Baudrates)); ++I)
+        if (Baudrates[I] == ARate)
+            return I;
+    return -1;
+}
+
+QString ParseErrorText(QJsonParseError::ParseError AError)
+{
+    switch (AError) {
+    case QJsonParseError::NoError:
+        return QString();
+    case QJsonParseError::UnterminatedObject:
+        return QStringLiteral("объект не закрыт скобкой \"}\"");
+    case QJsonParseError::MissingNameSeparator:
+        return QStringLiteral("нет двоеточия после имени параметра");
+    case QJsonParseError::UnterminatedArray:
+        return QStringLiteral("список не закрыт скобкой \"]\"");
+    case QJsonParseError::MissingValueSeparator:
+        return QStringLiteral("нет запятой между значениями");
+    case QJsonParseError::IllegalValue:
+        return QStringLiteral("недопустимое значение");
+    case QJsonParseError::TerminationByNumber:
+        return QStringLiteral("файл обрывается на числе");
+    case QJsonParseError::IllegalNumber:
+        return QStringLiteral("недопустимое число");
+    case QJsonParseError::IllegalEscapeSequence:
+        return QStringLiteral("недопустимая escape-последовательность в строке");
+    case QJsonParseError::IllegalUTF8String:
+        return QStringLiteral("текст не в кодировке UTF-8");
+    case QJsonParseError::UnterminatedString:
+        return QStringLiteral("строка не закрыта кавычкой");
+    case QJsonParseError::MissingObject:
+        return QStringLiteral("ожидался объект");
+    case QJsonParseError::DeepNesting:
+        return QStringLiteral("слишком глубокая вложенность");
+    case QJsonParseError::DocumentTooLarge:
+        return QStringLiteral("файл слишком велик");
+    case QJsonParseError::GarbageAtEnd:
+        return QStringLiteral("лишний текст после конца данных");
+    }
+    return QStringLiteral("ошибка синтаксиса JSON");
+}
+
+QString FileErrorText(QFileDevice::FileError AError)
+{
+    switch (AError) {
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("нет прав доступа");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("недостаточно места на диске");
+    case QFileDevice::OpenError:
+        return QStringLiteral("файл не открывается");
+    default:
+        return QStringLiteral("ошибка записи");
+    }
+}
+
+// Reads values with type and range checks; keeps the first problem found.
+class TReader
+{
+public:
+    QString Problem;
+
+    bool Failed() const { return !Problem.isEmpty(); }
+
+    void Fail(const QString &APath, const QString &AText)
+    {
+        if (Problem.isEmpty())
+            Problem = APath.isEmpty() ? AText
+                                      : QStringLiteral("параметр \"") + APath + QStringLiteral("\": ") + AText;
+    }
+
+    static QString Join(const QString &APath, const QString &AKey)
+    {
+        return APath.isEmpty() ? AKey : APath + QLatin1Char('.') + AKey;
+    }
+
+    void CheckKeys(const QJsonObject &AObject, const QString &APath, const QStringList &AAllowed)
+    {
+        for (auto It = AObject.begin(); It != AObject.end(); ++It)
+            if (!AAllowed.contains(It.key()))
+                Fail(Join(APath, It.key()), QStringLiteral("неизвестный параметр"));
+    }
+
+    QJsonObject Object(const QJsonValue &AValue, const QString &APath)
+    {
+        if (!AValue.isObject()) {
+            Fail(APath, QStringLiteral("ожидался объект { ... }"));
+            return QJsonObject();
+        }
+        return AValue.toObject();
+    }
+
+    QJsonArray Array(const QJsonObject &AObject, const QString &AKey, const QString &APath)
+    {
+        const QJsonValue V = AObject.value(AKey);
+        if (V.isUndefined())
+            return QJsonArray();
+        if (!V.isArray()) {
+            Fail(Join(APath, AKey), QStringLiteral("ожидался список [ ... ]"));
+            return QJsonArray();
+        }
+        return V.toArray();
+    }
+
+    qint64 Int(const QJsonObject &AObject, const QString &AKey, const QString &APath, qint64 ADefault,
+               qint64 AMin, qint64 AMax, bool ARequired = false)
+    {
+        const QJsonValue V = AObject.value(AKey);
+        if (V.isUndefined()) {
+            if (ARequired)
+                Fail(Join(APath, AKey), QStringLiteral("параметр обязателен"));
+            return ADefault;
+        }
+        return IntValue(V, Join(APath, AKey), ADefault, AMin, AMax);
+    }
+
+    qint64 IntValue(const QJsonValue &V, const QString &APath, qint64 ADefault, qint64 AMin, qint64 AMax)
+    {
+        const double D = V.toDouble();
+        if (!V.isDouble() || D != double(qint64(D))) {
+            Fail(APath, QStringLiteral("ожидалось целое число"));
+            return ADefault;
+        }
+        const qint64 N = qint64(D);
+        if (N < AMin || N > AMax) {
+            Fail(APath, QStringLiteral("число %1 вне допустимых пределов %2..%3").arg(N).arg(AMin).arg(AMax));
+            return ADefault;
+        }
+        return N;
+    }
+
+    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault)
+    {
+        const QJsonValue V = AObject.value(AKey);
+        if (V.isUndefined())
+            return ADefault;
+        if (!V.isDouble() || !(V.toDouble() > 0)) {
+            Fail(Join(APath, AKey), QStringLiteral("ожидалось положительное число"));
+            return ADefault;
+        }
+        return V.toDouble();
+    }
+
+    QString Str(const QJsonObject &AObject, const QString &AKey, const QString &APath,
+                const QString &ADefault = QString(), bool ARequired = false)
+    {
+        const QJsonValue V = AObject.value(AKey);
+        if (V.isUndefined()) {
+            if (ARequired)
+                Fail(Join(APath, AKey), QStringLiteral("параметр обязателен"));
+            return ADefault;
+        }
+        if (!V.isString()) {
+            Fail(Join(APath, AKey), QStringLiteral("ожидалась строка в кавычках"));
+            return ADefault;
+        }
+        return V.toString();
+    }
+
+    bool Bool(const QJsonObject &AObject, const QString &AKey, const QString &APath, bool ADefault)
+    {
+        const QJsonValue V = AObject.value(AKey);
+        if (V.isUndefined())
+            return ADefault;
+        if (!V.isBool()) {
+            Fail(Join(APath, AKey), QStringLiteral("ожидалось true или false"));
+            return ADefault;
+        }
+        return V.toBool();
+    }
+
+    QDate Date(const QJsonObject &AObject, const QString &AKey, const QString &APath, const QDate &ADefault)
+    {
+        const QString S = Str(AObject, AKey, APath);
+        if (S.isEmpty())
+            return ADefault;
+        const QDate D = QDate::fromString(S, Qt::ISODate);
+        if (!D.isValid())
+            Fail(Join(APath, AKey), QStringLiteral("ожидалась дата вида 2018-03-05"));
+        return D.isValid() ? D : ADefault;
+    }
+
+    QDateTime DateTime(const QJsonObject &AObject, const QString &AKey, const QString &APath,
+                       bool ARequired)
+    {
+        const QString S = Str(AObject, AKey, APath, QString(), ARequired);
+        if (S.isEmpty())
+            return QDateTime();
+        const QDateTime D = QDateTime::fromString(S, Qt::ISODate);
+        if (!D.isValid())
+            Fail(Join(APath, AKey), QStringLiteral("ожидались дата и время вида 2018-03-05T14:07:00"));
+        return D;
+    }
+};
+
+bool IsDigits(const QString &AText)
+{
+    for (QChar C : AText)
+        if (!C.isDigit() || C.unicode() > 127)
+            return false;
+    return true;
+}
+
+bool IsAddress(const QString &AText)
+{
+    const QStringList Parts = AText.split(QLatin1Char('.'));
+    if (Parts.size() != 4)
+        return false;
+    for (const QString &P : Parts) {
+        bool Ok = false;
+        const int V = P.toInt(&Ok);
+        if (!Ok || V < 0 || V > 255 || !IsDigits(P))
+            return false;
+    }
+    return true;
+}
+
+bool ParseTableKey(const QString &AKey, int *ATable, int *ARow, int *AField)
+{
+    const QStringList Parts = AKey.split(QLatin1Char('.'));
+    if (Parts.size() != 3)
+        return false;
+    bool Ok1 = false, Ok2 = false, Ok3 = false;
+    *ATable = Parts[0].toInt(&Ok1);
+    *ARow = Parts[1].toInt(&Ok2);
+    *AField = Parts[2].toInt(&Ok3);
+    return Ok1 && Ok2 && Ok3;
+}
+
+const QStringList DocumentKinds = {QStringLiteral("registration"), QStringLiteral("reregistration"),
+                                   QStringLiteral("closeArchive")};
+const QStringList FNStates = {QStringLiteral("notRegistered"), QStringLiteral("registered"),
+                              QStringLiteral("archiveClosed")};
+
+void ReadTables(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualRegister &R)
+{
+    const QJsonObject Tables = AReader.Object(AValue, APath);
+    for (auto It = Tables.begin(); It != Tables.end() && !AReader.Failed(); ++It) {
+        const QString Path = APath + QLatin1Char('.') + It.key();
+        int T = 0, Row = 0, F = 0;
+        if (!ParseTableKey(It.key(), &T, &Row, &F)) {
+            AReader.Fail(Path, QStringLiteral("ожидался адрес поля вида \"таблица.ряд.поле\", например \"14.1.7\""));
+            return;
+        }
+        const TVirtualTable *Table = R.Model.Table(T);
+        if (!Table) {
+            AReader.Fail(Path, QStringLiteral("у модели \"%1\" нет таблицы %2").arg(R.Model.Key).arg(T));
+            return;
+        }
+        if (Row < 1 || Row > Table->RowCount) {
+            AReader.Fail(Path, QStringLiteral("в таблице %1 нет ряда %2").arg(T).arg(Row));
+            return;
+        }
+        const TVirtualField *Field = Table->Field(F);
+        if (!Field) {
+            AReader.Fail(Path, QStringLiteral("в таблице %1 нет поля %2").arg(T).arg(F));
+            return;
+        }
+        if (Field->IsString) {
+            if (!It.value().isString()) {
+                AReader.Fail(Path, QStringLiteral("поле строковое, ожидалась строка в кавычках"));
+                return;
+            }
+            const QString S = It.value().toString();
+            if (S.size() > Field->Size) {
+                AReader.Fail(Path, QStringLiteral("строка длиннее %1 символов").arg(Field->Size));
+                return;
+            }
+            R.Values[TVirtualRegister::TableKey(T, Row, F)] = S;
+        } else {
+            const qint64 N = AReader.IntValue(It.value(), Path, 0, Field->Min, Field->Max);
+            R.Values[TVirtualRegister::TableKey(T, Row, F)] = N;
+        }
+    }
+}
+
+TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const QString &APath)
+{
+    TVirtualDocument D;
+    const QJsonObject O = AReader.Object(AValue, APath);
+    AReader.CheckKeys(O, APath,
+                      {"number", "kind", "dateTime", "fiscalSign", "reportType", "inn", "rnm", "taxType",
+                       "workMode", "reasonCode", "tags"});
+    D.Number = int(AReader.Int(O, "number", APath, 0, 1, 99999999, true));
+    const QString Kind = AReader.Str(O, "kind", APath, QString(), true);
+    if (!AReader.Failed() && !DocumentKinds.contains(Kind))
+        AReader.Fail(TReader::Join(APath, "kind"),
+                     QStringLiteral("неизвестный вид документа \"%1\" (допустимы: %2)")
+                         .arg(Kind, DocumentKinds.join(QStringLiteral(", "))));
+    D.Kind = TVirtualDocument::TKind(qMax(0, int(DocumentKinds.indexOf(Kind))));
+    D.DateTime = AReader.DateTime(O, "dateTime", APath, true);
+    D.FiscalSign = AReader.Str(O, "fiscalSign", APath);
+    D.ReportType = int(AReader.Int(O, "reportType", APath, 0, 0, 255));
+    D.INN = AReader.Str(O, "inn", APath);
+    D.RNM = AReader.Str(O, "rnm", APath);
+    D.TaxType = int(AReader.Int(O, "taxType", APath, 0, 0, 255));
+    D.WorkMode = int(AReader.Int(O, "workMode", APath, 0, 0, 255));
+    D.ReasonCode = int(AReader.Int(O, "reasonCode", APath, 0, 0, 255));
+    const QJsonValue Tags = O.value("tags");
+    if (!Tags.isUndefined()) {
+        const QJsonObject T = AReader.Object(Tags, TReader::Join(APath, "tags"));
+        for (auto It = T.begin(); It != T.end(); ++It) {
+            bool Ok = false;
+            const int Tag = It.key().toInt(&Ok);
+            const QString Path = TReader::Join(APath, "tags." + It.key());
+            if (!Ok || Tag <= 0) {
+                AReader.Fail(Path, QStringLiteral("номер тега должен быть числом"));
+                break;
+            }
+            if (It.value().isString())
+                D.Tags.insert(Tag, It.value().toString());
+            else
+                D.Tags.insert(Tag, AReader.IntValue(It.value(), Path, 0, 0, 0xFFFFFFFFLL));
+        }
+    }
+    return D;
+}
+
+void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualFiscalStorage &FN)
+{
+    const QJsonObject O = AReader.Object(AValue, APath);
+    AReader.CheckKeys(O, APath,
+                      {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent",
+                       "documents"});
+    FN.Serial = AReader.Str(O, "serial", APath, FN.Serial);
+    if (!IsDigits(FN.Serial) || FN.Serial.size() > 16)
+        AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 16 цифр"));
+    FN.Version = AReader.Str(O, "version", APath, FN.Version);
+    const QString State = AReader.Str(O, "state", APath, FNStates[0]);
+    if (!FNStates.contains(State))
+        AReader.Fail(TReader::Join(APath, "state"),
+                     QStringLiteral("неизвестное состояние ФН \"%1\" (допустимы: %2)")
+                         .arg(State, FNStates.join(QStringLiteral(", "))));
+    FN.State = TFNState(qMax(0, int(FNStates.indexOf(State))));
+    FN.Shift = int(AReader.Int(O, "shift", APath, 0, 0, 99999));
+    FN.ShiftOpen = AReader.Bool(O, "shiftOpen", APath, false);
+    FN.Unsent = int(AReader.Int(O, "unsent", APath, 0, 0, 99999));
+    const QJsonArray Docs = AReader.Array(O, "documents", APath);
+    int Max = 0;
+    QSet<int> Numbers;
+    for (int I = 0; I < Docs.size() && !AReader.Failed(); ++I) {
+        const QString Path = TReader::Join(APath, QStringLiteral("documents[%1]").arg(I));
+        TVirtualDocument D = ReadDocument(AReader, Docs[I], Path);
+        if (Numbers.contains(D.Number))
+            AReader.Fail(Path, QStringLiteral("документ с номером %1 уже есть").arg(D.Number));
+        Numbers.insert(D.Number);
+        Max = qMax(Max, D.Number);
+        FN.Documents.append(D);
+    }
+    FN.LastDocument = int(AReader.Int(O, "lastDocument", APath, Max, 0, 99999999));
+    if (FN.LastDocument < Max)
+        AReader.Fail(TReader::Join(APath, "lastDocument"),
+                     QStringLiteral("меньше номера документа %1 из списка").arg(Max));
+}
+
+void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualNetwork &N)
+{
+    const QJsonObject O = AReader.Object(AValue, APath);
+    AReader.CheckKeys(O, APath, {"dhcpAddress", "dhcpDelayMs", "connected", "ofdReachable", "ofdSendDelayMs"});
+    N.DhcpAddress = AReader.Str(O, "dhcpAddress", APath, N.DhcpAddress);
+    if (!IsAddress(N.DhcpAddress))
+        AReader.Fail(TReader::Join(APath, "dhcpAddress"),
+                     QStringLiteral("ожидался IP адрес вида 192.168.1.10"));
+    N.DhcpDelay = AReader.Int(O, "dhcpDelayMs", APath, N.DhcpDelay, -1, 86400000);
+    N.Connected = AReader.Bool(O, "connected", APath, N.Connected);
+    N.OfdReachable = AReader.Bool(O, "ofdReachable", APath, N.OfdReachable);
+    N.OfdSendDelay = AReader.Int(O, "ofdSendDelayMs", APath, N.OfdSendDelay, -1, 86400000);
+}
+
+TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const QString &APath, int *AComNumber)
+{
+    const QJsonObject O = AReader.Object(AValue, APath);
+    AReader.CheckKeys(O, APath,
+                      {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
+                       "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
+                       "tables", "fn", "network", "tape"});
+    const QString Id = AReader.Str(O, "id", APath, QString(), true);
+    if (!AReader.Failed() && Id.trimmed().isEmpty())
+        AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
+    const QString ModelKey = AReader.Str(O, "model", APath, QString(), true);
+    if (AReader.Failed())
+        return TVirtualRegister();
+    if (!FindVirtualModel(ModelKey)) {
+        QStringList Known;
+        for (const TVirtualModel &M : VirtualModels())
+            Known.append(M.Key);
+        AReader.Fail(TReader::Join(APath, "model"), QStringLiteral("неизвестная модель \"%1\" (известны: %2)")
+                                                        .arg(ModelKey, Known.join(QStringLiteral(", "))));
+        return TVirtualRegister();
+    }
+    TVirtualRegister R = MakeVirtualRegister(Id, ModelKey);
+    R.UModel = int(AReader.Int(O, "uModel", APath, R.UModel, 0, 255));
+    R.Description = AReader.Str(O, "description", APath, R.Description);
+    R.Serial = AReader.Str(O, "serial", APath);
+    if (!IsDigits(R.Serial) || R.Serial.size() > 20)
+        AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 20 цифр"));
+    R.SoftDate = AReader.Date(O, "softDate", APath, R.SoftDate);
+    R.AdminPassword = int(AReader.Int(O, "adminPassword", APath, R.AdminPassword, 0, 99999999));
+    R.Powered = AReader.Bool(O, "powered", APath, true);
+    R.Baudrate = int(AReader.Int(O, "baudRate", APath, 115200, 0, 10000000));
+    if (!AReader.Failed() && CodeOfBaudrate(R.Baudrate) < 0)
+        AReader.Fail(TReader::Join(APath, "baudRate"),
+                     QStringLiteral("скорость %1 не поддерживается").arg(R.Baudrate));
+    *AComNumber = int(AReader.Int(O, "com", APath, 0, 1, 255));
+    R.TcpAddress = AReader.Str(O, "tcpAddress", APath);
+    R.TcpPort = int(AReader.Int(O, "tcpPort", APath, 0, 1, 65535, !R.TcpAddress.isEmpty()));
+    if (!R.TcpAddress.isEmpty() && !IsAddress(R.TcpAddress))
+        AReader.Fail(TReader::Join(APath, "tcpAddress"), QStringLiteral("ожидался IP адрес вида 127.0.0.1"));
+    R.PaperOut = AReader.Bool(O, "paperOut", APath, false);
+    const QJsonArray Fonts = AReader.Array(O, "fonts", APath);
+    if (!Fonts.isEmpty()) {
+        R.Model.Fonts.clear();
+        for (int I = 0; I < Fonts.size() && !AReader.Failed(); ++I) {
+            const QString Path = TReader::Join(APath, QStringLiteral("fonts[%1]").arg(I));
+            const QJsonObject F = AReader.Object(Fonts[I], Path);
+            AReader.CheckKeys(F, Path, {"printWidth", "charWidth"});
+            TVirtualFont Font;
+            Font.PrintWidth = int(AReader.Int(F, "printWidth", Path, 0, 0, 10000, true));
+            Font.CharWidth = int(AReader.Int(F, "charWidth", Path, 0, 0, 1000, true));
+            R.Model.Fonts.append(Font);
+        }
+    }
+    if (O.contains("tables") && !AReader.Failed())
+        ReadTables(AReader, O.value("tables"), TReader::Join(APath, "tables"), R);
+    if (O.contains("fn") && !AReader.Failed())
+        ReadFN(AReader, O.value("fn"), TReader::Join(APath, "fn"), R.FN);
+    if (O.contains("network") && !AReader.Failed())
+        ReadNetwork(AReader, O.value("network"), TReader::Join(APath, "network"), R.Network);
+    const QJsonArray Tape = AReader.Array(O, "tape", APath);
+    for (int I = 0; I < Tape.size(); ++I) {
+        if (!Tape[I].isString()) {
+            AReader.Fail(TReader::Join(APath, QStringLiteral("tape[%1]").arg(I)),
+                         QStringLiteral("ожидалась строка в кавычках"));
+            break;
+        }
+        R.Tape.append(Tape[I].toString());
+    }
+    return R;
+}
+
+void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettings &S, bool &AInstalled)
+{
+    const QString P = QStringLiteral("driver");
+    const QJsonObject O = AReader.Object(AValue, P);
+    AReader.CheckKeys(O, P,
+                      {"installed", "version", "connectionType", "comNumber", "baudRate", "timeout",
+                       "computerName", "tcpPort", "tcpConnectionTimeout", "password", "sysAdminPassword"});
+    AInstalled = AReader.Bool(O, "installed", P, true);
+    const QString Version = AReader.Str(O, "version", P);
+    if (!Version.isEmpty()) {
+        const QStringList Parts = Version.split(QLatin1Char('.'));
+        bool Ok = Parts.size() == 4;
+        int N[4] = {0, 0, 0, 0};
+        for (int I = 0; Ok && I < 4; ++I)
+            N[I] = Parts[I].toInt(&Ok);
+        if (!Ok)
+            AReader.Fail(TReader::Join(P, "version"), QStringLiteral("ожидалась версия вида 4.13.0.594"));
+        S.MajorVersion = N[0];
+        S.MinorVersion = N[1];
+        S.Release = N[2];
+        S.Build = N[3];
+    }
+    S.ConnectionType = int(AReader.Int(O, "connectionType", P, S.ConnectionType, 0, 6));
+    if (S.ConnectionType != 0 && S.ConnectionType != 6)
+        AReader.Fail(TReader::Join(P, "connectionType"), QStringLiteral("ожидалось 0 (COM-порт) или 6 (TCP)"));
+    S.ComNumber = int(AReader.Int(O, "comNumber", P, S.ComNumber, 1, 255));
+    const int Rate = int(AReader.Int(O, "baudRate", P, Baudrates[S.BaudRate], 0, 10000000));
+    if (!AReader.Failed() && CodeOfBaudrate(Rate) < 0)
+        AReader.Fail(TReader::Join(P, "baudRate"), QStringLiteral("скорость %1 не поддерживается").arg(Rate));
+    S.BaudRate = qMax(0, CodeOfBaudrate(Rate));
+    S.Timeout = int(AReader.Int(O, "timeout", P, S.Timeout, 1, 600000));
+    S.ComputerName = AReader.Str(O, "computerName", P, S.ComputerName);
+    S.TCPPort = int(AReader.Int(O, "tcpPort", P, S.TCPPort, 0, 65535));
+    S.TCPConnectionTimeout = int(AReader.Int(O, "tcpConnectionTimeout", P, S.TCPConnectionTimeout, 0, 600000));
+    S.Password = int(AReader.Int(O, "password", P, S.Password, 0, 99999999));
+    S.SysAdminPassword = int(AReader.Int(O, "sysAdminPassword", P, S.SysAdminPassword, 0, 99999999));
+}
+
+QString BenchError(const QString &AFileName, const QString &AProblem)
+{
+    const QString Name = AFileName.isEmpty() ? QStringLiteral("(без имени)") : AFileName;
+    return QStringLiteral("Ошибка в файле стенда \"") + Name + QStringLiteral("\": ") + AProblem;
+}
+
+QJsonValue VariantToJson(const QVariant &AValue)
+{
+    if (AValue.typeId() == QMetaType::QString)
+        return AValue.toString();
+    return double(AValue.toLongLong());
+}
+
+} // namespace
+
+bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, QString *AError)
+{
+    QJsonParseError ParseError;
+    const QJsonDocument Doc = QJsonDocument::fromJson(AJson, &ParseError);
+    if (ParseError.error != QJsonParseError::NoError) {
+        const QByteArray Before = AJson.left(ParseError.offset);
+        const int Line = int(Before.count('\n')) + 1;
+        const int Column = int(ParseError.offset - (Before.lastIndexOf('\n') + 1)) + 1;
+        if (AError)
+            *AError = BenchError(AFileName, QStringLiteral("строка %1, позиция %2: %3")
+                                                .arg(Line)
+                                                .arg(Column)
+                                                .arg(ParseErrorText(ParseError.error)));
+        return false;
+    }
+    TReader Reader;
+    if (!Doc.isObject())
+        Reader.Fail(QString(), QStringLiteral("ожидался объект JSON { ... }"));
+    const QJsonObject Root = Doc.object();
+    Reader.CheckKeys(Root, QString(), {"save", "timeScale", "clock", "driver", "ports", "registers"});
+
+    TPrivate::TContents C;
+    C.SaveRequested = Reader.Bool(Root, "save", QString(), false);
+    C.Scale = Reader.Number(Root, "timeScale", QString(), 1.0);
+    C.Clock = Reader.DateTime(Root, "clock", QString(), false);
+    if (Root.contains("driver") && !Reader.Failed())
+        ReadDriver(Reader, Root.value("driver"), C.Settings, C.Installed);
+
+    QMap<QString, int> ComOfRegister;
+    QSet<QString> TcpAddresses;
+    const QJsonArray Registers = Reader.Array(Root, "registers", QString());
+    for (int I = 0; I < Registers.size() && !Reader.Failed(); ++I) {
+        const QString Path = QStringLiteral("registers[%1]").arg(I);
+        int Com = 0;
+        TVirtualRegister R = ReadRegister(Reader, Registers[I], Path, &Com);
+        if (Reader.Failed())
+            break;
+        for (const TRegisterState &S : C.Registers)
+            if (S.R.Id == R.Id)
+                Reader.Fail(Path + QStringLiteral(".id"), QStringLiteral("регистр \"%1\" уже описан").arg(R.Id));
+        if (!R.TcpAddress.isEmpty()) {
+            const QString Address = R.TcpAddress + QLatin1Char(':') + QString::number(R.TcpPort);
+            if (TcpAddresses.contains(Address))
+                Reader.Fail(Path + QStringLiteral(".tcpAddress"),
+                            QStringLiteral("адрес %1 уже занят другим регистром").arg(Address));
+            TcpAddresses.insert(Address);
+        }
+        if (Com > 0)
+            ComOfRegister.insert(R.Id, Com);
+        TRegisterState S;
+        S.R = R;
+        C.Registers.append(S);
+    }
+
+    const QJsonArray Ports = Reader.Array(Root, "ports", QString());
+    for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
+        const QString Path = QStringLiteral("ports[%1]").arg(I);
+        const QJsonObject O = Reader.Object(Ports[I], Path);
+        Reader.CheckKeys(O, Path, {"com", "name", "register"});
+        TVirtualPort P;
+        P.ComNumber = int(Reader.Int(O, "com", Path, 0, 1, 255, true));
+        P.FriendlyName = Reader.Str(O, "name", Path, DefaultVirtualPortName(P.ComNumber));
+        P.RegisterId = Reader.Str(O, "register", Path);
+        if (Reader.Failed())
+            break;
+        for (const TVirtualPort &Other : C.Ports)
+            if (Other.ComNumber == P.ComNumber)
+                Reader.Fail(Path + QStringLiteral(".com"), QStringLiteral("порт COM%1 уже описан").arg(P.ComNumber));
+        if (!P.RegisterId.isEmpty()) {
+            bool Known = false;
+            for (const TRegisterState &S : C.Registers)
+                Known = Known || S.R.Id == P.RegisterId;
+            if (!Known)
+                Reader.Fail(Path + QStringLiteral(".register"),
+                            QStringLiteral("нет регистра \"%1\"").arg(P.RegisterId));
+            else if (ComOfRegister.contains(P.RegisterId))
+                Reader.Fail(Path + QStringLiteral(".register"),
+                            QStringLiteral("регистр \"%1\" уже подключен к порту COM%2")
+                                .arg(P.RegisterId)
+                                .arg(ComOfRegister.value(P.RegisterId)));
+            ComOfRegister.insert(P.RegisterId, P.ComNumber);
+        }
+        C.Ports.append(P);
+    }
+    // Registers that name their port themselves.
+    for (const TRegisterState &S : C.Registers) {
+        if (Reader.Failed())
+            break;
+        const int Com = ComOfRegister.value(S.R.Id);
+        bool Listed = false;
+        for (const TVirtualPort &P : C.Ports)
+            if (P.ComNumber == Com) {
+                Listed = true;
+                if (P.RegisterId != S.R.Id)
+                    Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
+                                QStringLiteral("порт COM%1 уже занят").arg(Com));
+            }
+        if (Com > 0 && !Listed)
+            C.Ports.append({Com, DefaultVirtualPortName(Com), S.R.Id});
+    }
+
+    if (Reader.Failed()) {
+        if (AError)
+            *AError = BenchError(AFileName, Reader.Problem);
+        return false;
+    }
+    std::lock_guard Lock(d->Mutex);
+    d->Apply(std::move(C), AFileName);
+    return true;
+}
+
+
+bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
+{
+    QFile File(AFileName);
+    if (!File.exists()) {
+        if (AError)
+            *AError = BenchError(AFileName, QStringLiteral("файл не найден"));
+        return false;
+    }
+    if (!File.open(QIODevice::ReadOnly)) {
+        if (AError)
+            *AError = BenchError(AFileName, QStringLiteral("файл не открывается для чтения"));
+        return false;
+    }
+    return LoadJson(File.readAll(), AFileName, AError);
+}
+
+QByteArray TVirtualBench::SaveJson() const
+{
+    std::lock_guard Lock(d->Mutex);
+    const qint64 Now = d->Now();
+    QJsonObject Root;
+    Root["save"] = d->SaveRequested;
+    Root["timeScale"] = d->Scale;
+    Root["clock"] = d->ClockBase.addMSecs(Now).toString(Qt::ISODate);
+
+    const TVirtualDriverSettings &S = d->Settings;
+    QJsonObject Driver;
+    Driver["installed"] = d->Installed;
+    Driver["version"] = QStringLiteral("%1.%2.%3.%4").arg(S.MajorVersion).arg(S.MinorVersion).arg(S.Release).arg(S.Build);
+    Driver["connectionType"] = S.ConnectionType;
+    Driver["comNumber"] = S.ComNumber;
+    Driver["baudRate"] = Baudrates[qBound(0, S.BaudRate, 9)];
+    Driver["timeout"] = S.Timeout;
+    Driver["computerName"] = S.ComputerName;
+    Driver["tcpPort"] = S.TCPPort;
+    Driver["tcpConnectionTimeout"] = S.TCPConnectionTimeout;
+    Driver["password"] = S.Password;
+    Driver["sysAdminPassword"] = S.SysAdminPassword;
+    Root["driver"] = Driver;
+
+    QJsonArray Ports;
+    for (const TVirtualPort &P : d->Ports) {
+        QJsonObject O;
+        O["com"] = P.ComNumber;
+        O["name"] = P.FriendlyName;
+        if (!P.RegisterId.isEmpty())
+            O["register"] = P.RegisterId;
+        Ports.append(O);
+    }
+    Root["ports"] = Ports;
+
+    QJsonArray Registers;
+    for (const TRegisterState &State : d->Registers) {
+        TRegisterState Copy = State;
+        VirtualRegisterLogic::Update(Copy, Now);
+        const TVirtualRegister &R = Copy.R;
+        QJsonObject O;
+        O["id"] = R.Id;
+        O["model"] = R.Model.Key;
+        O["uModel"] = R.UModel;
+        O["description"] = R.Description;
+        O["serial"] = R.Serial;
+        O["softDate"] = R.SoftDate.toString(Qt::ISODate);
+        O["adminPassword"] = R.AdminPassword;
+        O["powered"] = R.Powered;
+        O["baudRate"] = R.Baudrate;
+        if (!R.TcpAddress.isEmpty()) {
+            O["tcpAddress"] = R.TcpAddress;
+            O["tcpPort"] = R.TcpPort;
+        }
+        O["paperOut"] = R.PaperOut;
+        QJsonArray Fonts;
+        for (const TVirtualFont &F : R.Model.Fonts)
+            Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});
+        O["fonts"] = Fonts;
+        QJsonObject Tables;
+        for (const TVirtualTable &T : R.Model.Tables)
+            for (int Row = 1; Row <= T.RowCount; ++Row)
+                for (const TVirtualField &F : T.Fields) {
+                    if ((T.Number == R.RealTable(18) && F.Number == 1) || (T.Number == 16 && F.Number == 2))
+                        continue; // computed by the register
+                    Tables[QStringLiteral("%1.%2.%3").arg(T.Number).arg(Row).arg(F.Number)] =
+                        VariantToJson(R.Value(T.Number, Row, F.Number));
+                }
+        O["tables"] = Tables;
+        QJsonObject FN;
+        FN["serial"] = R.FN.Serial;
+        FN["version"] = R.FN.Version;
+        FN["state"] = VirtualRegisterLogic::FNStateName(R.FN.State);
+        FN["lastDocument"] = R.FN.LastDocument;
+        FN["shift"] = R.FN.Shift;
+        FN["shiftOpen"] = R.FN.ShiftOpen;
+        FN["unsent"] = R.FN.Unsent;
+        QJsonArray Docs;
+        for (const TVirtualDocument &D : R.FN.Documents) {
+            QJsonObject Doc;
+            Doc["number"] = D.Number;
+            Doc["kind"] = DocumentKinds[int(D.Kind)];
+            Doc["dateTime"] = D.DateTime.toString(Qt::ISODate);
+            Doc["fiscalSign"] = D.FiscalSign;
+            if (D.Kind != TVirtualDocument::CloseArchive) {
+                Doc["reportType"] = D.ReportType;
+                Doc["inn"] = D.INN;
+                Doc["rnm"] = D.RNM;
+                Doc["taxType"] = D.TaxType;
+                Doc["workMode"] = D.WorkMode;
+                Doc["reasonCode"] = D.ReasonCode;
+                QJsonObject Tags;
+                for (auto It = D.Tags.begin(); It != D.Tags.end(); ++It)
+                    Tags[QString::number(It.key())] = VariantToJson(It.value());
+                if (!Tags.isEmpty())
+                    Doc["tags"] = Tags;
+            }
+            Docs.append(Doc);
+        }
+        FN["documents"] = Docs;
+        O["fn"] = FN;
+        const TVirtualNetwork &N = R.Network;
+        O["network"] = QJsonObject{{"dhcpAddress", N.DhcpAddress},
+                                   {"dhcpDelayMs", double(N.DhcpDelay)},
+                                   {"connected", N.Connected},
+                                   {"ofdReachable", N.OfdReachable},
+                                   {"ofdSendDelayMs", double(N.OfdSendDelay)}};
+        O["tape"] = QJsonArray::fromStringList(R.Tape);
+        Registers.append(O);
+    }
+    Root["registers"] = Registers;
+    return QJsonDocument(Root).toJson(QJsonDocument::Indented);
+}
+
+bool TVirtualBench::SaveFile(const QString &AFileName, QString *AError) const
+{
+    const QByteArray Data = SaveJson();
+    QSaveFile File(AFileName);
+    if (!File.open(QIODevice::WriteOnly)) {
+        if (AError)
+            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
+                      + QStringLiteral("\": ") + FileErrorText(File.error());
+        return false;
+    }
+    File.write(Data);
+    if (!File.commit()) {
+        if (AError)
+            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
+                      + QStringLiteral("\": ") + FileErrorText(File.error());
+        return false;
+    }
+    return true;
+}

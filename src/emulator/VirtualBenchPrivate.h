@@ -1,0 +1,96 @@
+#pragma once
+// Inside of the bench, shared by the bench and the virtual driver. Everything here is used with
+// TPrivate::Mutex held.
+
+#include "emulator/VirtualBench.h"
+
+#include <QElapsedTimer>
+
+#include <condition_variable>
+#include <mutex>
+
+// A register on the bench with what it knows only while the program runs.
+struct TRegisterState
+{
+    TVirtualRegister R;
+    qint64 DhcpStart = -1;     // simulated ms when DHCP was chosen; -1 for a static address
+    bool DhcpObtained = false;
+    qint64 NetChangedAt = 0;   // last change of the network or ОФД settings
+    qint64 LastDocAt = 0;      // last fiscal document
+};
+
+struct TVirtualBench::TPrivate
+{
+    mutable std::mutex Mutex;
+    std::condition_variable PortReleased;
+    quint64 Generation = 1;
+
+    QList<TRegisterState> Registers;
+    QList<TVirtualPort> Ports;
+    QMap<int, int> OpenBy;     // COM number -> driver id holding an open link
+    QMap<int, int> LockedBy;   // COM number -> driver id holding LockPort
+
+    QList<TVirtualLogEntry> Log;
+    QList<TVirtualFault> Faults;
+
+    double Scale = 1.0;
+    QElapsedTimer Timer;
+    qint64 SimBase = 0;        // simulated ms when Timer was started
+    QDateTime ClockBase;       // the registers' clock at simulated time 0
+
+    TVirtualDriverSettings Settings;
+    bool Installed = true;
+    bool DialogEnabled = true;
+    int DialogCalls = 0;
+
+    QString FileName;
+    bool SaveRequested = false;
+
+    qint64 Now() const
+    {
+        return SimBase + qint64(double(Timer.nsecsElapsed()) / 1e6 / Scale);
+    }
+    TRegisterState *Find(const QString &AId);
+    const TRegisterState *Find(const QString &AId) const;
+    TVirtualPort *FindPort(int AComNumber);
+    // Real time for a simulated wait.
+    std::chrono::microseconds RealDuration(qint64 ASimulatedMs) const
+    {
+        const double Us = double(ASimulatedMs > 0 ? ASimulatedMs : 0) * Scale * 1000.0;
+        return std::chrono::microseconds(qint64(Us));
+    }
+
+    // The bench contents (registers, ports, settings) as one value, so that a load is all or
+    // nothing.
+    struct TContents
+    {
+        QList<TRegisterState> Registers;
+        QList<TVirtualPort> Ports;
+        TVirtualDriverSettings Settings;
+        bool Installed = true;
+        double Scale = 1.0;
+        QDateTime Clock;
+        bool SaveRequested = false;
+    };
+    void Apply(TContents &&AContents, const QString &AFileName);
+};
+
+// "Виртуальный порт ККТ (COMn)".
+QString DefaultVirtualPortName(int AComNumber);
+
+// Register behaviour shared by the driver and the bench.
+namespace VirtualRegisterLogic {
+// DHCP progress and ОФД sending up to ANow. AViaDriver: the calling driver object exchanges
+// with the ОФД itself (OFDExchangeSuspended false).
+void Update(TRegisterState &AState, qint64 ANow, bool AViaDriver = false);
+// The value a read of the field gives (computed fields included).
+QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
+// Stores a value and reacts to network settings.
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,
+                qint64 ANow);
+// The address and port this register answers at over its own network link; false when none.
+bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort);
+QString SerialText(const TVirtualRegister &ARegister);
+bool HasOFDTable(const TVirtualRegister &ARegister);
+QString FNStateName(TFNState AState);
+} // namespace VirtualRegisterLogic

@@ -1,0 +1,245 @@
+// The built-in models of the virtual register: identity, parameters, table layouts, fonts.
+
+#include "emulator/VirtualBench.h"
+
+const QString VirtualModelWithOFD = QStringLiteral("Касса-100Ф");
+const QString VirtualModelAltLayout = QStringLiteral("Касса-20К");
+const QString VirtualModelNoOFD = QStringLiteral("Касса-5");
+
+const TVirtualField *TVirtualTable::Field(int ANumber) const
+{
+    for (const TVirtualField &F : Fields)
+        if (F.Number == ANumber)
+            return &F;
+    return nullptr;
+}
+
+const TVirtualTable *TVirtualModel::Table(int ANumber) const
+{
+    for (const TVirtualTable &T : Tables)
+        if (T.Number == ANumber)
+            return &T;
+    return nullptr;
+}
+
+namespace {
+
+TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &ADefault = QString(),
+                  bool AReadOnly = false)
+{
+    TVirtualField F;
+    F.Number = ANumber;
+    F.Name = AName;
+    F.IsString = true;
+    F.Size = ASize;
+    F.ReadOnly = AReadOnly;
+    F.Default = ADefault;
+    return F;
+}
+
+TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0,
+                  bool AReadOnly = false)
+{
+    TVirtualField F;
+    F.Number = ANumber;
+    F.Name = AName;
+    F.IsString = false;
+    F.Min = AMin;
+    F.Max = AMax;
+    F.ReadOnly = AReadOnly;
+    F.Default = ADefault;
+    return F;
+}
+
+TVirtualTable Table(int ANumber, const QString &AName, QList<TVirtualField> AFields)
+{
+    TVirtualTable T;
+    T.Number = ANumber;
+    T.Name = AName;
+    T.Fields = std::move(AFields);
+    return T;
+}
+
+// The fiscal table (logical 18); AFieldCount 13, 15 or 16.
+TVirtualTable FiscalTable(int ANumber, int AFieldCount)
+{
+    QList<TVirtualField> F = {
+        Str(1, QStringLiteral("Заводской номер ККТ"), 20, QString(), true),
+        Str(2, QStringLiteral("ИНН"), 12, QString(), true),
+        Str(3, QStringLiteral("РНМ"), 20, QString(), true),
+        Str(4, QStringLiteral("Заводской номер ФН"), 16, QString(), true),
+        Int(5, QStringLiteral("Системы налогообложения"), 0, 63, 1),
+        Int(6, QStringLiteral("Режим работы"), 0, 63, 0, true),
+        Str(7, QStringLiteral("Пользователь"), 128),
+        Str(8, QStringLiteral("Кассир"), 64),
+        Str(9, QStringLiteral("Адрес расчетов"), 128),
+        Str(10, QStringLiteral("Наименование ОФД"), 64),
+        Str(11, QStringLiteral("Сайт ОФД"), 64),
+        Str(12, QStringLiteral("ИНН ОФД"), 12),
+        Str(13, QStringLiteral("Сайт ФНС"), 64, QStringLiteral("www.nalog.ru")),
+        Str(14, QStringLiteral("Место расчетов"), 128),
+        Str(15, QStringLiteral("Адрес электронной почты отправителя"), 64),
+        Int(16, QStringLiteral("Признак агента"), 0, 127, 0),
+    };
+    F = F.mid(0, AFieldCount);
+    return Table(ANumber, QStringLiteral("Фискальный накопитель"), F);
+}
+
+TVirtualTable OFDTable(int ANumber)
+{
+    return Table(ANumber, QStringLiteral("Параметры ОФД"),
+                 {Str(1, QStringLiteral("Сервер ОФД"), 64),
+                  Int(2, QStringLiteral("Порт ОФД"), 0, 65535, 0),
+                  Int(3, QStringLiteral("Таймер ФН"), 0, 255, 60)});
+}
+
+TVirtualTable AutomatTable(int ANumber)
+{
+    return Table(ANumber, QStringLiteral("Параметры автомата"),
+                 {Str(1, QStringLiteral("Номер автомата"), 20)});
+}
+
+TVirtualTable AddressTable()
+{
+    QList<TVirtualField> F = {
+        Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
+        Int(2, QStringLiteral("Состояние DHCP"), 0, 255, 0, true),
+    };
+    const QString Names[] = {QStringLiteral("IP адрес"), QStringLiteral("Шлюз"),
+                             QStringLiteral("Маска"), QStringLiteral("DNS")};
+    const int Defaults[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}};
+    for (int Group = 0; Group < 4; ++Group)
+        for (int Octet = 0; Octet < 4; ++Octet)
+            F.append(Int(3 + Group * 4 + Octet,
+                         Names[Group] + QStringLiteral(", байт ") + QString::number(Octet + 1), 0,
+                         255, Defaults[Group][Octet]));
+    return Table(16, QStringLiteral("Сетевые адреса"), F);
+}
+
+TVirtualTable LinkTable(bool APortIsString)
+{
+    return Table(21, QStringLiteral("Сетевые интерфейсы"),
+                 {Int(1, QStringLiteral("Режим сети"), 0, 255, 0),
+                  Int(2, QStringLiteral("Резерв"), 0, 255, 0),
+                  Int(3, QStringLiteral("Обмен с ОФД через сеть"), 0, 255, 0),
+                  APortIsString ? Str(4, QStringLiteral("TCP порт"), 5, QStringLiteral("7779"))
+                                : Int(4, QStringLiteral("TCP порт"), 0, 65535, 7779),
+                  Int(5, QStringLiteral("Таймаут соединения"), 0, 255, 30),
+                  Int(6, QStringLiteral("WiFi"), 0, 1, 0),
+                  Str(7, QStringLiteral("Имя точки доступа WiFi"), 32),
+                  Str(8, QStringLiteral("Пароль WiFi"), 64),
+                  Int(9, QStringLiteral("RNDIS"), 0, 1, 0)});
+}
+
+TVirtualTable WiFiTable()
+{
+    return Table(22, QStringLiteral("Настройки WiFi"),
+                 {Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
+                  Str(2, QStringLiteral("IP адрес"), 15), Str(3, QStringLiteral("Маска"), 15),
+                  Str(4, QStringLiteral("Шлюз"), 15), Str(5, QStringLiteral("DNS"), 15)});
+}
+
+TVirtualTable SettingsTable(bool AWithFFD)
+{
+    QList<TVirtualField> F;
+    for (int N = 1; N <= 16; ++N)
+        F.append(Int(N, QStringLiteral("Параметр ") + QString::number(N), 0, 255, 0));
+    F[2] = Int(3, QStringLiteral("Формат фискальных документов"), 0, 255, 0);
+    if (AWithFFD)
+        F.append(Int(17, QStringLiteral("Версия ФФД"), 0, 2, 0));
+    return Table(17, QStringLiteral("Региональные настройки"), F);
+}
+
+TVirtualTable CashTable(bool AWithFFD, qint64 AFFDDefault)
+{
+    QList<TVirtualField> F = {Int(1, QStringLiteral("Автоматическая инкассация"), 0, 1, 0),
+                              Int(2, QStringLiteral("Печать логотипа"), 0, 1, 0),
+                              Int(3, QStringLiteral("Звуковой сигнал"), 0, 1, 1)};
+    if (AWithFFD)
+        F.append(Int(4, QStringLiteral("Версия ФФД"), 0, 2, AFFDDefault));
+    return Table(10, QStringLiteral("Режимы работы"), F);
+}
+
+QList<TVirtualModel> MakeModels()
+{
+    QList<TVirtualModel> Result;
+
+    TVirtualModel A;
+    A.Key = VirtualModelWithOFD;
+    A.UModel = 45;
+    A.Description = QStringLiteral("Касса-100Ф");
+    A.Params = {{72, 14}, {73, 15}, {75, 23}, {35, true}};
+    A.Tables = {CashTable(false, 0), FiscalTable(14, 16), OFDTable(15), AddressTable(),
+                SettingsTable(true), LinkTable(false), WiFiTable(), AutomatTable(23)};
+    A.Tables[4].Fields[16].Default = 2; // new registers come with ФФД 1.05
+    A.Fonts = {{576, 12}, {576, 24}};
+    A.SoftDate = QDate(2018, 2, 20);
+    Result.append(A);
+
+    TVirtualModel B;
+    B.Key = VirtualModelAltLayout;
+    B.UModel = 20;
+    B.Description = QStringLiteral("Касса-20К");
+    B.Params = {{72, 18}, {73, 19}, {75, 24}, {35, true}};
+    B.Tables = {CashTable(true, 2), AddressTable(), SettingsTable(false), FiscalTable(18, 15),
+                OFDTable(19), LinkTable(true), WiFiTable(), AutomatTable(24)};
+    B.Fonts = {{504, 12}, {504, 24}};
+    B.SoftDate = QDate(2017, 6, 14);
+    Result.append(B);
+
+    TVirtualModel C;
+    C.Key = VirtualModelNoOFD;
+    C.UModel = 7;
+    C.Description = QStringLiteral("Касса-5");
+    C.Params = {{72, 18}, {73, 0}, {75, 0}, {35, false}};
+    C.Tables = {CashTable(false, 0), SettingsTable(true), FiscalTable(18, 13)};
+    C.Fonts = {{384, 12}};
+    C.SoftDate = QDate(2016, 11, 1);
+    Result.append(C);
+
+    return Result;
+}
+
+} // namespace
+
+const QList<TVirtualModel> &VirtualModels()
+{
+    static const QList<TVirtualModel> Models = MakeModels();
+    return Models;
+}
+
+const TVirtualModel *FindVirtualModel(const QString &AKey)
+{
+    for (const TVirtualModel &M : VirtualModels())
+        if (M.Key == AKey)
+            return &M;
+    return nullptr;
+}
+
+int TVirtualRegister::RealTable(int ALogical) const
+{
+    const int Param = ALogical == 18 ? 72 : ALogical == 19 ? 73 : ALogical == 24 ? 75 : 0;
+    if (Param == 0)
+        return ALogical;
+    return Model.Params.value(Param).toInt();
+}
+
+TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKey)
+{
+    TVirtualRegister R;
+    R.Id = AId;
+    const TVirtualModel *M = FindVirtualModel(AModelKey);
+    if (!M)
+        return R;
+    R.Model = *M;
+    R.UModel = M->UModel;
+    R.Description = M->Description;
+    R.SoftDate = M->SoftDate;
+    for (const TVirtualTable &T : M->Tables)
+        for (int Row = 1; Row <= T.RowCount; ++Row)
+            for (const TVirtualField &F : T.Fields)
+                R.Values.insert(TVirtualRegister::TableKey(T.Number, Row, F.Number), F.Default);
+    R.FN.Serial = QStringLiteral("9999078900000001");
+    R.FN.Version = QStringLiteral("fn v 1.1.0.2");
+    return R;
+}

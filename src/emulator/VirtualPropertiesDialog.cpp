@@ -1,0 +1,185 @@
+#include "emulator/VirtualPropertiesDialog.h"
+
+#include "device/untUtils2.h"
+#include "emulator/VirtualRegister.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace {
+
+QString FNStateText(TFNState AState)
+{
+    switch (AState) {
+    case TFNState::NotRegistered:
+        return QStringLiteral("не зарегистрирован");
+    case TFNState::Registered:
+        return QStringLiteral("зарегистрирован");
+    case TFNState::ArchiveClosed:
+        return QStringLiteral("архив закрыт");
+    }
+    return QString();
+}
+
+} // namespace
+
+TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *AParent)
+    : QDialog(AParent), FDriver(ADriver)
+{
+    setObjectName(QStringLiteral("fmVirtualProperties"));
+    setWindowTitle(QStringLiteral("Настройки драйвера ККТ (виртуальный регистр)"));
+
+    auto *Connection = new QGroupBox(QStringLiteral("Параметры связи"), this);
+    auto *Form = new QFormLayout(Connection);
+    cbConnectionType = new QComboBox(Connection);
+    cbConnectionType->setObjectName(QStringLiteral("cbConnectionType"));
+    cbConnectionType->addItem(QStringLiteral("COM-порт"), 0);
+    cbConnectionType->addItem(QStringLiteral("TCP"), 6);
+    edtComNumber = new QSpinBox(Connection);
+    edtComNumber->setObjectName(QStringLiteral("edtComNumber"));
+    edtComNumber->setRange(1, 255);
+    edtComNumber->setPrefix(QStringLiteral("COM"));
+    cbBaudRate = new QComboBox(Connection);
+    cbBaudRate->setObjectName(QStringLiteral("cbBaudRate"));
+    for (int Code = 0; Code <= 9; ++Code)
+        cbBaudRate->addItem(QString::number(TOrmelBaudrate::CodeToBaudrate(Code)), Code);
+    edtTimeout = new QSpinBox(Connection);
+    edtTimeout->setObjectName(QStringLiteral("edtTimeout"));
+    edtTimeout->setRange(1, 600000);
+    edtTimeout->setSuffix(QStringLiteral(" мс"));
+    edtAddress = new QLineEdit(Connection);
+    edtAddress->setObjectName(QStringLiteral("edtAddress"));
+    edtTCPPort = new QSpinBox(Connection);
+    edtTCPPort->setObjectName(QStringLiteral("edtTCPPort"));
+    edtTCPPort->setRange(0, 65535);
+    Form->addRow(QStringLiteral("Тип подключения:"), cbConnectionType);
+    Form->addRow(QStringLiteral("Порт:"), edtComNumber);
+    Form->addRow(QStringLiteral("Скорость:"), cbBaudRate);
+    Form->addRow(QStringLiteral("Таймаут:"), edtTimeout);
+    Form->addRow(QStringLiteral("Адрес:"), edtAddress);
+    Form->addRow(QStringLiteral("TCP порт:"), edtTCPPort);
+
+    auto *Bench = new QGroupBox(QStringLiteral("Стенд"), this);
+    auto *BenchLayout = new QVBoxLayout(Bench);
+    lvRegisters = new QListWidget(Bench);
+    lvRegisters->setObjectName(QStringLiteral("lvRegisters"));
+    memTape = new QPlainTextEdit(Bench);
+    memTape->setObjectName(QStringLiteral("memTape"));
+    memTape->setReadOnly(true);
+    memTape->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont Mono(QStringLiteral("Courier New"));
+    Mono.setStyleHint(QFont::Monospace);
+    memTape->setFont(Mono);
+    BenchLayout->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench));
+    BenchLayout->addWidget(lvRegisters);
+    BenchLayout->addWidget(new QLabel(QStringLiteral("Чековая лента:"), Bench));
+    BenchLayout->addWidget(memTape, 1);
+
+    auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
+    connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
+
+    auto *Top = new QHBoxLayout;
+    Top->addWidget(Connection);
+    Top->addWidget(Bench, 1);
+    auto *Main = new QVBoxLayout(this);
+    Main->addLayout(Top, 1);
+    Main->addWidget(Buttons);
+    resize(900, 520);
+
+    const TVirtualDriverSettings S = FDriver.CurrentSettings();
+    cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
+    edtComNumber->setValue(S.ComNumber);
+    cbBaudRate->setCurrentIndex(qBound(0, S.BaudRate, 9));
+    edtTimeout->setValue(S.Timeout);
+    edtAddress->setText(S.ComputerName);
+    edtTCPPort->setValue(S.TCPPort);
+    connect(cbConnectionType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+    UpdateControls();
+
+    const QList<TVirtualPort> Ports = VirtualBench().Ports();
+    FRegisterIds = VirtualBench().RegisterIds();
+    for (const QString &Id : std::as_const(FRegisterIds))
+        lvRegisters->addItem(RegisterSummary(VirtualBench().Register(Id), Ports));
+    connect(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
+    if (!FRegisterIds.isEmpty())
+        lvRegisters->setCurrentRow(0);
+}
+
+QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)
+{
+    QStringList Parts;
+    Parts.append(R.Id + QStringLiteral(": ") + R.Description);
+    Parts.append(QStringLiteral("ЗН ") + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial));
+    for (const TVirtualPort &P : APorts)
+        if (P.RegisterId == R.Id)
+            Parts.append(QStringLiteral("COM%1, %2").arg(P.ComNumber).arg(R.Baudrate));
+    if (!R.TcpAddress.isEmpty())
+        Parts.append(QStringLiteral("TCP %1:%2").arg(R.TcpAddress).arg(R.TcpPort));
+    Parts.append(QStringLiteral("ФН %1 %2").arg(R.FN.Serial, FNStateText(R.FN.State)));
+    Parts.append(QStringLiteral("документов: %1").arg(R.FN.LastDocument));
+    Parts.append(QStringLiteral("не отправлено в ОФД: %1").arg(R.FN.Unsent));
+    if (!R.Powered)
+        Parts.append(QStringLiteral("выключен"));
+    return Parts.join(QStringLiteral(", "));
+}
+
+void TfmVirtualProperties::ShowRegister(int ARow)
+{
+    if (ARow < 0 || ARow >= FRegisterIds.size()) {
+        memTape->clear();
+        return;
+    }
+    memTape->setPlainText(VirtualBench().Tape(FRegisterIds[ARow]).join(QLatin1Char('\n')));
+}
+
+void TfmVirtualProperties::UpdateControls()
+{
+    const bool Tcp = cbConnectionType->currentIndex() == 1;
+    edtComNumber->setEnabled(!Tcp);
+    cbBaudRate->setEnabled(!Tcp);
+    edtAddress->setEnabled(Tcp);
+    edtTCPPort->setEnabled(Tcp);
+}
+
+TVirtualDriverSettings TfmVirtualProperties::Settings() const
+{
+    TVirtualDriverSettings S = FDriver.CurrentSettings();
+    S.ConnectionType = cbConnectionType->currentData().toInt();
+    S.ComNumber = edtComNumber->value();
+    S.BaudRate = cbBaudRate->currentData().toInt();
+    S.Timeout = edtTimeout->value();
+    S.ComputerName = edtAddress->text().trimmed();
+    S.TCPPort = edtTCPPort->value();
+    return S;
+}
+
+void TfmVirtualProperties::accept()
+{
+    const TVirtualDriverSettings S = Settings();
+    FDriver.ApplySettings(S);
+    TVirtualDriverSettings Saved = VirtualBench().DriverSettings();
+    Saved.ConnectionType = S.ConnectionType;
+    Saved.ComNumber = S.ComNumber;
+    Saved.BaudRate = S.BaudRate;
+    Saved.Timeout = S.Timeout;
+    Saved.ComputerName = S.ComputerName;
+    Saved.TCPPort = S.TCPPort;
+    VirtualBench().SetDriverSettings(Saved);
+    QDialog::accept();
+}
+
+void ShowVirtualPropertiesDialog(TVirtualOrmel &ADriver)
+{
+    TfmVirtualProperties Dialog(ADriver);
+    Dialog.exec();
+}

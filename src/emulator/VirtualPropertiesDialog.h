@@ -1,0 +1,47 @@
+#pragma once
+// The driver's own settings dialog: the connection settings of the driver object and the bench
+// with each register's state and paper tape.
+
+#include "emulator/VirtualBench.h"
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QSpinBox;
+class TVirtualOrmel;
+
+class TfmVirtualProperties : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *AParent = nullptr);
+
+    // The settings as the controls hold them.
+    TVirtualDriverSettings Settings() const;
+    // One line a register describing its state.
+    static QString RegisterSummary(const TVirtualRegister &ARegister, const QList<TVirtualPort> &APorts);
+
+    void accept() override;
+
+private:
+    void ShowRegister(int ARow);
+    void UpdateControls();
+
+    TVirtualOrmel &FDriver;
+    QStringList FRegisterIds;
+    QComboBox *cbConnectionType;
+    QSpinBox *edtComNumber;
+    QComboBox *cbBaudRate;
+    QSpinBox *edtTimeout;
+    QLineEdit *edtAddress;
+    QSpinBox *edtTCPPort;
+    QListWidget *lvRegisters;
+    QPlainTextEdit *memTape;
+};
+
+// Opens the dialog modally for ADriver; OK applies the settings to it and makes them the
+// settings new driver objects start with.
+void ShowVirtualPropertiesDialog(TVirtualOrmel &ADriver);

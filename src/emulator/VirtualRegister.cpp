@@ -1,0 +1,1035 @@
+#include "emulator/VirtualRegister.h"
+
+#include "device/USBUtils.h"
+#include "device/untDriver.h"
+#include "device/untUtils2.h"
+#include "emulator/VirtualBenchPrivate.h"
+#include "emulator/VirtualPropertiesDialog.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace VirtualResult;
+namespace Logic = VirtualRegisterLogic;
+
+namespace {
+
+std::atomic<int> LastDriverId{0};
+
+bool IsZeroSerial(const QString &ASerial)
+{
+    for (QChar C : ASerial)
+        if (C != QLatin1Char('0'))
+            return false;
+    return true;
+}
+
+bool IsDigits(const QString &AText)
+{
+    if (AText.isEmpty())
+        return false;
+    for (QChar C : AText)
+        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// A fiscal sign: a 32-bit number derived from the storage and the document.
+QString FiscalSign(const QString &AFNSerial, int ANumber)
+{
+    quint64 H = 1469598103934665603ULL;
+    const QByteArray Bytes = (AFNSerial + QLatin1Char('/') + QString::number(ANumber)).toUtf8();
+    for (char C : Bytes) {
+        H ^= quint8(C);
+        H *= 1099511628211ULL;
+    }
+    return QString::number(quint32(H ^ (H >> 32)));
+}
+
+QString NormalHost(const QString &AName)
+{
+    const QString Name = AName.trimmed();
+    if (Name.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("127.0.0.1");
+    return Name;
+}
+
+} // namespace
+
+struct TVirtualOrmel::TCall
+{
+    TVirtualBench::TPrivate *D = nullptr;
+    std::unique_lock<std::mutex> *Lock = nullptr;
+    TRegisterState *S = nullptr;
+    qint64 Now = 0;
+    QString Description;
+
+    TVirtualRegister &R() { return S->R; }
+    // Waits simulated milliseconds with the bench unlocked; S is stale afterwards.
+    void Wait(qint64 AMilliseconds)
+    {
+        const auto Real = D->RealDuration(AMilliseconds);
+        Lock->unlock();
+        std::this_thread::sleep_for(Real);
+        Lock->lock();
+        S = nullptr;
+    }
+};
+
+TVirtualOrmel::TVirtualOrmel() : FId(++LastDriverId)
+{
+    const TVirtualDriverSettings S = VirtualBench().DriverSettings();
+    FConnectionType = S.ConnectionType;
+    FComNumber = FPortNumber = S.ComNumber;
+    FBaudRate = S.BaudRate;
+    FTimeout = S.Timeout;
+    FComputerName = S.ComputerName;
+    FTCPPort = S.TCPPort;
+    FTCPConnectionTimeout = S.TCPConnectionTimeout;
+    FPassword = S.Password;
+    FSysAdminPassword = S.SysAdminPassword;
+}
+
+TVirtualOrmel::~TVirtualOrmel()
+{
+    TVirtualBench::TPrivate *D = VirtualBench().d;
+    std::lock_guard Lock(D->Mutex);
+    if (FLinked && FLinkedPort && FLinkGeneration == D->Generation && D->OpenBy.value(FLinkedPort) == FId)
+        D->OpenBy.remove(FLinkedPort);
+    if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId)
+        D->LockedBy.remove(FLockedPort);
+    D->PortReleased.notify_all();
+}
+
+void TVirtualOrmel::SetComNumber(const int &AValue)
+{
+    FComNumber = FPortNumber = AValue;
+}
+
+void TVirtualOrmel::SetPortNumber(const int &AValue)
+{
+    FComNumber = FPortNumber = AValue;
+}
+
+int TVirtualOrmel::DriverMajorVersion() const
+{
+    return VirtualBench().DriverSettings().MajorVersion;
+}
+
+int TVirtualOrmel::DriverMinorVersion() const
+{
+    return VirtualBench().DriverSettings().MinorVersion;
+}
+
+int TVirtualOrmel::DriverRelease() const
+{
+    return VirtualBench().DriverSettings().Release;
+}
+
+int TVirtualOrmel::DriverBuild() const
+{
+    return VirtualBench().DriverSettings().Build;
+}
+
+void TVirtualOrmel::ApplySettings(const TVirtualDriverSettings &ASettings)
+{
+    SetConnectionType(ASettings.ConnectionType);
+    SetComNumber(ASettings.ComNumber);
+    SetBaudRate(ASettings.BaudRate);
+    SetTimeout(ASettings.Timeout);
+    SetComputerName(ASettings.ComputerName);
+    SetTCPPort(ASettings.TCPPort);
+    SetTCPConnectionTimeout(ASettings.TCPConnectionTimeout);
+}
+
+TVirtualDriverSettings TVirtualOrmel::CurrentSettings() const
+{
+    TVirtualDriverSettings S = VirtualBench().DriverSettings();
+    S.ConnectionType = ConnectionType();
+    S.ComNumber = ComNumber();
+    S.BaudRate = BaudRate();
+    S.Timeout = Timeout();
+    S.ComputerName = ComputerName();
+    S.TCPPort = TCPPort();
+    S.TCPConnectionTimeout = TCPConnectionTimeout();
+    return S;
+}
+
+// --- the frame of every command --------------------------------------------------------------
+
+namespace {
+
+struct TLinkTarget
+{
+    bool Tcp = false;
+    QString Key;
+    int Com = 0;
+    qint64 Timeout = 0;
+};
+
+} // namespace
+
+int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs,
+                       bool ANeedsLink, bool ANeedsPassword, const std::function<int(TCall &)> &ABody)
+{
+    TVirtualBench::TPrivate *D = VirtualBench().d;
+    std::unique_lock Lock(D->Mutex);
+    TCall Call;
+    Call.D = D;
+    Call.Lock = &Lock;
+
+    TVirtualLogEntry Entry;
+    Entry.DriverId = FId;
+    Entry.Method = QString::fromLatin1(AMethod);
+
+    int Code = Ok;
+    QString Description;
+    qint64 NoAnswerWait = 0;
+
+    if (ANeedsLink) {
+        TLinkTarget T;
+        T.Tcp = FConnectionType == 6;
+        if (T.Tcp) {
+            T.Key = QStringLiteral("TCP ") + NormalHost(FComputerName) + QLatin1Char(':')
+                    + QString::number(FTCPPort);
+            T.Timeout = FTCPConnectionTimeout > 0 ? FTCPConnectionTimeout : FTimeout;
+        } else {
+            T.Com = FComNumber;
+            T.Key = QStringLiteral("COM") + QString::number(FComNumber) + QLatin1Char(' ')
+                    + QString::number(TOrmelBaudrate::CodeToBaudrate(FBaudRate));
+            T.Timeout = FTimeout;
+        }
+        T.Timeout = qMax<qint64>(T.Timeout, 1);
+        NoAnswerWait = T.Timeout;
+        Entry.Connection = T.Key;
+        Code = Connect(Call, T.Tcp, T.Key, T.Com, T.Timeout, FConnectionType == 0 || T.Tcp);
+    } else {
+        NoAnswerWait = qMax(FTimeout, 1);
+    }
+
+    if (Code == Ok) {
+        if (Call.S)
+            Entry.RegisterId = Call.S->R.Id;
+        Entry.Args = AArgs(Call.S);
+        // Fault injection comes first: the register answers what the test asked for.
+        int FaultIndex = -1;
+        const QString Method = Entry.Method;
+        for (int I = 0; I < D->Faults.size(); ++I) {
+            const TVirtualFault &F = D->Faults[I];
+            if (F.Method != Method)
+                continue;
+            if (!F.RegisterId.isEmpty() && (!Call.S || Call.S->R.Id != F.RegisterId))
+                continue;
+            const bool TableCall = Method == QLatin1String("ReadTable")
+                                   || Method == QLatin1String("WriteTable")
+                                   || Method == QLatin1String("GetFieldStruct");
+            if (TableCall && ((F.Table >= 0 && F.Table != FTableNumber)
+                              || (F.Field >= 0 && F.Field != FFieldNumber)))
+                continue;
+            if (F.Param >= 0) {
+                if (Method == QLatin1String("ReadModelParamValue") && F.Param != FModelParamNumber)
+                    continue;
+                if (Method == QLatin1String("FNSendTag") && F.Param != FTagNumber)
+                    continue;
+            }
+            FaultIndex = I;
+            break;
+        }
+        if (FaultIndex >= 0) {
+            const TVirtualFault F = D->Faults[FaultIndex];
+            if (F.Once)
+                D->Faults.removeAt(FaultIndex);
+            Code = F.Code;
+            Description = F.Description;
+            if (Code < 0)
+                Call.Wait(NoAnswerWait);
+        } else if (ANeedsPassword && Call.S && FPassword != Call.S->R.AdminPassword) {
+            Code = WrongPassword;
+        } else {
+            Call.Now = D->Now();
+            if (Call.S)
+                Logic::Update(*Call.S, Call.Now, !FOFDExchangeSuspended);
+            Code = ABody(Call);
+            Description = Call.Description;
+        }
+    } else {
+        Entry.Args = AArgs(nullptr);
+    }
+
+    if (Description.isEmpty())
+        Description = VirtualCodeDescription(Code);
+    FResultCode = Code;
+    FResultCodeDescription = Description;
+    Entry.Result = Code;
+    D->Log.append(Entry);
+    return Code;
+}
+
+// Opens the link (or keeps the open one). Called with the bench locked.
+int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout,
+                           bool AKnownType)
+{
+    TVirtualBench::TPrivate *D = ACall.D;
+    if (FLinked && FLinkGeneration == D->Generation && FLinkKey == AKey) {
+        TRegisterState *S = D->Find(FLinkRegister);
+        bool Still = S && S->R.Powered;
+        if (Still && !ATcp) {
+            TVirtualPort *P = D->FindPort(ACom);
+            Still = P && P->RegisterId == FLinkRegister;
+        }
+        if (Still) {
+            ACall.S = S;
+            return Ok;
+        }
+    }
+    DropLink(D);
+    if (!AKnownType) {
+        ACall.Wait(ATimeout);
+        return NoLink;
+    }
+
+    if (ATcp) {
+        const QString Host = NormalHost(FComputerName);
+        for (TRegisterState &S : D->Registers) {
+            if (!S.R.Powered)
+                continue;
+            bool Match = !S.R.TcpAddress.isEmpty() && S.R.TcpAddress == Host && S.R.TcpPort == FTCPPort;
+            if (!Match) {
+                Logic::Update(S, D->Now());
+                QString Address;
+                int Port = 0;
+                Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;
+            }
+            if (Match) {
+                FLinked = true;
+                FLinkKey = AKey;
+                FLinkRegister = S.R.Id;
+                FLinkGeneration = D->Generation;
+                FLinkedPort = 0;
+                ACall.S = &S;
+                return Ok;
+            }
+        }
+        ACall.Wait(ATimeout);
+        return NoLink;
+    }
+
+    // A serial port is held by one driver object at a time: by its open link or by LockPort.
+    const int Me = FId;
+    auto Busy = [&] { return D->OpenBy.value(ACom, Me) != Me || D->LockedBy.value(ACom, Me) != Me; };
+    if (Busy()) {
+        const quint64 Generation = D->Generation;
+        const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATimeout);
+        D->PortReleased.wait_until(*ACall.Lock, Deadline,
+                                   [&] { return !Busy() || D->Generation != Generation; });
+        if (D->Generation != Generation)
+            return NoLink;
+        if (Busy())
+            return PortBusy;
+    }
+    TVirtualPort *P = D->FindPort(ACom);
+    if (!P) {
+        ACall.Wait(ATimeout);
+        return NoLink;
+    }
+    TRegisterState *S = P->RegisterId.isEmpty() ? nullptr : D->Find(P->RegisterId);
+    const bool Answers = S && S->R.Powered
+                         && S->R.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
+    // The port is open while the command waits for its answer.
+    D->OpenBy.insert(ACom, Me);
+    FLinked = true;
+    FLinkKey = AKey;
+    FLinkGeneration = D->Generation;
+    FLinkedPort = ACom;
+    if (!Answers) {
+        FLinkRegister.clear();
+        const quint64 Generation = D->Generation;
+        ACall.Wait(ATimeout);
+        if (Generation == D->Generation)
+            DropLink(D);
+        else
+            FLinked = false;
+        return NoLink;
+    }
+    FLinkRegister = S->R.Id;
+    ACall.S = S;
+    return Ok;
+}
+
+void TVirtualOrmel::DropLink(TVirtualBench::TPrivate *D)
+{
+    if (FLinked && FLinkedPort && FLinkGeneration == D->Generation && D->OpenBy.value(FLinkedPort) == FId) {
+        D->OpenBy.remove(FLinkedPort);
+        D->PortReleased.notify_all();
+    }
+    FLinked = false;
+    FLinkedPort = 0;
+    FLinkRegister.clear();
+    FLinkKey.clear();
+}
+
+namespace {
+
+QString NoArgs(const TRegisterState *)
+{
+    return QString();
+}
+
+} // namespace
+
+// --- connection ------------------------------------------------------------------------------
+
+int TVirtualOrmel::Disconnect()
+{
+    return Run("Disconnect", NoArgs, false, false, [this](TCall &C) {
+        DropLink(C.D);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::LockPort()
+{
+    return Run("LockPort", NoArgs, false, false, [this](TCall &C) {
+        if (FConnectionType != 0)
+            return Ok;
+        TVirtualBench::TPrivate *D = C.D;
+        const int Com = FComNumber;
+        const int Me = FId;
+        if (FLockedPort && FLockedPort != Com && FLockGeneration == D->Generation
+            && D->LockedBy.value(FLockedPort) == Me) {
+            D->LockedBy.remove(FLockedPort);
+            D->PortReleased.notify_all();
+        }
+        auto Busy = [&] { return D->OpenBy.value(Com, Me) != Me || D->LockedBy.value(Com, Me) != Me; };
+        if (Busy()) {
+            const quint64 Generation = D->Generation;
+            const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(qMax(FTimeout, 1));
+            D->PortReleased.wait_until(*C.Lock, Deadline,
+                                       [&] { return !Busy() || D->Generation != Generation; });
+            if (Busy() || D->Generation != Generation)
+                return PortBusy;
+        }
+        D->LockedBy.insert(Com, Me);
+        FLockedPort = Com;
+        FLockGeneration = D->Generation;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::UnlockPort()
+{
+    return Run("UnlockPort", NoArgs, false, false, [this](TCall &C) {
+        TVirtualBench::TPrivate *D = C.D;
+        if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId) {
+            D->LockedBy.remove(FLockedPort);
+            D->PortReleased.notify_all();
+        }
+        FLockedPort = 0;
+        return Ok;
+    });
+}
+
+// --- identity --------------------------------------------------------------------------------
+
+int TVirtualOrmel::GetDeviceMetrics()
+{
+    return Run("GetDeviceMetrics", NoArgs, true, false, [this](TCall &C) {
+        FUModel = C.R().UModel;
+        FUDescription = C.R().Description;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::ReadSerialNumber()
+{
+    return Run("ReadSerialNumber", NoArgs, true, false, [this](TCall &C) {
+        FSerialNumber = Logic::SerialText(C.R());
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::SetSerialNumber()
+{
+    const QString Args = QStringLiteral("S=") + FSerialNumber;
+    return Run("SetSerialNumber", [&](const TRegisterState *) { return Args; }, true, true,
+               [this](TCall &C) {
+                   if (!IsZeroSerial(C.R().Serial))
+                       return SerialAlreadySet;
+                   if (!IsDigits(FSerialNumber) || FSerialNumber.size() > 20 || IsZeroSerial(FSerialNumber))
+                       return BadParameter;
+                   C.R().Serial = FSerialNumber;
+                   return Ok;
+               });
+}
+
+int TVirtualOrmel::GetECRStatus()
+{
+    return Run("GetECRStatus", NoArgs, true, true, [this](TCall &C) {
+        FECRSoftDate = C.R().SoftDate;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::ReadModelParamValue()
+{
+    const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
+    return Run("ReadModelParamValue", [&](const TRegisterState *) { return Args; }, true, false,
+               [this](TCall &C) {
+                   const auto &Params = C.R().Model.Params;
+                   if (!Params.contains(FModelParamNumber))
+                       return BadParameter;
+                   FModelParamValue = Params.value(FModelParamNumber);
+                   return Ok;
+               });
+}
+
+int TVirtualOrmel::ShowProperties()
+{
+    bool Show = false;
+    const int Code = Run("ShowProperties", NoArgs, false, false, [&Show](TCall &C) {
+        ++C.D->DialogCalls;
+        Show = C.D->DialogEnabled && QCoreApplication::instance()
+               && QThread::currentThread() == QCoreApplication::instance()->thread();
+        return Ok;
+    });
+    if (Code == Ok && Show)
+        ShowVirtualPropertiesDialog(*this);
+    return Code;
+}
+
+// --- tables ----------------------------------------------------------------------------------
+
+namespace {
+
+// Checks table, row and field of a table command; the field or nullptr with ACode set.
+const TVirtualField *FindField(const TVirtualRegister &R, int ATable, int ARow, int AField, int *ACode)
+{
+    const TVirtualTable *T = R.Model.Table(ATable);
+    if (!T) {
+        *ACode = NoTable;
+        return nullptr;
+    }
+    if (ARow < 1 || ARow > T->RowCount) {
+        *ACode = BadRow;
+        return nullptr;
+    }
+    const TVirtualField *F = T->Field(AField);
+    if (!F) {
+        *ACode = NoField;
+        return nullptr;
+    }
+    *ACode = Ok;
+    return F;
+}
+
+} // namespace
+
+QString TVirtualOrmel::CellArgs() const
+{
+    return QStringLiteral("T=%1 R=%2 F=%3").arg(FTableNumber).arg(FRowNumber).arg(FFieldNumber);
+}
+
+int TVirtualOrmel::ReadTable()
+{
+    const QString Args = CellArgs();
+    return Run("ReadTable", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        int Code = Ok;
+        const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+        if (!F)
+            return Code;
+        const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
+        FFieldType = F->IsString;
+        if (F->IsString) {
+            FValueOfFieldString = V.toString();
+            FValueOfFieldInteger = FValueOfFieldString.trimmed().toInt();
+        } else {
+            FValueOfFieldInteger = int(V.toLongLong());
+            FValueOfFieldString = QString::number(V.toLongLong());
+        }
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::WriteTable()
+{
+    const QString Cell = CellArgs();
+    const QString IntArg = QStringLiteral(" I=") + QString::number(FValueOfFieldInteger);
+    const QString StrArg = QStringLiteral(" S=") + FValueOfFieldString;
+    auto Args = [&](const TRegisterState *S) -> QString {
+        if (S) {
+            const TVirtualTable *T = S->R.Model.Table(FTableNumber);
+            const TVirtualField *F = T ? T->Field(FFieldNumber) : nullptr;
+            if (F)
+                return Cell + (F->IsString ? StrArg : IntArg);
+        }
+        return Cell + IntArg + StrArg;
+    };
+    return Run("WriteTable", Args, true, true, [this](TCall &C) {
+        int Code = Ok;
+        const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+        if (!F)
+            return Code;
+        if (F->ReadOnly)
+            return ReadOnlyField;
+        QVariant Value;
+        if (F->IsString) {
+            if (FValueOfFieldString.size() > F->Size)
+                return BadValue;
+            Value = FValueOfFieldString;
+        } else {
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max)
+                return BadValue;
+            Value = qint64(FValueOfFieldInteger);
+        }
+        Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::GetFieldStruct()
+{
+    const QString Args = CellArgs();
+    return Run("GetFieldStruct", [&](const TRegisterState *) { return Args; }, true, false,
+               [this](TCall &C) {
+                   int Code = Ok;
+                   const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+                   if (!F)
+                       return Code;
+                   FFieldType = F->IsString;
+                   return Ok;
+               });
+}
+
+// --- fiscal storage --------------------------------------------------------------------------
+
+int TVirtualOrmel::FNGetSerial()
+{
+    return Run("FNGetSerial", NoArgs, true, true, [this](TCall &C) {
+        FSerialNumber = C.R().FN.Serial;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNGetVersion()
+{
+    return Run("FNGetVersion", NoArgs, true, true, [this](TCall &C) {
+        FFNSoftVersion = C.R().FN.Version;
+        return Ok;
+    });
+}
+
+namespace {
+
+const TVirtualDocument *FindDocument(const TVirtualFiscalStorage &FN, int ANumber)
+{
+    for (const TVirtualDocument &D : FN.Documents)
+        if (D.Number == ANumber)
+            return &D;
+    return nullptr;
+}
+
+} // namespace
+
+int TVirtualOrmel::FNGetStatus()
+{
+    return Run("FNGetStatus", NoArgs, true, true, [this](TCall &C) {
+        const TVirtualFiscalStorage &FN = C.R().FN;
+        FDocumentNumber = FN.LastDocument;
+        if (const TVirtualDocument *D = FindDocument(FN, FN.LastDocument)) {
+            FDate = D->DateTime.date();
+            FTime = D->DateTime.time();
+        }
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNFindDocument()
+{
+    const QString Args = QStringLiteral("D=") + QString::number(FDocumentNumber);
+    return Run("FNFindDocument", [&](const TRegisterState *) { return Args; }, true, true,
+               [this](TCall &C) {
+                   const TVirtualDocument *D = FindDocument(C.R().FN, FDocumentNumber);
+                   if (!D)
+                       return FNNoData;
+                   FDate = D->DateTime.date();
+                   FTime = D->DateTime.time();
+                   FFiscalSignAsString = D->FiscalSign;
+                   return Ok;
+               });
+}
+
+int TVirtualOrmel::FNGetCurrentSessionParams()
+{
+    return Run("FNGetCurrentSessionParams", NoArgs, true, true, [this](TCall &C) {
+        FSessionNumber = C.R().FN.Shift;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNGetFiscalizationResult()
+{
+    return Run("FNGetFiscalizationResult", NoArgs, true, true, [this](TCall &C) {
+        const TVirtualFiscalStorage &FN = C.R().FN;
+        for (auto It = FN.Documents.crbegin(); It != FN.Documents.crend(); ++It) {
+            if (It->Kind == TVirtualDocument::CloseArchive)
+                continue;
+            FINN = It->INN;
+            FKKTRegistrationNumber = It->RNM;
+            FTaxType = It->TaxType;
+            FWorkMode = It->WorkMode;
+            FRegistrationReasonCode = It->ReasonCode;
+            FDocumentNumber = It->Number;
+            FFiscalSignAsString = It->FiscalSign;
+            FDate = It->DateTime.date();
+            FTime = It->DateTime.time();
+            return Ok;
+        }
+        return FNNoData;
+    });
+}
+
+int TVirtualOrmel::FNGetInfoExchangeStatus()
+{
+    return Run("FNGetInfoExchangeStatus", NoArgs, true, true, [this](TCall &C) {
+        FMessageCount = C.R().FN.Unsent;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNBeginRegistrationReport()
+{
+    return Run("FNBeginRegistrationReport", NoArgs, true, true, [this](TCall &C) {
+        TVirtualFiscalStorage &FN = C.R().FN;
+        if (FReportTypeInt < 0 || FReportTypeInt > 2)
+            return BadParameter;
+        const TFNState Needed = FReportTypeInt == 2 ? TFNState::Registered : TFNState::NotRegistered;
+        if (FN.State != Needed)
+            return FNWrongState;
+        if (FN.ShiftOpen)
+            return ShiftOpen;
+        FN.ReportOpen = true;
+        FN.PendingTags.clear();
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNSendTag()
+{
+    const QString Args = QStringLiteral("Tag=%1 Type=%2 ").arg(FTagNumber).arg(FTagType)
+                         + (FTagType == 7 ? QStringLiteral("S=") + FTagValueStr
+                                          : QStringLiteral("I=") + QString::number(FTagValueInt));
+    return Run("FNSendTag", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        TVirtualFiscalStorage &FN = C.R().FN;
+        if (!FN.ReportOpen)
+            return FNNoDocument;
+        if (FTagNumber < 1000 || FTagNumber > 1400 || FTagType < 0 || FTagType > 7)
+            return FNBadTag;
+        if (FTagType == 7) {
+            if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
+                return FNBadTag;
+            FN.PendingTags.insert(FTagNumber, FTagValueStr);
+        } else {
+            if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
+                return FNBadTag;
+            FN.PendingTags.insert(FTagNumber, qint64(FTagValueInt));
+        }
+        return Ok;
+    });
+}
+
+QString TVirtualOrmel::ReportArgs() const
+{
+    return QStringLiteral("Type=%1 INN=%2 RNM=%3 Tax=%4 Mode=%5 Reason=%6")
+        .arg(FReportTypeInt)
+        .arg(FINN, FKKTRegistrationNumber)
+        .arg(FTaxType)
+        .arg(FWorkMode)
+        .arg(FRegistrationReasonCode);
+}
+
+// A new document of the fiscal storage; sets the driver's document outputs.
+TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
+{
+    TVirtualRegister &R = C.R();
+    TVirtualDocument D;
+    D.Kind = TVirtualDocument::TKind(AKind);
+    D.Number = ++R.FN.LastDocument;
+    QDateTime When = C.D->ClockBase.addMSecs(C.Now);
+    When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
+    D.DateTime = When;
+    D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);
+    R.FN.Documents.append(D);
+    ++R.FN.Unsent;
+    C.S->LastDocAt = C.Now;
+    FDocumentNumber = D.Number;
+    FFiscalSignAsString = D.FiscalSign;
+    FDate = D.DateTime.date();
+    FTime = D.DateTime.time();
+    return R.FN.Documents.last();
+}
+
+namespace {
+
+// The register prints its own fiscal documents.
+void PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines,
+                   const TVirtualDocument &D)
+{
+    if (R.PaperOut)
+        return;
+    int Width = 40;
+    if (!R.Model.Fonts.isEmpty() && R.Model.Fonts[0].CharWidth > 0)
+        Width = R.Model.Fonts[0].PrintWidth / R.Model.Fonts[0].CharWidth;
+    const int Pad = qMax(0, (Width - int(ATitle.size())) / 2);
+    R.Tape.append(QString(Pad, QLatin1Char(' ')) + ATitle);
+    R.Tape.append(ALines);
+    R.Tape.append(QStringLiteral("ФД: ") + QString::number(D.Number));
+    R.Tape.append(QStringLiteral("ФП: ") + D.FiscalSign);
+    R.Tape.append(D.DateTime.toString(QStringLiteral("dd.MM.yy hh:mm")));
+    R.Tape.append(QString());
+    if (R.Model.Params.value(35).toBool())
+        R.Tape.append(TapeFullCut);
+}
+
+} // namespace
+
+int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
+{
+    TVirtualRegister &R = C.R();
+    TVirtualFiscalStorage &FN = R.FN;
+    if (!FN.ReportOpen)
+        return FNNoDocument;
+    if (AReregistration) {
+        if (FN.State != TFNState::Registered)
+            return FNWrongState;
+        if (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4)
+            return BadParameter;
+    } else {
+        if (FReportTypeInt != 0 && FReportTypeInt != 1)
+            return BadParameter;
+        if (FN.State != TFNState::NotRegistered)
+            return FNWrongState;
+    }
+    if (FN.ShiftOpen)
+        return ShiftOpen;
+    const QString INN = FINN.trimmed();
+    const QString RNM = FKKTRegistrationNumber.trimmed();
+    if (!IsDigits(INN) || (INN.size() != 10 && INN.size() != 12))
+        return FNBadINN;
+    if (!IsDigits(RNM) || RNM.size() > 20)
+        return FNBadRNM;
+
+    TVirtualDocument &D = NewDocument(C, AReregistration ? TVirtualDocument::Reregistration
+                                                         : TVirtualDocument::Registration);
+    D.ReportType = FReportTypeInt;
+    D.INN = INN;
+    D.RNM = RNM;
+    D.TaxType = FTaxType;
+    D.WorkMode = FWorkMode;
+    D.ReasonCode = FRegistrationReasonCode;
+    D.Tags = FN.PendingTags;
+    FN.PendingTags.clear();
+    FN.ReportOpen = false;
+    FN.State = TFNState::Registered;
+
+    const int Fiscal = R.RealTable(18);
+    auto Store = [&](int AField, const QVariant &AValue) {
+        if (R.Model.Table(Fiscal) && R.Model.Table(Fiscal)->Field(AField))
+            R.Values[TVirtualRegister::TableKey(Fiscal, 1, AField)] = AValue;
+    };
+    Store(2, INN);
+    Store(3, RNM);
+    Store(4, FN.Serial);
+    Store(5, qint64(FTaxType & 63));
+    Store(6, qint64(FWorkMode & 63));
+
+    PrintDocument(R,
+                  AReregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")
+                                  : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
+                  {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(),
+                   QStringLiteral("ИНН: ") + INN, QStringLiteral("РН ККТ: ") + RNM,
+                   QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + FN.Serial},
+                  D);
+    return Ok;
+}
+
+int TVirtualOrmel::FNBuildRegistrationReport()
+{
+    const QString Args = ReportArgs();
+    return Run("FNBuildRegistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
+               [this](TCall &C) { return BuildReport(C, false); });
+}
+
+int TVirtualOrmel::FNBuildReregistrationReport()
+{
+    const QString Args = ReportArgs();
+    return Run("FNBuildReregistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
+               [this](TCall &C) { return BuildReport(C, true); });
+}
+
+int TVirtualOrmel::FNCancelDocument()
+{
+    return Run("FNCancelDocument", NoArgs, true, true, [](TCall &C) {
+        TVirtualFiscalStorage &FN = C.R().FN;
+        if (!FN.ReportOpen)
+            return FNNoDocument;
+        FN.ReportOpen = false;
+        FN.PendingTags.clear();
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::FNCloseFiscalMode()
+{
+    return Run("FNCloseFiscalMode", NoArgs, true, true, [this](TCall &C) {
+        TVirtualRegister &R = C.R();
+        if (R.FN.State != TFNState::Registered || R.FN.ReportOpen)
+            return FNWrongState;
+        if (R.FN.ShiftOpen)
+            return ShiftOpen;
+        TVirtualDocument &D = NewDocument(C, TVirtualDocument::CloseArchive);
+        R.FN.State = TFNState::ArchiveClosed;
+        const int Fiscal = R.RealTable(18);
+        PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
+                      {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
+                       QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
+                       QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R),
+                       QStringLiteral("ФН: ") + R.FN.Serial},
+                      D);
+        return Ok;
+    });
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+int TVirtualOrmel::PrintString()
+{
+    const QString Args = QStringLiteral("S=") + FStringForPrinting;
+    return Run("PrintString", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        if (C.R().PaperOut)
+            return PaperOut;
+        C.R().Tape.append(FStringForPrinting);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::GetFontMetrics()
+{
+    const QString Args = QStringLiteral("Font=") + QString::number(FFontType);
+    return Run("GetFontMetrics", [&](const TRegisterState *) { return Args; }, true, false,
+               [this](TCall &C) {
+                   const QList<TVirtualFont> &Fonts = C.R().Model.Fonts;
+                   if (FFontType < 1 || FFontType > Fonts.size())
+                       return BadParameter;
+                   FPrintWidth = Fonts[FFontType - 1].PrintWidth;
+                   FCharWidth = Fonts[FFontType - 1].CharWidth;
+                   return Ok;
+               });
+}
+
+int TVirtualOrmel::FeedDocument()
+{
+    const QString Args = QStringLiteral("N=") + QString::number(FStringQuantity);
+    return Run("FeedDocument", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        if (C.R().PaperOut)
+            return PaperOut;
+        if (FStringQuantity < 1 || FStringQuantity > 255)
+            return BadParameter;
+        for (int I = 0; I < FStringQuantity; ++I)
+            C.R().Tape.append(QString());
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::CutCheck()
+{
+    const QString Args = QStringLiteral("Cut=") + QString::number(FCutType ? 1 : 0);
+    return Run("CutCheck", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        if (!C.R().Model.Params.value(35).toBool())
+            return NotSupported;
+        if (C.R().PaperOut)
+            return PaperOut;
+        C.R().Tape.append(FCutType ? TapePartialCut : TapeFullCut);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::WaitForPrinting()
+{
+    return Run("WaitForPrinting", NoArgs, true, false, [](TCall &C) {
+        return C.R().PaperOut ? PaperOut : Ok;
+    });
+}
+
+// --- start-up --------------------------------------------------------------------------------
+
+namespace {
+
+class TVirtualPortSource : public ISerialPortSource
+{
+public:
+    QStringList FriendlyNames() const override { return VirtualBench().PortFriendlyNames(); }
+};
+
+} // namespace
+
+void InstallVirtualRegister()
+{
+    SetOrmelFactory([]() -> std::unique_ptr<TOrmel> {
+        if (!VirtualBench().DriverInstalled())
+            return nullptr;
+        return std::make_unique<TVirtualOrmel>();
+    });
+    SetSerialPortSource(std::make_shared<TVirtualPortSource>());
+    SetDeviceClock([] { return VirtualBench().Now(); }, [](int AMilliseconds) { VirtualBench().Sleep(AMilliseconds); });
+}
+
+void ResetVirtualRegisterForTest(double AScale)
+{
+    FreeDriver();
+    VirtualBench().ResetForTest(AScale);
+    InstallVirtualRegister();
+}
+
+bool StartVirtualRegister(const QStringList &AArguments, QString *AError)
+{
+    QString FileName;
+    bool Given = false;
+    for (int I = 0; I < AArguments.size(); ++I) {
+        const QString &A = AArguments[I];
+        if (A == QLatin1String("--bench")) {
+            Given = true;
+            if (I + 1 < AArguments.size())
+                FileName = AArguments[I + 1];
+            break;
+        }
+        if (A.startsWith(QLatin1String("--bench="))) {
+            Given = true;
+            FileName = A.mid(8);
+            break;
+        }
+    }
+    if (Given) {
+        if (FileName.isEmpty()) {
+            if (AError)
+                *AError = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
+            return false;
+        }
+        if (!VirtualBench().LoadFile(FileName, AError))
+            return false;
+    } else {
+        VirtualBench().Reset();
+    }
+    InstallVirtualRegister();
+    return true;
+}
+
+bool SaveVirtualRegister(QString *AError)
+{
+    TVirtualBench &Bench = VirtualBench();
+    if (!Bench.SaveRequested() || Bench.FileName().isEmpty())
+        return true;
+    return Bench.SaveFile(Bench.FileName(), AError);
+}
