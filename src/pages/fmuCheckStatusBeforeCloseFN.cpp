@@ -1,7 +1,83 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
+#include "core/Dialogs.h"
+#include "core/Exceptions.h"
+#include "core/untController.h"
+#include "pages/PageUtils.h"
+#include "pages/fmuCloseFN.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+
+namespace {
+constexpr int StatusTop = 40;
+constexpr int StatusHeight = 70;
+constexpr int ButtonWidth = 180;
+constexpr int ButtonHeight = 28;
+} // namespace
+
 TfmCheckStatusBeforeCloseFN::TfmCheckStatusBeforeCloseFN(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmCheckStatusBeforeCloseFN"));
     setWindowTitle(QStringLiteral("Проверка состояния отправки сообщений"));
+
+    lblOFDStatus = new QLabel(this);
+    lblOFDStatus->setObjectName(QStringLiteral("lblOFDStatus"));
+    lblOFDStatus->setFont(BoldArial(13));
+    lblOFDStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblOFDStatus->setWordWrap(true);
+
+    btnUpdataState = new QPushButton(QStringLiteral("Обновить состояние"), this);
+    btnUpdataState->setObjectName(QStringLiteral("btnUpdataState"));
+    connect(btnUpdataState, &QPushButton::clicked, this, [this] { UpdateState(); });
+
+    resize(DesignedWidth, DesignedHeight);
+}
+
+void TfmCheckStatusBeforeCloseFN::resizeEvent(QResizeEvent *AEvent)
+{
+    TParamPage::resizeEvent(AEvent);
+    lblOFDStatus->setGeometry(0, StatusTop, width(), StatusHeight);
+    btnUpdataState->setGeometry((width() - ButtonWidth) / 2, StatusTop + StatusHeight + 20, ButtonWidth,
+                                ButtonHeight);
+}
+
+void TfmCheckStatusBeforeCloseFN::FormShow()
+{
+    // Closing the archive cannot be undone: until the register has confirmed that nothing waits
+    // to be sent, "Далее >" stays disabled, also when the first check fails.
+    Controller().EnableNext(false);
+    lblOFDStatus->clear();
+    // The error box of the application, without leaving the page half shown.
+    try {
+        UpdateState();
+    } catch (const std::exception &E) {
+        ShowException(E);
+    }
+}
+
+void TfmCheckStatusBeforeCloseFN::UpdateState()
+{
+    TDisconnectGuard Guard;
+    CheckDriverResult(Driver->FNGetInfoExchangeStatus());
+    const int Count = Driver->MessageCount();
+    QPalette Palette = lblOFDStatus->palette();
+    if (Count <= 0) {
+        Palette.setColor(QPalette::WindowText, Qt::black);
+        lblOFDStatus->setText(QStringLiteral("Все сообщения отправлены в ОФД.\r\n Нажмите \"Далее\" для "
+                                             "закрытия архива ФН"));
+    } else {
+        Palette.setColor(QPalette::WindowText, Qt::red);
+        lblOFDStatus->setText(QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\n"
+                                             "Закрытие архива ФН невозможно.")
+                                  .arg(Count));
+    }
+    lblOFDStatus->setPalette(Palette);
+    Controller().EnableNext(Count <= 0);
+}
+
+void TfmCheckStatusBeforeCloseFN::Next()
+{
+    Controller().NextPageClass = &TfmCloseFN::staticMetaObject;
 }
