@@ -1,4 +1,6 @@
 // Taxpayer number check and the code-to-text functions.
+#include "QtPrint.h"
+
 #include "core/Exceptions.h"
 #include "registration/RegCodes.h"
 

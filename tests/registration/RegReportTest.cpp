@@ -1,4 +1,6 @@
 // Lines of the registration preview and report.
+#include "QtPrint.h"
+
 #include "registration/RegReport.h"
 
 #include <gtest/gtest.h>

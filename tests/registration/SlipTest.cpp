@@ -1,4 +1,6 @@
 // Fixed-width line layout.
+#include "QtPrint.h"
+
 #include "registration/slip.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,141 @@
+// The registration report on the register's paper tape: line width, lines, feed and cut.
+#include "QtPrint.h"
+
+#include "core/Exceptions.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "registration/RegReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Kkt = QStringLiteral("kkt1");
+
+class PrintReport : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualBench().ResetForTest();
+        InstallVirtualRegister();
+        FreeDriver();
+        CreateDriver();
+    }
+    void TearDown() override { FreeDriver(); }
+
+    void UseModel(const QString &AKey, const std::function<void(TVirtualRegister &)> &AEdit = {})
+    {
+        TVirtualRegister R = MakeVirtualRegister(Kkt, AKey);
+        if (AEdit)
+            AEdit(R);
+        VirtualBench().AddRegister(R);
+        Driver->Disconnect();
+        VirtualBench().ClearLog();
+    }
+};
+
+TRegParams Params()
+{
+    TRegParams P;
+    P.FirstTime = true;
+    P.RNM = QStringLiteral("0000000001012345");
+    P.KKTSerial = QStringLiteral("0012345678");
+    P.FNSerial = QStringLiteral("9999078900001234");
+    P.User = QStringLiteral("ООО Ромашка и партнёры, торговый дом на Садовой улице");
+    P.INN = QStringLiteral("7707083893");
+    P.TaxSystem = 1;
+    P.WorkMode = 0;
+    P.Agent = 0;
+    P.FFD = 2;
+    P.DocNumber = 1;
+    P.FiscalSign = QStringLiteral("2857395514");
+    P.DateTime = QDateTime(QDate(2019, 1, 9), QTime(8, 5));
+    return P;
+}
+
+QStringList ReportLines(int AWidth)
+{
+    TSlip Slip(AWidth);
+    Slip.SetRightAligned(true);
+    FillRegistrationReport(Slip, Params(), true);
+    return Slip.Lines();
+}
+
+} // namespace
+
+TEST_F(PrintReport, ReportOnTapeWithFeedAndCutWhereModelHasCutter)
+{
+    struct TCase
+    {
+        QString Model;
+        int Width;
+        bool Cut;
+    };
+    for (const TCase &Case : {TCase{VirtualModelWithOFD, 48, true}, TCase{VirtualModelNoOFD, 32, false}}) {
+        SCOPED_TRACE(Case.Model.toStdString());
+        UseModel(Case.Model);
+        const int Width = GetCharsPerLine(1);
+        ASSERT_EQ(Width, Case.Width);
+        const QStringList Lines = ReportLines(Width);
+        // The long user name is wrapped at the printer's width.
+        EXPECT_TRUE(Lines.contains(QStringLiteral("Пользователь: ООО Ромашка и партнёры, торговый дом на Садовой улице").left(Width)));
+        PrintReceiptLines(Lines);
+
+        QStringList Expected = Lines;
+        for (int I = 0; I < 8; ++I)
+            Expected << QString();
+        if (Case.Cut)
+            Expected << TapePartialCut;
+        EXPECT_EQ(VirtualBench().Tape(Kkt), Expected);
+        EXPECT_EQ(VirtualBench().Log(Kkt).count(QStringLiteral("CutCheck Cut=1")), Case.Cut ? 1 : 0);
+        EXPECT_EQ(VirtualBench().Log().last(), QStringLiteral("Disconnect"));
+        EXPECT_TRUE(VirtualBench().Log(Kkt).contains(QStringLiteral("FeedDocument N=8")));
+    }
+}
+
+TEST_F(PrintReport, FailedLineDoesNotStopTheOthers)
+{
+    UseModel(VirtualModelWithOFD);
+    VirtualBench().InjectFault(QStringLiteral("PrintString"), VirtualResult::PaperOut);
+    PrintReceiptLines({QStringLiteral("первая"), QStringLiteral("вторая")});
+    const QStringList Tape = VirtualBench().Tape(Kkt);
+    ASSERT_FALSE(Tape.isEmpty());
+    EXPECT_EQ(Tape.first(), QStringLiteral("вторая"));
+    EXPECT_EQ(VirtualBench().Log(Kkt).count(QStringLiteral("PrintString S=первая")), 1);
+}
+
+TEST_F(PrintReport, FailedFeedStopsAndDisconnects)
+{
+    UseModel(VirtualModelWithOFD);
+    VirtualBench().InjectFault(QStringLiteral("FeedDocument"), VirtualResult::PaperOut);
+    try {
+        PrintReceiptLines({QStringLiteral("строка")});
+        ADD_FAILURE() << "no error";
+    } catch (const Exception &E) {
+        EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Ошибка 107, "))) << E.Message().toStdString();
+    }
+    const QStringList Log = VirtualBench().Log();
+    EXPECT_EQ(Log.count(QStringLiteral("CutCheck Cut=1")), 0);
+    EXPECT_EQ(Log.last(), QStringLiteral("Disconnect"));
+    EXPECT_EQ(VirtualBench().Tape(Kkt), QStringList{QStringLiteral("строка")});
+}
+
+TEST_F(PrintReport, CharsPerLineFromFontMetrics)
+{
+    struct TCase
+    {
+        int PrintWidth;
+        int CharWidth;
+        int Expected;
+    };
+    for (const TCase Case : {TCase{576, 12, 48}, TCase{500, 12, 41}, TCase{576, 0, 40}, TCase{10, 12, 0}}) {
+        SCOPED_TRACE(Case.PrintWidth * 100 + Case.CharWidth);
+        UseModel(VirtualModelWithOFD, [&](TVirtualRegister &R) {
+            R.Model.Fonts[0].PrintWidth = Case.PrintWidth;
+            R.Model.Fonts[0].CharWidth = Case.CharWidth;
+        });
+        EXPECT_EQ(GetCharsPerLine(1), Case.Expected);
+        EXPECT_EQ(VirtualBench().Log(Kkt), QStringList{QStringLiteral("GetFontMetrics Font=1")});
+    }
+}

@@ -1,0 +1,342 @@
+// The registration procedure and the receipt printing against the virtual register, checked
+// by the register's command log, tables, fiscal storage and paper tape.
+#include "QtPrint.h"
+
+#include "core/Exceptions.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "registration/RegProcedure.h"
+#include "registration/RegReport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Kkt = QStringLiteral("kkt1");
+
+// The register's own table numbers of logical tables 18, 19 and 24.
+struct TModel
+{
+    QString Key;
+    bool Alt;
+    int T18;
+    int T19;
+    int T24;
+};
+
+// Functions, not globals: the model names are globals of the emulator library.
+TModel WithOFD()
+{
+    return {VirtualModelWithOFD, false, 14, 15, 23};
+}
+TModel AltLayout()
+{
+    return {VirtualModelAltLayout, true, 18, 19, 24};
+}
+
+class RegProcedure : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualBench().ResetForTest();
+        InstallVirtualRegister();
+        FreeDriver();
+        CreateDriver();
+    }
+    void TearDown() override { FreeDriver(); }
+
+    // Puts a fresh register of the model on the default serial port.
+    void UseModel(const QString &AKey)
+    {
+        TVirtualRegister Register = MakeVirtualRegister(Kkt, AKey);
+        Register.Serial = QStringLiteral("0012345678");
+        VirtualBench().AddRegister(Register);
+        Driver->Disconnect();
+        VirtualBench().ClearLog();
+    }
+
+    QStringList Log() const { return VirtualBench().Log(Kkt); }
+    int Count(const QString &AEntryStart) const
+    {
+        const QStringList L = Log();
+        return int(std::count_if(L.begin(), L.end(), [&](const QString &E) { return E.startsWith(AEntryStart); }));
+    }
+};
+
+TRegParams Params()
+{
+    TRegParams P;
+    P.FirstTime = true;
+    P.OFDEnabled = true;
+    P.INN = QStringLiteral("7707083893");
+    P.RNM = QStringLiteral("0000000001012345");
+    P.User = QStringLiteral("ООО Ромашка");
+    P.Cashier = QStringLiteral("Иванова");
+    P.Address = QStringLiteral("Москва");
+    P.TaxSystem = 0b101;
+    P.Agent = 0b100;
+    P.WorkMode = 0b100; // automatic mode
+    P.AutomatNumber = QStringLiteral("A7");
+    P.ReasonCode = 3;
+    P.FFD = 2;
+    P.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
+    P.SenderEmail = QStringLiteral("a@example.ru");
+    P.PayPlace = QStringLiteral("Зал");
+    P.OFDName = QStringLiteral("ОФД");
+    P.OFDUrl = QStringLiteral("ofd.example.ru");
+    P.OFDINN = QStringLiteral("7736207543");
+    P.OFDServer = QStringLiteral("k.ofd.example.ru");
+    P.OFDPort = 7777;
+    P.CashierINN = QStringLiteral("500100732259");
+    return P;
+}
+
+// The commands the device layer sends for one table access.
+QString MapParam(int ALogical)
+{
+    return QStringLiteral("ReadModelParamValue N=") + QString::number(ALogical == 18 ? 72 : ALogical == 19 ? 73 : 75);
+}
+QString At(int ATable, int AField)
+{
+    return QStringLiteral(" T=%1 R=1 F=%2").arg(ATable).arg(AField);
+}
+QStringList WriteStr(int ALogical, int AReal, int AField, const QString &AValue)
+{
+    return {MapParam(ALogical), QStringLiteral("WriteTable") + At(AReal, AField) + QStringLiteral(" S=") + AValue};
+}
+QStringList WriteInt(int ALogical, int AReal, int AField, int AValue)
+{
+    QStringList L;
+    if (ALogical == 18 || ALogical == 19 || ALogical == 24)
+        L << MapParam(ALogical);
+    L << QStringLiteral("GetFieldStruct") + At(AReal, AField)
+      << QStringLiteral("WriteTable") + At(AReal, AField) + QStringLiteral(" I=") + QString::number(AValue);
+    return L;
+}
+
+// The whole expected command sequence of WriteRegParams(Params()) with the given flags.
+QStringList ExpectedWrite(const TModel &M, const TRegParams &P)
+{
+    QStringList L{QStringLiteral("GetDeviceMetrics")};
+    L << WriteInt(18, M.T18, 5, P.TaxSystem) << WriteStr(18, M.T18, 7, P.User) << WriteStr(18, M.T18, 8, P.Cashier)
+      << WriteStr(18, M.T18, 9, P.Address) << WriteStr(18, M.T18, 10, P.OFDName) << WriteStr(18, M.T18, 11, P.OFDUrl)
+      << WriteStr(18, M.T18, 12, P.OFDINN) << WriteStr(18, M.T18, 13, P.TaxOfficeURL)
+      << WriteStr(18, M.T18, 14, P.PayPlace) << WriteStr(18, M.T18, 15, P.SenderEmail);
+    if (!M.Alt)
+        L << WriteInt(18, M.T18, 16, P.Agent);
+    L << WriteStr(19, M.T19, 1, P.OFDServer) << WriteInt(19, M.T19, 2, P.OFDPort) << WriteStr(24, M.T24, 1, P.AutomatNumber);
+    L << QStringLiteral("GetDeviceMetrics");
+    if (M.Alt)
+        L << WriteInt(10, 10, 4, P.FFD);
+    else
+        L << WriteInt(17, 17, 17, P.FFD) << WriteInt(17, 17, 3, 2);
+    L << QStringLiteral("FNBeginRegistrationReport");
+    if (M.Alt)
+        L << QStringLiteral("FNSendTag Tag=1057 Type=0 I=") + QString::number(P.Agent);
+    L << QStringLiteral("FNSendTag Tag=1203 Type=7 S=") + P.CashierINN;
+    const int Type = P.FirstTime ? 0 : P.NewFN ? 1 : 2;
+    L << (Type == 2 ? QStringLiteral("FNBuildReregistrationReport") : QStringLiteral("FNBuildRegistrationReport"))
+             + QStringLiteral(" Type=%1 INN=%2 RNM=%3 Tax=%4 Mode=%5 Reason=%6")
+                   .arg(Type)
+                   .arg(P.INN, P.RNM)
+                   .arg(P.TaxSystem)
+                   .arg(P.WorkMode)
+                   .arg(P.ReasonCode);
+    return L;
+}
+
+QString ErrorOf(const std::function<void()> &AAction)
+{
+    try {
+        AAction();
+    } catch (const Exception &E) {
+        return E.Message();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
+{
+    struct TCase
+    {
+        bool FirstTime;
+        bool NewFN;
+    };
+    for (const TModel &Model : {WithOFD(), AltLayout()})
+        for (const TCase Kind : {TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
+            SCOPED_TRACE(QString(Model.Key + QStringLiteral(" FirstTime=%1 NewFN=%2").arg(Kind.FirstTime).arg(Kind.NewFN))
+                             .toStdString());
+            UseModel(Model.Key);
+            if (!Kind.FirstTime) {
+                WriteRegParams(Params());
+                Driver->Disconnect();
+                if (Kind.NewFN)
+                    VirtualBench().ReplaceFiscalStorage(Kkt);
+                VirtualBench().ClearLog();
+            }
+            TRegParams P = Params();
+            P.FirstTime = Kind.FirstTime;
+            P.NewFN = Kind.NewFN;
+            const TRegParams Before = P;
+            WriteRegParams(P);
+            EXPECT_EQ(Log(), ExpectedWrite(Model, P));
+            const auto Storage = VirtualBench().FiscalStorage(Kkt);
+            ASSERT_FALSE(Storage.Documents.isEmpty());
+            EXPECT_EQ(Storage.Documents.last().ReportType, Kind.FirstTime ? 0 : Kind.NewFN ? 1 : 2);
+            EXPECT_EQ(P.User, Before.User); // the record is not changed
+        }
+}
+
+TEST_F(RegProcedure, AgentByteOnlyWhereTheModelKeepsIt)
+{
+    for (const TModel &Model : {WithOFD(), AltLayout()}) {
+        SCOPED_TRACE(Model.Key.toStdString());
+        UseModel(Model.Key);
+        TRegParams P = Params();
+        P.Agent = 0;
+        P.CashierINN.clear();
+        WriteRegParams(P);
+        EXPECT_EQ(Count(QStringLiteral("FNSendTag")), 0);
+        EXPECT_EQ(Count(QStringLiteral("WriteTable") + At(Model.T18, 16)), Model.Alt ? 0 : 1);
+        if (!Model.Alt) {
+            EXPECT_TRUE(Log().contains(QStringLiteral("WriteTable") + At(Model.T18, 16) + QStringLiteral(" I=0")));
+        }
+    }
+}
+
+TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
+{
+    struct TCase
+    {
+        bool OFDEnabled;
+        uint8_t WorkMode;
+        bool Table19;
+        bool Table24;
+    };
+    for (const TCase Case : {TCase{false, 0b100, false, false}, TCase{true, 0b011, true, false}, TCase{true, 0b100, true, true}}) {
+        SCOPED_TRACE(Case.OFDEnabled * 10 + Case.WorkMode);
+        UseModel(WithOFD().Key);
+        TRegParams P = Params();
+        P.OFDEnabled = Case.OFDEnabled;
+        P.WorkMode = Case.WorkMode;
+        WriteRegParams(P);
+        EXPECT_EQ(Count(QStringLiteral("WriteTable T=15 ")), Case.Table19 ? 2 : 0);
+        EXPECT_EQ(Count(QStringLiteral("WriteTable T=23 ")), Case.Table24 ? 1 : 0);
+        EXPECT_EQ(Count(MapParam(24)), Case.Table24 ? 1 : 0);
+    }
+}
+
+TEST_F(RegProcedure, FailureWritingTable19StartsNoReport)
+{
+    UseModel(WithOFD().Key);
+    TVirtualFault Fault;
+    Fault.Method = QStringLiteral("WriteTable");
+    Fault.Table = WithOFD().T19;
+    Fault.Field = 1;
+    Fault.Code = VirtualResult::BadValue;
+    VirtualBench().InjectFault(Fault);
+    const QString Error = ErrorOf([] { WriteRegParams(Params()); });
+    EXPECT_EQ(Error, QStringLiteral("Ошибка 96, ") + VirtualCodeDescription(VirtualResult::BadValue));
+    EXPECT_EQ(Log().last(), QStringLiteral("WriteTable T=15 R=1 F=1 S=k.ofd.example.ru"));
+    EXPECT_EQ(Count(QStringLiteral("FN")), 0);
+    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 7).toString(), Params().User);
+    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 15).toString(), Params().SenderEmail);
+}
+
+TEST_F(RegProcedure, FailureInsideReportCancelsOnceAndKeepsItsMessage)
+{
+    struct TCase
+    {
+        const char *Method;
+        bool FirstTime;
+    };
+    for (const TCase Case : {TCase{"FNBuildReregistrationReport", false}, TCase{"FNBuildRegistrationReport", true},
+                             TCase{"FNSendTag", true}, TCase{"FNBeginRegistrationReport", true}}) {
+        SCOPED_TRACE(Case.Method);
+        UseModel(AltLayout().Key);
+        if (!Case.FirstTime) {
+            WriteRegParams(Params());
+            Driver->Disconnect();
+            VirtualBench().ClearLog();
+        }
+        const QString Description = QStringLiteral("Отказ ФН для проверки");
+        VirtualBench().InjectFault(QString::fromLatin1(Case.Method), VirtualResult::FNWrongState, true, Description);
+        // The cancel itself fails too: that is not reported.
+        VirtualBench().InjectFault(QStringLiteral("FNCancelDocument"), VirtualResult::FNNoDocument);
+        TRegParams P = Params();
+        P.FirstTime = Case.FirstTime;
+        const QString Error = ErrorOf([&] { WriteRegParams(P); });
+        EXPECT_EQ(Error, QStringLiteral("Ошибка 2, ") + Description);
+        EXPECT_EQ(Count(QStringLiteral("FNCancelDocument")), 1);
+        EXPECT_EQ(Log().last(), QStringLiteral("FNCancelDocument"));
+        EXPECT_TRUE(Log()[Log().size() - 2].startsWith(QString::fromLatin1(Case.Method)));
+    }
+}
+
+TEST_F(RegProcedure, ReadRegistrationResultFillsRecordFromStorage)
+{
+    for (const bool FirstTime : {true, false}) {
+        SCOPED_TRACE(FirstTime);
+        UseModel(WithOFD().Key);
+        TRegParams P = Params();
+        if (!FirstTime) {
+            WriteRegParams(P);
+            Driver->Disconnect();
+        }
+        P.FirstTime = FirstTime;
+        P.NewFN = !FirstTime;
+        if (!FirstTime)
+            VirtualBench().ReplaceFiscalStorage(Kkt);
+        WriteRegParams(P);
+        Driver->Disconnect();
+        VirtualBench().SetTableValue(Kkt, WithOFD().T18, 1, 8, QStringLiteral("  Петрова \t"));
+        VirtualBench().ClearLog();
+
+        TRegParams R = P;
+        R.INN.clear();
+        R.TaxSystem = 0;
+        R.PayPlace = QStringLiteral("оставить");
+        ReadRegistrationResult(R);
+
+        const auto Storage = VirtualBench().FiscalStorage(Kkt);
+        const TVirtualDocument &Doc = Storage.Documents.last();
+        EXPECT_EQ(R.FNSerial, Storage.Serial);
+        EXPECT_EQ(R.DateTime, Doc.DateTime);
+        EXPECT_EQ(R.DocNumber, Doc.Number);
+        EXPECT_EQ(R.FiscalSign, Doc.FiscalSign);
+        EXPECT_EQ(R.INN, P.INN);
+        EXPECT_EQ(R.RNM, P.RNM);
+        EXPECT_EQ(R.TaxSystem, P.TaxSystem);
+        EXPECT_EQ(R.WorkMode, P.WorkMode);
+        EXPECT_EQ(R.ReasonCode, P.ReasonCode);
+        EXPECT_EQ(R.KKTSerial, QStringLiteral("0012345678"));
+        EXPECT_EQ(R.Cashier, QStringLiteral("Петрова"));
+        EXPECT_EQ(R.User, P.User);
+        EXPECT_EQ(R.OFDUrl, P.OFDUrl);
+        EXPECT_EQ(R.VersionKKT, QStringLiteral("001"));
+        EXPECT_EQ(R.DocType, FirstTime ? 1 : 2);
+        EXPECT_EQ(R.PayPlace, QStringLiteral("оставить"));
+
+        QStringList Expected{QStringLiteral("WaitForPrinting"), QStringLiteral("FNGetSerial"),
+                             QStringLiteral("FNGetFiscalizationResult")};
+        for (const int Field : {1, 8, 7, 9, 10, 11, 12})
+            Expected << MapParam(18) << QStringLiteral("ReadTable") + At(WithOFD().T18, Field);
+        EXPECT_EQ(Log(), Expected);
+    }
+}
+
+TEST_F(RegProcedure, ReadRegistrationResultStopsAtFirstFailure)
+{
+    UseModel(WithOFD().Key);
+    WriteRegParams(Params());
+    Driver->Disconnect();
+    VirtualBench().InjectFault(QStringLiteral("FNGetFiscalizationResult"), VirtualResult::FNNoData);
+    TRegParams R;
+    R.INN = QStringLiteral("прежний");
+    EXPECT_EQ(ErrorOf([&] { ReadRegistrationResult(R); }).left(9), QStringLiteral("Ошибка 8,"));
+    EXPECT_EQ(R.FNSerial, VirtualBench().FiscalStorage(Kkt).Serial);
+    EXPECT_EQ(R.INN, QStringLiteral("прежний"));
+}
