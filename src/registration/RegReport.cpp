@@ -11,7 +11,6 @@ namespace {
 constexpr int CutterModelParam = 35;
 constexpr int FeedLinesAfterReport = 8;
 
-
 } // namespace
 
 QString ReportDateTimeText(const QDateTime &ADateTime)
