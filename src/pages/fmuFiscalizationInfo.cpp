@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QtMath>
 
 namespace {
 constexpr int Margin = 8;
@@ -115,18 +116,20 @@ void TfmFiscalizationInfo::FormShow()
                       : QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
     Memo->clear();
     FillRegistrationReport(FSlip, Params, true);
+    // The font first: the memo's scroll range does not shrink when a font gets smaller later.
+    FitMemoFont(FSlip.Lines());
     Memo->setPlainText(FSlip.Lines().join(u'\n'));
-    FitMemoFont();
     btnSaveQ9->setVisible(Controller().Q9Mode);
 }
 
-void TfmFiscalizationInfo::FitMemoFont()
+void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
 {
     int Longest = 0;
-    for (const QString &Line : MemoLines())
+    for (const QString &Line : ALines)
         Longest = qMax(Longest, int(Line.size()));
+    // The text area: the memo less its frame, its scroll bar, the document margins and the cursor.
     const int Room = Memo->width() - 2 * Memo->frameWidth() - Memo->verticalScrollBar()->sizeHint().width()
-        - 2 * int(Memo->document()->documentMargin()) - 4;
+        - 2 * qCeil(Memo->document()->documentMargin()) - 2;
     QFont Font = Memo->font();
     for (int Size : MemoPointSizes) {
         Font.setPointSize(Size);

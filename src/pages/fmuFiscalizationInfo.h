@@ -27,7 +27,8 @@ private:
     void btnPrintReceiptClick();
     void btnSaveClick();
     void btnSaveQ9Click();
-    void FitMemoFont();
+    // The largest of the memo's font sizes at which the longest line fits without scrolling.
+    void FitMemoFont(const QStringList &ALines);
 
     QLabel *lbl1 = nullptr;
     QLabel *lbl2 = nullptr;

@@ -1,0 +1,524 @@
+// The pages that close a registration: confirmation, result (print and save), ОФД exchange
+// state and the final page, in the real main window against the virtual register.
+#include "core/Dialogs.h"
+#include "core/fmuMain.h"
+#include "core/untController.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "pages/PageList.h"
+#include "pages/fmuConnectDevice.h"
+#include "pages/fmuFinalMessage.h"
+#include "pages/fmuFiscalizationBefore.h"
+#include "pages/fmuFiscalizationInfo.h"
+#include "pages/fmuOFDExchangeState.h"
+#include "pages/fmuSelectNetType.h"
+#include "pages/fmuSelectWorkType.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+// Readable QStrings in the failure messages (external linkage, so that the printer templates
+// find it).
+inline void PrintTo(const QString &AText, std::ostream *AStream)
+{
+    *AStream << '"' << AText.toStdString() << '"';
+}
+
+namespace {
+
+const QString Kkt = QStringLiteral("kkt1"); // Касса-100Ф on COM3, the driver's default port
+const QString KktSerial = QStringLiteral("0012345678");
+const QString FaultText = QStringLiteral("Сбой для проверки");
+
+class TFiscalizationPages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualBench().ResetForTest();
+        InstallVirtualRegister();
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
+        ResetController();
+        Window = std::make_unique<TfmMain>(WizardPageClasses());
+        Window->show();
+        CreateDriver();
+        FillParams(true, false);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+    }
+    void TearDown() override { Window.reset(); }
+
+    // Registration data as the pages would have gathered them.
+    static void FillParams(bool AFirstTime, bool ANewFN)
+    {
+        TRegParams &P = Controller().RegParams;
+        P.FirstTime = AFirstTime;
+        P.NewFN = ANewFN;
+        P.OFDEnabled = false;
+        P.INN = QStringLiteral("7712345671");
+        P.RNM = QStringLiteral("0000000001012345");
+        P.User = QStringLiteral("ООО \"Ромашка\"");
+        P.Cashier = QStringLiteral("Иванова А.П.");
+        P.Address = QStringLiteral("г. Москва, ул. Садовая, д. 5");
+        P.PayPlace = QStringLiteral("Магазин");
+        P.SenderEmail = QStringLiteral("kassa@example.ru");
+        P.TaxOfficeURL = QStringLiteral("www.nalog.ru");
+        P.OFDName = QStringLiteral("ОФД Тест");
+        P.OFDINN = QStringLiteral("7700000000");
+        P.OFDUrl = QStringLiteral("ofd.example.ru");
+        P.TaxSystem = 1;
+        P.WorkMode = 0;
+        P.Agent = 0;
+        P.FFD = 2;
+        P.ReasonCode = 4;
+    }
+
+    template <class T> T *Page() const
+    {
+        return qobject_cast<T *>(Window->PageOfClass(&T::staticMetaObject));
+    }
+
+    // Makes APage the displayed page, running its show handler, through a back step from
+    // another page (the final page first when APage is displayed already).
+    void Display(TParamPage *APage)
+    {
+        if (Window->PageIndex() == APage->Index() && APage != Page<TfmFinalMessage>())
+            Display(Page<TfmFinalMessage>());
+        TParamPage *From = Page<TfmConnectDevice>();
+        Controller().CurrentPage = From;
+        From->PrevPage = APage;
+        Controller().EnablePrev(true);
+        Click(Window.get(), "btnPrev");
+    }
+
+    void Click(QWidget *AParent, const char *AName)
+    {
+        auto *Button = AParent->findChild<QPushButton *>(QLatin1String(AName));
+        ASSERT_TRUE(Button) << AName;
+        ASSERT_TRUE(Button->isVisible() && Button->isEnabled()) << AName;
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    void ClickNext() { Click(Window.get(), "btnNext"); }
+
+    template <class T> QString Text(QWidget *AParent, const char *AName)
+    {
+        auto *Control = AParent->findChild<T *>(QLatin1String(AName));
+        return Control ? Control->text() : QStringLiteral("<нет %1>").arg(QLatin1String(AName));
+    }
+    static QPlainTextEdit *MemoOf(QWidget *APage)
+    {
+        return APage->findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
+    }
+    static QStringList MemoLines(QWidget *APage) { return MemoOf(APage)->toPlainText().split(u'\n'); }
+
+    // Runs the registration from the confirmation page and lands on the result page.
+    void Register()
+    {
+        Display(Page<TfmFiscalizationBefore>());
+        ClickNext();
+        ASSERT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
+        ASSERT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    }
+
+    // The last driver call was Disconnect: the register is free.
+    static void ExpectDisconnected()
+    {
+        const QStringList Log = VirtualBench().Log();
+        ASSERT_FALSE(Log.isEmpty());
+        EXPECT_EQ(Log.last(), QStringLiteral("Disconnect")) << Log.join(u'\n').toStdString();
+    }
+    void ExpectDriverError(int ACode)
+    {
+        ASSERT_EQ(Dialogs.Errors().size(), 1) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Ошибка %1, %2").arg(ACode).arg(FaultText)))
+            << Dialogs.Errors().first().toStdString();
+        ExpectDisconnected();
+    }
+
+    void Shot(const QString &AName)
+    {
+        QDir().mkpath(QStringLiteral("/tmp/shots"));
+        QApplication::processEvents();
+        EXPECT_TRUE(Window->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(AName)));
+    }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfmMain> Window;
+};
+
+QByteArray Ansi(const QStringList &ALines)
+{
+    QStringEncoder Encoder("windows-1251");
+    QByteArray Data;
+    for (const QString &Line : ALines)
+        Data += QByteArray(Encoder.encode(Line)) + QByteArray("\r\n");
+    return Data;
+}
+
+QByteArray FileBytes(const QString &AFileName)
+{
+    QFile File(AFileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<нет файла>");
+}
+
+} // namespace
+
+// A first registration: the preview, the registration on the register, the report read back,
+// printed on the tape and saved byte for byte as shown; then on to the final page.
+TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
+{
+    auto *Before = Page<TfmFiscalizationBefore>();
+    Display(Before);
+    EXPECT_EQ(Text<QLabel>(Before, "lbl1"),
+              QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
+    const QStringList Preview = MemoLines(Before);
+    ASSERT_FALSE(Preview.isEmpty());
+    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": 0000000001012345"));
+    EXPECT_EQ(MemoOf(Before)->width(), Before->width() - 16);
+    Shot(QStringLiteral("FiscalizationBefore"));
+    ExpectDisconnected();
+
+    ClickNext();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    ASSERT_EQ(Controller().CurrentPage, Info) << Dialogs.Errors().join(u'\n').toStdString();
+    const TVirtualFiscalStorage FN = VirtualBench().FiscalStorage(Kkt);
+    ASSERT_EQ(FN.State, TFNState::Registered);
+    ASSERT_FALSE(FN.Documents.isEmpty());
+    ExpectDisconnected();
+
+    // What the register recorded is now in the parameters and on the page.
+    const TRegParams &P = Controller().RegParams;
+    EXPECT_EQ(P.FNSerial, FN.Serial);
+    EXPECT_EQ(P.DocNumber, FN.Documents.last().Number);
+    EXPECT_EQ(P.KKTSerial, KktSerial);
+    EXPECT_EQ(Text<QLabel>(Info, "lbl1"), QStringLiteral("Произведена фискализация ККТ со следующими параметрами:"));
+    const QStringList Report = MemoLines(Info);
+    ASSERT_GT(Report.size(), 10);
+    EXPECT_EQ(Report.first(), QString(14, u' ') + QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ")); // 48 characters a line
+    EXPECT_TRUE(Report.contains(QStringLiteral("ЗН ФН:") + QString(48 - 6 - FN.Serial.size(), u' ') + FN.Serial))
+        << Report.join(u'\n').toStdString();
+    for (const QString &Line : Report)
+        EXPECT_LE(Line.size(), 48) << Line.toStdString();
+    EXPECT_FALSE(Info->findChild<QPushButton *>(QStringLiteral("btnSaveQ9"))->isVisible());
+    // Every report line is visible whole.
+    QApplication::processEvents();
+    EXPECT_EQ(MemoOf(Info)->horizontalScrollBar()->maximum(), 0);
+    Shot(QStringLiteral("FiscalizationInfo"));
+
+    // Printed exactly as shown, then the feed and the cut of a model with a cutter.
+    const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+    VirtualBench().ClearLog();
+    Click(Info, "btnPrintReceipt");
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    QStringList Expected = Report;
+    for (int I = 0; I < 8; ++I)
+        Expected.append(QString());
+    Expected.append(TapePartialCut);
+    EXPECT_EQ(VirtualBench().Tape(Kkt).mid(TapeBefore), Expected);
+    ExpectDisconnected();
+
+    // Saved as shown: Windows-1251, CR LF after every line.
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("Fiscalization.txt"));
+    Dialogs.QueueFileName(FileName);
+    Click(Info, "btnSave");
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_TRUE(Dialogs.FileRequests().last().Save);
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+    EXPECT_TRUE(Dialogs.FileRequests().last().Filter.contains(QStringLiteral("(*.txt)")));
+    EXPECT_EQ(FileBytes(FileName), Ansi(Report));
+
+    // A cancelled dialog writes nothing.
+    QFile::remove(FileName);
+    Dialogs.QueueCancel();
+    Click(Info, "btnSave");
+    EXPECT_FALSE(QFile::exists(FileName));
+
+    // No ОФД link to set up and not the exchange mode: Enter goes to the final page, and
+    // from there to the first page.
+    MemoOf(Info)->setFocus();
+    QTest::keyClick(MemoOf(Info), Qt::Key_Return);
+    ASSERT_EQ(Controller().CurrentPage, Page<TfmFinalMessage>());
+    EXPECT_EQ(Text<QLabel>(Page<TfmFinalMessage>(), "lblMessage"),
+              QStringLiteral("Все шаги выполнены. \r\nНажмите \"Далее\" для возврата в начало"));
+    Shot(QStringLiteral("FinalMessage"));
+    Page<TfmFinalMessage>()->Next();
+    EXPECT_EQ(Controller().NextPageClass, &TfmConnectDevice::staticMetaObject);
+}
+
+// Both re-registrations: the "перерегистрация" wording on both pages, and the result page
+// shows the register's newest fiscalization.
+TEST_F(TFiscalizationPages, ReregistrationWordingOnBothPages)
+{
+    Register();
+    struct TCase
+    {
+        bool NewFN;
+        int ReportType;
+    };
+    for (const TCase Case : {TCase{false, 2}, TCase{true, 1}}) {
+        SCOPED_TRACE(Case.NewFN ? "new fiscal storage" : "same fiscal storage");
+        if (Case.NewFN)
+            VirtualBench().ReplaceFiscalStorage(Kkt);
+        FillParams(false, Case.NewFN);
+        Controller().RegParams.Cashier = QStringLiteral("Петров И.И.");
+        auto *Before = Page<TfmFiscalizationBefore>();
+        Display(Before);
+        EXPECT_EQ(Text<QLabel>(Before, "lbl1"),
+                  QStringLiteral("Будет произведена перерегистрация ККТ со следующими параметрами:"));
+        // The reason line belongs to a re-registration with the same fiscal storage only.
+        EXPECT_EQ(MemoLines(Before).filter(QStringLiteral("Причина перерегистр.:")).size(), Case.NewFN ? 0 : 1);
+        ClickNext();
+        auto *Info = Page<TfmFiscalizationInfo>();
+        ASSERT_EQ(Controller().CurrentPage, Info) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).Documents.last().ReportType, Case.ReportType);
+        EXPECT_EQ(Text<QLabel>(Info, "lbl1"),
+                  QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+        EXPECT_EQ(Controller().RegParams.DocType, 2);
+        EXPECT_TRUE(MemoOf(Info)->toPlainText().contains(QStringLiteral("Петров И.И.")));
+        EXPECT_EQ(Controller().RegParams.DocNumber, VirtualBench().FiscalStorage(Kkt).Documents.last().Number);
+    }
+}
+
+// Where "Далее >" leads from the result page, and when "Сохранить в формате Q9..." is there.
+TEST_F(TFiscalizationPages, ResultPageNextAndQ9Button)
+{
+    Register();
+    struct TCase
+    {
+        bool Q9Mode;
+        bool OFDEnabled;
+        TParamPageClass Next;
+    };
+    const TCase Cases[] = {
+        {false, false, &TfmFinalMessage::staticMetaObject},
+        {false, true, &TfmSelectNetType::staticMetaObject},
+        {true, true, &TfmSelectWorkType::staticMetaObject},
+        {true, false, &TfmSelectWorkType::staticMetaObject},
+    };
+    auto *Info = Page<TfmFiscalizationInfo>();
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "Q9 " << Case.Q9Mode << ", ОФД " << Case.OFDEnabled);
+        Controller().Q9Mode = Case.Q9Mode;
+        Controller().RegParams.OFDEnabled = Case.OFDEnabled;
+        Display(Info);
+        EXPECT_EQ(Info->findChild<QPushButton *>(QStringLiteral("btnSaveQ9"))->isVisible(), Case.Q9Mode);
+        Controller().NextPageClass = nullptr;
+        Info->Next();
+        EXPECT_EQ(Controller().NextPageClass, Case.Next);
+    }
+}
+
+// The exchange-mode report: the default name from the serial number and the registration's
+// date and time, and the file written to the chosen name.
+TEST_F(TFiscalizationPages, SaveInTheExchangeFormat)
+{
+    Register();
+    Controller().Q9Mode = true;
+    auto *Info = Page<TfmFiscalizationInfo>();
+    Display(Info);
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("report.txt"));
+    Dialogs.QueueFileName(FileName);
+    Click(Info, "btnSaveQ9");
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    Shot(QStringLiteral("FiscalizationInfoQ9"));
+    const QDateTime When = VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime;
+    ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
+              QStringLiteral("Отчет о регистрации 78_") + KktSerial + u'_' + When.toString(QStringLiteral("yyMMdd_HHmm"))
+                  + QStringLiteral(".txt"));
+    const QString Written = QStringDecoder("windows-1251").decode(FileBytes(FileName));
+    EXPECT_TRUE(Written.startsWith(QStringLiteral("Отчёт о регистрации\r\n"))) << Written.left(40).toStdString();
+    EXPECT_TRUE(Written.contains(QStringLiteral("\r\nзав. номер ФН: ") + Controller().RegParams.FNSerial + QStringLiteral("\r\n")));
+}
+
+// A file that cannot be written gives a Russian error and leaves the page as it was.
+TEST_F(TFiscalizationPages, SaveFailureIsReported)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    const QString Shown = MemoOf(Info)->toPlainText();
+    QTemporaryDir Dir;
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization.txt")));
+    Click(Info, "btnSave");
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
+    EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
+    EXPECT_EQ(Controller().CurrentPage, Info);
+}
+
+// The report is laid out in the printer's line width and shown whole at any of them; a width
+// the register cannot give (a character width of 0, or a print width below one character)
+// falls back to 40 characters.
+TEST_F(TFiscalizationPages, ReportFollowsThePrinterLineWidth)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    struct TCase
+    {
+        int PrintWidth;
+        int CharWidth;
+        int Chars;
+    };
+    for (const TCase Case : {TCase{384, 12, 32}, TCase{576, 12, 48}, TCase{768, 12, 64}, TCase{576, 0, 40},
+                             TCase{10, 12, 40}}) {
+        SCOPED_TRACE(testing::Message() << Case.PrintWidth << "/" << Case.CharWidth);
+        VirtualBench().EditRegister(Kkt, [Case](TVirtualRegister &R) {
+            R.Model.Fonts[0] = TVirtualFont{Case.PrintWidth, Case.CharWidth};
+        });
+        Display(Info);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        const QStringList Report = MemoLines(Info);
+        ASSERT_FALSE(Report.isEmpty());
+        EXPECT_EQ(Report.first(), QString((Case.Chars - 19) / 2, u' ') + QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"));
+        for (const QString &Line : Report)
+            EXPECT_LE(Line.size(), Case.Chars) << Line.toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(MemoOf(Info)->horizontalScrollBar()->maximum(), 0);
+        if (Case.Chars == 64)
+            Shot(QStringLiteral("FiscalizationInfo64"));
+    }
+}
+
+// The cut follows the model's parameter 35; the feed of 8 lines comes either way.
+TEST_F(TFiscalizationPages, CutOnlyWhenTheModelHasACutter)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    for (const bool HasCutter : {true, false}) {
+        SCOPED_TRACE(HasCutter ? "cutter" : "no cutter");
+        VirtualBench().EditRegister(Kkt, [HasCutter](TVirtualRegister &R) { R.Model.Params[35] = HasCutter; });
+        const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+        Click(Info, "btnPrintReceipt");
+        const QStringList Printed = VirtualBench().Tape(Kkt).mid(TapeBefore);
+        const QStringList Report = MemoLines(Info);
+        ASSERT_EQ(Printed.size(), Report.size() + 8 + (HasCutter ? 1 : 0));
+        EXPECT_EQ(Printed.mid(0, Report.size()), Report);
+        EXPECT_EQ(Printed.mid(Report.size(), 8), QStringList(8, QString()));
+        EXPECT_EQ(Printed.last() == TapePartialCut, HasCutter);
+        ExpectDisconnected();
+    }
+}
+
+// The exchange-state texts for 3 unsent documents and for none, on show and on refresh.
+TEST_F(TFiscalizationPages, ExchangeStateTexts)
+{
+    auto *State = Page<TfmOFDExchangeState>();
+    VirtualBench().SetUnsent(Kkt, 3);
+    Display(State);
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(Text<QLabel>(State, "lblInfo"), QStringLiteral("Кол-во неотправленных документов в ОФД: 3\r\n"
+                                                             "Проверьте настройки соединения с Интернет"));
+    ExpectDisconnected();
+    Shot(QStringLiteral("OFDExchangeState"));
+
+    VirtualBench().SetUnsent(Kkt, 0);
+    Click(State, "btnRefresh");
+    EXPECT_EQ(Text<QLabel>(State, "lblInfo"),
+              QStringLiteral("Все документы успешно отправлены в ОФД\r\nНажмите \"Далее\""));
+    ExpectDisconnected();
+    Shot(QStringLiteral("OFDExchangeStateSent"));
+
+    // It does not wait for the documents to be sent.
+    VirtualBench().SetUnsent(Kkt, 3);
+    Click(State, "btnRefresh");
+    ClickNext();
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmFinalMessage>());
+}
+
+// A refused registration keeps the wizard on the confirmation page with the driver's message,
+// cancels the report, stores nothing, and "Далее >" runs it again.
+TEST_F(TFiscalizationPages, FailedRegistrationStaysAndRunsAgain)
+{
+    auto *Before = Page<TfmFiscalizationBefore>();
+    Display(Before);
+    const TRegParams Kept = Controller().RegParams;
+    VirtualBench().ClearLog();
+    VirtualBench().InjectFault(QStringLiteral("FNBuildRegistrationReport"), 17, true, FaultText);
+    ClickNext();
+    ExpectDriverError(17);
+    EXPECT_EQ(Controller().CurrentPage, Before);
+    EXPECT_EQ(VirtualBench().Log().filter(QStringLiteral("FNCancelDocument")).size(), 1);
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::NotRegistered);
+    EXPECT_EQ(Controller().RegParams.FNSerial, Kept.FNSerial);
+    EXPECT_EQ(Controller().RegParams.DocNumber, Kept.DocNumber);
+
+    Dialogs.Clear();
+    ClickNext();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>());
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
+}
+
+// A driver failure in a show handler or a button of the result and exchange-state pages:
+// the driver's message, the register disconnected, the page and the parameters as they were.
+TEST_F(TFiscalizationPages, DriverFailuresLeaveThePagesAsTheyWere)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    auto *State = Page<TfmOFDExchangeState>();
+    VirtualBench().SetUnsent(Kkt, 3);
+    Display(State);
+    const QString StateText = Text<QLabel>(State, "lblInfo");
+
+    struct TCase
+    {
+        const char *Method;
+        TParamPage *Page;
+        const char *Button; // nullptr: the show handler
+    };
+    const TCase Cases[] = {
+        {"FNGetFiscalizationResult", Info, nullptr},
+        {"GetFontMetrics", Info, nullptr},
+        {"FeedDocument", Info, "btnPrintReceipt"},
+        {"ReadModelParamValue", Info, "btnPrintReceipt"},
+        {"FNGetInfoExchangeStatus", State, nullptr},
+        {"FNGetInfoExchangeStatus", State, "btnRefresh"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Method << " " << (Case.Button ? Case.Button : "show"));
+        if (Case.Button)
+            Display(Case.Page);
+        // Values that a read of the register would overwrite.
+        Controller().RegParams.DocNumber = -1;
+        Controller().RegParams.FNSerial = QStringLiteral("прежний");
+        Controller().RegParams.DateTime = QDateTime();
+        const TRegParams Kept = Controller().RegParams;
+        const QString Memo = MemoOf(Info)->toPlainText();
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        TVirtualFault Fault;
+        Fault.Method = QLatin1String(Case.Method);
+        Fault.Code = 2;
+        Fault.Description = FaultText;
+        if (Fault.Method == QLatin1String("ReadModelParamValue"))
+            Fault.Param = 35;
+        VirtualBench().InjectFault(Fault);
+        if (Case.Button) {
+            Click(Case.Page, Case.Button);
+        } else {
+            Display(Case.Page);
+        }
+        ExpectDriverError(2);
+        VirtualBench().ClearFaults();
+        EXPECT_EQ(MemoOf(Info)->toPlainText(), Memo);
+        EXPECT_EQ(Text<QLabel>(State, "lblInfo"), StateText);
+        EXPECT_EQ(Controller().RegParams.DocNumber, Kept.DocNumber);
+        EXPECT_EQ(Controller().RegParams.FNSerial, Kept.FNSerial);
+        EXPECT_EQ(Controller().RegParams.DateTime, Kept.DateTime);
+    }
+}
