@@ -170,7 +170,7 @@ bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
     return true;
 }
 
-void Update(TRegisterState &AState, qint64 ANow, bool AViaDriver)
+void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver)
 {
     TVirtualRegister &R = AState.R;
     const TVirtualNetwork &N = R.Network;
@@ -189,12 +189,14 @@ void Update(TRegisterState &AState, qint64 ANow, bool AViaDriver)
             }
         }
     }
-    if (R.FN.Unsent <= 0 || !N.OfdReachable || N.OfdSendDelay < 0)
+    if (R.FN.Unsent <= 0 || !AOfdOnline || !N.OfdReachable || N.OfdSendDelay < 0)
         return;
     qint64 Since = 0;
     if (HasOFDTable(R)) {
         const int OFDTable = R.RealTable(19);
-        if (R.Value(OFDTable, 1, 1).toString().trimmed().isEmpty() || !LinkUp(AState, &Since))
+        // The register sends by itself once its network link was set up for the ОФД.
+        if (R.Value(OFDTable, 1, 1).toString().trimmed().isEmpty() || IntValue(R, 21, 3) != 1
+            || !LinkUp(AState, &Since))
             return;
     } else if (!AViaDriver) {
         return; // this model sends only through the driver on the computer
@@ -350,6 +352,7 @@ void TVirtualBench::Reset()
 {
     std::lock_guard Lock(d->Mutex);
     d->Apply(DefaultContents(), QString());
+    d->OfdOnline = true;
 }
 
 void TVirtualBench::ResetForTest(double AScale)
@@ -359,6 +362,7 @@ void TVirtualBench::ResetForTest(double AScale)
     C.Scale = AScale;
     d->Apply(std::move(C), QString());
     d->DialogEnabled = false;
+    d->OfdOnline = false;
 }
 
 void TVirtualBench::Clear()
@@ -447,7 +451,7 @@ TVirtualRegister TVirtualBench::Register(const QString &AId) const
     TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
     if (!S)
         return TVirtualRegister();
-    VirtualRegisterLogic::Update(*S, d->Now());
+    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
     return S->R;
 }
 
@@ -489,7 +493,7 @@ QVariant TVirtualBench::TableValue(const QString &AId, int ATable, int ARow, int
     TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
     if (!S)
         return QVariant();
-    VirtualRegisterLogic::Update(*S, d->Now());
+    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
     return VirtualRegisterLogic::ReadValue(*S, ATable, ARow, AField);
 }
 
@@ -514,7 +518,7 @@ TVirtualFiscalStorage TVirtualBench::FiscalStorage(const QString &AId) const
     TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
     if (!S)
         return TVirtualFiscalStorage();
-    VirtualRegisterLogic::Update(*S, d->Now());
+    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
     return S->R.FN;
 }
 
@@ -715,6 +719,18 @@ void TVirtualBench::SetPropertiesDialogEnabled(bool AEnabled)
 {
     std::lock_guard Lock(d->Mutex);
     d->DialogEnabled = AEnabled;
+}
+
+bool TVirtualBench::OfdOnline() const
+{
+    std::lock_guard Lock(d->Mutex);
+    return d->OfdOnline;
+}
+
+void TVirtualBench::SetOfdOnline(bool AOnline)
+{
+    std::lock_guard Lock(d->Mutex);
+    d->OfdOnline = AOnline;
 }
 
 int TVirtualBench::PropertiesDialogCalls() const

@@ -185,7 +185,7 @@ struct TVirtualNetwork
     qint64 DhcpDelay = 3000;     // simulated ms from choosing DHCP until the address; <0 never
     bool Connected = true;       // network cable (or WiFi network) present
     bool OfdReachable = true;    // the ОФД accepts documents once the link is up
-    qint64 OfdSendDelay = 5000;  // simulated ms a document waits before it is sent
+    qint64 OfdSendDelay = 60000; // simulated ms a document waits before it is sent; <0 never
 };
 
 // One simulated register. Table values are addressed by the register's own table numbers.
@@ -285,7 +285,8 @@ public:
     // "kkt2" (Касса-20К) reachable over TCP at 127.0.0.1:7778; time scale 1; no faults, empty
     // log; driver installed, version 4.13.0.594, default connection settings.
     void Reset();
-    // Reset, then time scale AScale and the properties dialog disabled: what a test starts with.
+    // Reset, then time scale AScale, the properties dialog disabled and the ОФД offline (so that
+    // counts of unsent documents stay as a test sets them): what a test starts with.
     void ResetForTest(double AScale = 0.001);
     // No registers, no ports (time scale, settings and dialog flag as after Reset).
     void Clear();
@@ -361,6 +362,13 @@ public:
     bool PropertiesDialogEnabled() const;
     void SetPropertiesDialogEnabled(bool AEnabled);
     int PropertiesDialogCalls() const;
+    // Whether the ОФД takes documents. A register sends its unsent documents by itself once its
+    // ОФД server is set, its link to the ОФД is set up (table 21 field 3 = 1) and its network is
+    // up, Network.OfdSendDelay after the later of the last document and the link coming up; a
+    // model without the ОФД table sends only through a driver object whose
+    // OFDExchangeSuspended is false. True after Reset, false after ResetForTest.
+    bool OfdOnline() const;
+    void SetOfdOnline(bool AOnline);
 
     // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h).
     struct TPrivate;

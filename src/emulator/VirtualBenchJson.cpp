@@ -30,7 +30,7 @@ QString ParseErrorText(QJsonParseError::ParseError AError)
     case QJsonParseError::NoError:
         return QString();
     case QJsonParseError::UnterminatedObject:
-        return QStringLiteral("объект не закрыт скобкой \"}\"");
+        return QStringLiteral("нет запятой между параметрами или объект не закрыт скобкой \"}\"");
     case QJsonParseError::MissingNameSeparator:
         return QStringLiteral("нет двоеточия после имени параметра");
     case QJsonParseError::UnterminatedArray:
@@ -678,7 +678,7 @@ QByteArray TVirtualBench::SaveJson() const
     QJsonArray Registers;
     for (const TRegisterState &State : d->Registers) {
         TRegisterState Copy = State;
-        VirtualRegisterLogic::Update(Copy, Now);
+        VirtualRegisterLogic::Update(Copy, Now, d->OfdOnline);
         const TVirtualRegister &R = Copy.R;
         QJsonObject O;
         O["id"] = R.Id;

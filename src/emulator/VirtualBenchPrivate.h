@@ -41,6 +41,7 @@ struct TVirtualBench::TPrivate
     TVirtualDriverSettings Settings;
     bool Installed = true;
     bool DialogEnabled = true;
+    bool OfdOnline = true;
     int DialogCalls = 0;
 
     QString FileName;
@@ -82,7 +83,8 @@ QString DefaultVirtualPortName(int AComNumber);
 namespace VirtualRegisterLogic {
 // DHCP progress and ОФД sending up to ANow. AViaDriver: the calling driver object exchanges
 // with the ОФД itself (OFDExchangeSuspended false).
-void Update(TRegisterState &AState, qint64 ANow, bool AViaDriver = false);
+// AOfdOnline: the ОФД of the bench takes documents at all.
+void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver = false);
 // The value a read of the field gives (computed fields included).
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
 // Stores a value and reacts to network settings.

@@ -251,7 +251,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
         } else {
             Call.Now = D->Now();
             if (Call.S)
-                Logic::Update(*Call.S, Call.Now, !FOFDExchangeSuspended);
+                Logic::Update(*Call.S, Call.Now, D->OfdOnline, !FOFDExchangeSuspended);
             Code = ABody(Call);
             Description = Call.Description;
         }
@@ -298,7 +298,7 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
                 continue;
             bool Match = !S.R.TcpAddress.isEmpty() && S.R.TcpAddress == Host && S.R.TcpPort == FTCPPort;
             if (!Match) {
-                Logic::Update(S, D->Now());
+                Logic::Update(S, D->Now(), D->OfdOnline);
                 QString Address;
                 int Port = 0;
                 Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;

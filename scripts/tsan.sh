@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything with ThreadSanitizer into build-tsan and runs the tests there.
+# Arguments go to ctest (for example -R 'emulator|device').
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${BUILD_DIR:-build-tsan}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIZARD_TSAN=ON
+cmake --build "$build_dir" --parallel "$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+# Any report of a data race fails the test that caused it.
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+# Recent kernels randomise mappings more than this sanitizer accepts; run without that when
+# the platform allows it.
+run=()
+if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
+  run=(setarch "$(uname -m)" -R)
+fi
+"${run[@]}" ctest --test-dir "$build_dir" --output-on-failure --parallel "$(nproc)" "$@"

@@ -1,0 +1,205 @@
+// The bench file: loading, refusing bad files, saving back, start-up.
+
+#include "EmulatorTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+namespace {
+
+class TBenchFile : public TEmulatorTest
+{
+protected:
+    QTemporaryDir Dir;
+
+    QString Write(const QString &AName, const QByteArray &AText)
+    {
+        const QString Name = Dir.filePath(AName);
+        QFile File(Name);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(AText);
+        return Name;
+    }
+    static QJsonArray RegistersOf(const QByteArray &AJson)
+    {
+        return QJsonDocument::fromJson(AJson).object().value(QStringLiteral("registers")).toArray();
+    }
+};
+
+const QByteArray SmallBench = R"json({
+  "save": true,
+  "timeScale": 0.001,
+  "driver": {"version": "4.14.0.1", "comNumber": 5, "baudRate": 2400},
+  "registers": [
+    {"id": "old", "model": "Касса-5", "serial": "0001234567", "com": 5, "baudRate": 2400,
+     "tables": {"18.1.7": "ИП Петров"},
+     "fn": {"state": "registered", "unsent": 2,
+            "documents": [{"number": 1, "kind": "registration", "dateTime": "2018-03-05T14:07:00",
+                           "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001012345",
+                           "taxType": 1}]}}
+  ],
+  "ports": [{"com": 1, "name": "USB Serial Port (COM1)"}]
+})json";
+
+TEST_F(TBenchFile, LoadsAFile)
+{
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(SmallBench, QStringLiteral("small.json"), &Error)) << Error.toStdString();
+    EXPECT_EQ(VirtualBench().RegisterIds(), QStringList{QStringLiteral("old")});
+    EXPECT_EQ(VirtualBench().PortFriendlyNames(),
+              QStringList({QStringLiteral("USB Serial Port (COM1)"), QStringLiteral("Виртуальный порт ККТ (COM5)")}));
+    EXPECT_TRUE(VirtualBench().SaveRequested());
+    EXPECT_DOUBLE_EQ(VirtualBench().TimeScale(), 0.001);
+
+    auto D = NewDriver();
+    EXPECT_EQ(D->DriverMinorVersion(), 14);
+    EXPECT_EQ(D->ComNumber(), 5);
+    EXPECT_EQ(D->BaudRate(), 0);
+    ASSERT_EQ(D->FNGetFiscalizationResult(), 0);
+    EXPECT_EQ(D->FiscalSignAsString(), QStringLiteral("1234567890"));
+    EXPECT_EQ(QDateTime(D->Date(), D->Time()), QDateTime(QDate(2018, 3, 5), QTime(14, 7)));
+    D->SetTableNumber(18);
+    D->SetRowNumber(1);
+    D->SetFieldNumber(7);
+    ASSERT_EQ(D->ReadTable(), 0);
+    EXPECT_EQ(D->ValueOfFieldString(), QStringLiteral("ИП Петров"));
+    ASSERT_EQ(D->FNGetInfoExchangeStatus(), 0);
+    EXPECT_EQ(D->MessageCount(), 2);
+}
+
+TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
+{
+    const struct
+    {
+        QByteArray Text;
+        const char *Problem;
+    } Cases[] = {
+        {"{\n  \"registers\": [\n    {\"id\": \"a\" \"model\": \"Касса-5\"}\n  ]\n}",
+         "строка 3, позиция 17: нет запятой между параметрами"},
+        {"[]", "ожидался объект JSON"},
+        {R"({"registrs": []})", "параметр \"registrs\": неизвестный параметр"},
+        {R"({"registers": [{"id": "a", "model": "Касса-1"}]})", "неизвестная модель \"Касса-1\""},
+        {R"({"registers": [{"model": "Касса-5"}]})", "параметр \"registers[0].id\": параметр обязателен"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5"}, {"id": "a", "model": "Касса-5"}]})",
+         "регистр \"a\" уже описан"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.7": 5}}]})",
+         "параметр \"registers[0].tables.14.1.7\": поле строковое"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.99": "x"}}]})",
+         "в таблице 14 нет поля 99"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"18.1.7": "x"}}]})",
+         "нет таблицы 18"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 300}}]})",
+         "число 300 вне допустимых пределов 0..255"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "baudRate": 1000}]})", "скорость 1000 не поддерживается"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"state": "open"}}]})",
+         "неизвестное состояние ФН \"open\""},
+        {R"({"ports": [{"com": 3, "register": "b"}]})", "нет регистра \"b\""},
+        {R"({"ports": [{"com": 3}, {"com": 3}]})", "порт COM3 уже описан"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "com": 3}], "ports": [{"com": 4, "register": "a"}]})",
+         "регистр \"a\" уже подключен к порту COM3"},
+        {R"({"timeScale": 0})", "ожидалось положительное число"},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.Problem);
+        QString Error;
+        EXPECT_FALSE(VirtualBench().LoadJson(C.Text, QStringLiteral("/tmp/bad.json"), &Error));
+        EXPECT_TRUE(Error.startsWith(QStringLiteral("Ошибка в файле стенда \"/tmp/bad.json\": "))) << Error.toStdString();
+        EXPECT_TRUE(Error.contains(QString::fromUtf8(C.Problem))) << Error.toStdString();
+        EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
+        EXPECT_EQ(VirtualBench().Ports().size(), 2);
+    }
+    QString Error;
+    EXPECT_FALSE(VirtualBench().LoadFile(Dir.filePath(QStringLiteral("none.json")), &Error));
+    EXPECT_EQ(Error, QStringLiteral("Ошибка в файле стенда \"") + Dir.filePath(QStringLiteral("none.json"))
+                         + QStringLiteral("\": файл не найден"));
+}
+
+TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
+{
+    // A registered register with settings, documents and a printed tape.
+    auto D = SerialDriver();
+    ASSERT_EQ(WriteStr(*D, 14, 7, QStringLiteral("ООО \"Ромашка\"")), 0);
+    ASSERT_EQ(WriteInt(*D, 16, 1, 1), 0);
+    ASSERT_EQ(WriteInt(*D, 16, 3, 10), 0);
+    D->SetSerialNumber(QStringLiteral("0012345678"));
+    ASSERT_EQ(D->SetSerialNumber(), 0);
+    D->SetReportTypeInt(0);
+    D->SetINN(QStringLiteral("7727563778"));
+    D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+    ASSERT_EQ(D->FNBeginRegistrationReport(), 0);
+    D->SetTagNumber(1057);
+    D->SetTagType(0);
+    D->SetTagValueInt(3);
+    ASSERT_EQ(D->FNSendTag(), 0);
+    ASSERT_EQ(D->FNBuildRegistrationReport(), 0);
+    D->SetStringForPrinting(QStringLiteral("Строка чека"));
+    ASSERT_EQ(D->PrintString(), 0);
+    D.reset();
+
+    // Let the DHCP of the other register finish, so that both states are settled.
+    VirtualBench().AdvanceTime(10000);
+    const QString Name = Dir.filePath(QStringLiteral("bench.json"));
+    QString Error;
+    ASSERT_TRUE(VirtualBench().SaveFile(Name, &Error)) << Error.toStdString();
+    const QByteArray Saved = VirtualBench().SaveJson();
+    const TVirtualRegister Before = VirtualBench().Register(Kkt1);
+
+    VirtualBench().Clear();
+    ASSERT_TRUE(VirtualBench().LoadFile(Name, &Error)) << Error.toStdString();
+    VirtualBench().AdvanceTime(10000);
+    const TVirtualRegister After = VirtualBench().Register(Kkt1);
+    EXPECT_EQ(After.Serial, Before.Serial);
+    EXPECT_EQ(After.Tape, Before.Tape);
+    EXPECT_EQ(After.FN.State, TFNState::Registered);
+    EXPECT_EQ(After.FN.Documents.size(), 1);
+    EXPECT_EQ(After.FN.Documents[0].FiscalSign, Before.FN.Documents[0].FiscalSign);
+    EXPECT_EQ(After.FN.Documents[0].DateTime, Before.FN.Documents[0].DateTime);
+    EXPECT_EQ(After.FN.Documents[0].Tags.value(1057).toInt(), 3);
+    EXPECT_EQ(After.Value(14, 1, 7).toString(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(QJsonDocument(RegistersOf(VirtualBench().SaveJson())).toJson().toStdString(),
+              QJsonDocument(RegistersOf(Saved)).toJson().toStdString());
+
+    // A write that cannot be done leaves the file as it was.
+    EXPECT_FALSE(VirtualBench().SaveFile(Dir.filePath(QStringLiteral("no/such/dir/bench.json")), &Error));
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда"))) << Error.toStdString();
+}
+
+TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
+{
+    QString Error;
+    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench")}, &Error));
+    EXPECT_TRUE(Error.contains(QStringLiteral("--bench"))) << Error.toStdString();
+
+    const QString Bad = Write(QStringLiteral("bad.json"), "{");
+    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), Bad}, &Error));
+    EXPECT_TRUE(Error.contains(Bad)) << Error.toStdString();
+
+    const QString Good = Write(QStringLiteral("good.json"), SmallBench);
+    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench=") + Good}, &Error))
+        << Error.toStdString();
+    EXPECT_EQ(VirtualBench().FileName(), Good);
+    auto D = SerialDriver(5, 0);
+    D->SetStringForPrinting(QStringLiteral("Напечатано сегодня"));
+    ASSERT_EQ(D->PrintString(), 0);
+    ASSERT_TRUE(SaveVirtualRegister(&Error)) << Error.toStdString();
+    ASSERT_TRUE(VirtualBench().LoadFile(Good, &Error));
+    EXPECT_EQ(VirtualBench().Tape(QStringLiteral("old")), QStringList{QStringLiteral("Напечатано сегодня")});
+
+    // A bench without "save" is not written back; the default bench has no file.
+    const QString NoSave = Write(QStringLiteral("nosave.json"), R"({"registers": []})");
+    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), NoSave}, &Error));
+    VirtualBench().AddRegister(MakeVirtualRegister(QStringLiteral("x"), VirtualModelNoOFD));
+    ASSERT_TRUE(SaveVirtualRegister(&Error));
+    QFile File(NoSave);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), QByteArray(R"({"registers": []})"));
+    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard")}, &Error));
+    EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
+    EXPECT_TRUE(SaveVirtualRegister(&Error));
+}
+
+} // namespace
