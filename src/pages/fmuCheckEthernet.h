@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/ParamPage.h"
+#include "pages/LanCheckPage.h"
 
-class TfmCheckEthernet : public TParamPage
+// The check of the Ethernet link to the register.
+class TfmCheckEthernet : public TLanCheckPage
 {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #include "pages/fmuCheckRNDIS.h"
 
-TfmCheckRNDIS::TfmCheckRNDIS(QWidget *AParent) : TParamPage(AParent)
+TfmCheckRNDIS::TfmCheckRNDIS(QWidget *AParent) : TLanCheckPage(AParent)
 {
     setObjectName(QStringLiteral("fmCheckRNDIS"));
     setWindowTitle(QStringLiteral("Проверка связи по RNDIS"));

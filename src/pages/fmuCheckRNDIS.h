@@ -1,8 +1,9 @@
 #pragma once
 
-#include "core/ParamPage.h"
+#include "pages/LanCheckPage.h"
 
-class TfmCheckRNDIS : public TParamPage
+// The check of the RNDIS link to the register.
+class TfmCheckRNDIS : public TLanCheckPage
 {
     Q_OBJECT
 public:
