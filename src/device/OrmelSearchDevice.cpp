@@ -1,0 +1,171 @@
+#include "device/OrmelSearchDevice.h"
+
+#include "core/Exceptions.h"
+#include "device/OrmelDevice.h"
+#include "device/TextUtils.h"
+#include "device/untDriver.h"
+
+namespace {
+// A copy with a buffer of its own, for strings handed from the search thread to the page: the
+// two threads never share (and free) one buffer.
+QString Detached(const QString &AValue)
+{
+    return AValue.isNull() ? QString() : QString(AValue.constData(), AValue.size());
+}
+} // namespace
+
+TOrmelSearchDevice::TOrmelSearchDevice()
+    : FBaudrates{115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600, 38400, 2400},
+      FDevice(std::make_unique<TOrmelDevice>())
+{
+    FDevice->SetOFDExchangeSuspended(true);
+}
+
+TOrmelSearchDevice::~TOrmelSearchDevice()
+{
+    FreeThread();
+    FDevice->Disconnect();
+}
+
+void TOrmelSearchDevice::FreeThread()
+{
+    // A plain join: the search posts nothing to the waiting thread, and a wait that delivered
+    // events here could re-enter the page that is dropping this object.
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TOrmelSearchDevice::Search()
+{
+    FreeThread();
+    FCancel = false;
+    {
+        std::lock_guard Guard(FLock);
+        FState.Finished = false;
+        FState.Succeded = false;
+        FState.Added = false;
+        FState.Text.clear();
+    }
+    FThread = std::thread([this, Rates = FBaudrates] { SearchLoop(Rates); });
+}
+
+void TOrmelSearchDevice::Stop()
+{
+    FCancel = true;
+}
+
+void TOrmelSearchDevice::Added()
+{
+    std::lock_guard Guard(FLock);
+    FState.Added = true;
+}
+
+QString TOrmelSearchDevice::GetName()
+{
+    std::lock_guard Guard(FLock);
+    return Detached(FName);
+}
+
+QString TOrmelSearchDevice::GetSerial()
+{
+    std::lock_guard Guard(FLock);
+    return Detached(FSerial);
+}
+
+TSearchState TOrmelSearchDevice::GetState()
+{
+    std::lock_guard Guard(FLock);
+    TSearchState Result = FState;
+    Result.Text = Detached(FState.Text);
+    return Result;
+}
+
+TSearchParamsRec TOrmelSearchDevice::GetParams()
+{
+    std::lock_guard Guard(FLock);
+    return FParams;
+}
+
+void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
+{
+    {
+        std::lock_guard Guard(FLock);
+        FParams = AValue;
+    }
+    FDevice->Disconnect();
+    FDevice->SetPortNumber(AValue.PortNumber);
+    FDevice->SetTimeout(AValue.Timeout);
+    FDevice->SetConnectionType(0);
+    FDevice->SetProtocolType(0);
+}
+
+void TOrmelSearchDevice::SetText(const QString &AText)
+{
+    std::lock_guard Guard(FLock);
+    FState.Text = AText;
+}
+
+void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
+{
+    // The driver's component model needs no preparation on this platform.
+    const int PortNumber = GetParams().PortNumber;
+    bool Cancelled = false;
+    for (qsizetype I = 0; I < ABaudrates.size(); ++I) {
+        const int Baudrate = ABaudrates[I];
+        try {
+            Cancelled = FCancel;
+            if (Cancelled)
+                throw Exception(QStringLiteral("Поиск отменен"));
+            SetText(QStringLiteral("Поиск: ") + QString::number(Baudrate));
+            SetSearchConnection(*FDevice, PortNumber, Baudrate);
+
+            FDevice->Check(FDevice->LockPort());
+            int Result = 0;
+            QString Description;
+            QString Serial;
+            try {
+                Result = FDevice->GetDeviceMetrics();
+                if (Result < 0)
+                    FDevice->Check(Result);
+                Description = FDevice->ResultCodeDescription();
+                {
+                    std::lock_guard Guard(FLock);
+                    FState.DeviceID = FDevice->UModel();
+                }
+                Serial = FDevice->ReadSerialNumber() == 0 ? FDevice->SerialNumber()
+                                                          : FDevice->ResultCodeDescription();
+            } catch (...) {
+                FDevice->UnlockPort();
+                throw;
+            }
+            FDevice->UnlockPort();
+
+            const QString Name = TrimText(FDevice->UDescription());
+            QString Text = QStringLiteral("%1, COM%2, %3, ЗН: %4")
+                               .arg(Name, QString::number(FDevice->PortNumber()),
+                                    QString::number(Baudrate), Serial);
+            if (Result > 0)
+                Text += QStringLiteral(": ") + QString::number(Result) + QStringLiteral(", ") + Description;
+            {
+                // Published as one: a reader that sees both flags sees the text, name and serial.
+                std::lock_guard Guard(FLock);
+                FName = Name;
+                FSerial = TrimText(Serial);
+                FParams.Baudrate = Baudrate;
+                FState.Text = Text;
+                FState.Finished = true;
+                FState.Succeded = true;
+            }
+            FDevice->Disconnect();
+            return;
+        } catch (...) {
+            // Any failure only fails this attempt.
+            FDevice->Disconnect();
+        }
+    }
+    // Every rate failed, or there was none to try.
+    std::lock_guard Guard(FLock);
+    FState.Finished = true;
+    FState.Succeded = false;
+    FState.Text = Cancelled ? QStringLiteral("Поиск отменен") : QStringLiteral("Не найдено");
+}

@@ -1,0 +1,110 @@
+#include "tasks/CheckLanWorkTask.h"
+
+#include "core/Application.h"
+#include "core/Exceptions.h"
+#include "core/untController.h"
+#include "device/untDriver.h"
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// Disconnects a driver object when the scope ends, normally or by an exception.
+class TDisconnectGuard
+{
+public:
+    explicit TDisconnectGuard(TOrmel *ADriver) : FDriver(ADriver) {}
+    ~TDisconnectGuard()
+    {
+        if (FDriver)
+            FDriver->Disconnect();
+    }
+    TDisconnectGuard(const TDisconnectGuard &) = delete;
+    TDisconnectGuard &operator=(const TDisconnectGuard &) = delete;
+
+private:
+    TOrmel *FDriver;
+};
+
+} // namespace
+
+TCheckLANWorkTask::~TCheckLANWorkTask()
+{
+    // The worker must end before this object stops being a TCheckLANWorkTask.
+    FreeThread();
+}
+
+void TCheckLANWorkTask::DoExecute()
+{
+    try {
+        InitializeComponentModel();
+        Check();
+        State().Stop(State().SuccessText(), true);
+    } catch (const std::exception &E) {
+        State().Stop(ExceptionMessage(E), false);
+    } catch (...) {
+        State().Stop(QStringLiteral("Неизвестная ошибка"), false);
+    }
+}
+
+void TCheckLANWorkTask::Cancel()
+{
+    State().UserCancel();
+    TWorkThread::Cancel();
+}
+
+void TCheckLANWorkTask::Check()
+{
+    State().Start(2);
+    QString Address;
+    int Port = 0;
+    {
+        TDisconnectGuard SharedGuard(Driver);
+        if (Controller().IsRNDIS) {
+            Address = Controller().IP;
+            Port = Controller().TCPPort;
+        } else {
+            if (!Driver)
+                throw Exception(QStringLiteral("Нет связи с ККТ: драйвер не создан"));
+            if (ReadTableInt(16, 1, 1) == 0) {
+                State().SetText(QStringLiteral("Ожидание получения IP адреса..."));
+                const uint32_t Start = GetTickCount();
+                int DhcpState = 0;
+                for (;;) {
+                    DhcpState = ReadTableInt(16, 1, 2);
+                    State().CheckStopFlag();
+                    const int32_t Passed = static_cast<int32_t>(GetTickCount() - Start);
+                    if (std::abs(int64_t(Passed)) > LanDhcpWaitLimit || DhcpState == LanDhcpObtained)
+                        break;
+                    SleepTicks(LanDhcpPollPause);
+                }
+                if (DhcpState != LanDhcpObtained)
+                    throw Exception(QStringLiteral("Не удается получить IP по DHCP ")
+                                    + QString::number(DhcpState));
+            }
+            State().StepProgress(1);
+            const int A = ReadTableInt(16, 1, 3);
+            const int B = ReadTableInt(16, 1, 4);
+            const int C = ReadTableInt(16, 1, 5);
+            const int D = ReadTableInt(16, 1, 6);
+            Address = QStringLiteral("%1.%2.%3.%4")
+                          .arg(QString::number(A), QString::number(B), QString::number(C),
+                               QString::number(D));
+            Port = ReadTableInt(21, 1, 4);
+        }
+        State().SetText(QStringLiteral("Подключение по сети... ") + Address + QStringLiteral(": ")
+                        + QString::number(Port));
+    }
+
+    std::unique_ptr<TOrmel> Test = CreateOrmel();
+    TDisconnectGuard TestGuard(Test.get());
+    SetLANTestConnection(*Test, Address, Port);
+    if (Test->GetECRStatus() != 0)
+        throw Exception(QStringLiteral("Ошибка подключения к : %1:%2, %3 \r\nПроверьте настройки сети")
+                            .arg(Address, QString::number(Port), Test->ResultCodeDescription()));
+    State().StepProgress(1);
+    State().SetSuccessText(QStringLiteral("Связь успешно установлена: %1:%2\r\nНажмите \"Далее\"")
+                               .arg(Address, QString::number(Port)));
+    State().Success();
+}
