@@ -92,6 +92,9 @@ void TfmTCPParams::btnCheckConnectionClick()
         return;
     }
     CheckDriverResult(Driver->ReadSerialNumber());
+    // The model's description comes with the device metrics; neither the status nor the serial
+    // number fills it, and without it the page would report a device without a name.
+    CheckDriverResult(Driver->GetDeviceMetrics());
     const QString SerialNumber = TrimText(Driver->SerialNumber());
     const QString Description = TrimText(Driver->UDescription());
     lblInfo->setText(QStringLiteral("Найдено устройство %1, Зав. номер: %2\r\nДля продолжения нажмите \"Далее\"")

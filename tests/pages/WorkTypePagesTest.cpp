@@ -1,0 +1,389 @@
+// The work-type and serial-number pages against the virtual register.
+#include "core/Dialogs.h"
+#include "core/untController.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualBench.h"
+#include "pages/fmuCheckStatusBeforeCloseFN.h"
+#include "pages/fmuEnterSerial.h"
+#include "pages/fmuKKTParamsQ9.h"
+#include "pages/fmuOFDParams.h"
+#include "pages/fmuSelectClientType.h"
+#include "pages/fmuSelectWorkType.h"
+#include "pages/fmuTCPParams.h"
+#include "support/PageTestUtils.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+// The bench's register reached over TCP.
+const QString TCPRegister = QStringLiteral("kkt2");
+
+const QStringList FourItems = {
+    QStringLiteral("Фискализация новой ККТ"),
+    QStringLiteral("Модернизация и фискализация старой ККТ без замены ФН"),
+    QStringLiteral("Модернизация и фискализация старой ККТ с заменой ФН"),
+    QStringLiteral("Закрытие архива ФН"),
+};
+
+QStringList Items(const QListWidget *AList)
+{
+    QStringList Result;
+    for (int I = 0; I < AList->count(); ++I)
+        Result.append(AList->item(I)->text());
+    return Result;
+}
+
+void SetModelParam73(int AValue)
+{
+    VirtualBench().EditRegister(TCPRegister, [AValue](TVirtualRegister &R) { R.Model.Params[73] = AValue; });
+}
+
+void SetSerial(const QString &ASerial)
+{
+    VirtualBench().EditRegister(TCPRegister, [ASerial](TVirtualRegister &R) { R.Serial = ASerial; });
+}
+
+QString RegisterSerial()
+{
+    return VirtualBench().Register(TCPRegister).Serial;
+}
+
+bool LogHas(const QString &AEntryStart)
+{
+    const QStringList Log = VirtualBench().Log();
+    return std::any_of(Log.begin(), Log.end(), [&](const QString &E) { return E.startsWith(AEntryStart); });
+}
+
+class TWorkTypePages : public testing::Test
+{
+protected:
+    void SetUp() override { FreshBench(); }
+    void TearDown() override { Window.reset(); }
+
+    void Open() { Window = MakeMainWindow(); }
+    void OpenAtWorkType()
+    {
+        Open();
+        ASSERT_TRUE(WalkToWorkType(*Window));
+    }
+    // On to the serial-number page with "Фискализация новой ККТ".
+    void OpenAtSerial()
+    {
+        OpenAtWorkType();
+        WorkList()->setCurrentRow(0);
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
+    }
+
+    QListWidget *WorkList() { return FindControl<QListWidget>(*PageOf<TfmSelectWorkType>(*Window), "listBox"); }
+    QLabel *DeviceLabel() { return FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblDevice"); }
+    QLineEdit *SerialEdit() { return FindControl<QLineEdit>(*PageOf<TfmEnterSerial>(*Window), "edtSerial"); }
+    QLabel *EnteredLabel() { return FindControl<QLabel>(*PageOf<TfmEnterSerial>(*Window), "lblSerialEntered"); }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfmMain> Window;
+};
+} // namespace
+
+TEST_F(TWorkTypePages, ModelParameter73DecidesWhetherTheOFDSetupIsOffered)
+{
+    struct TCase
+    {
+        int Param73;
+        bool OFD;
+    };
+    const TCase Cases[] = {{0, false}, {-1, false}, {1, true}, {19, true}};
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Param73);
+        FreshBench();
+        SetModelParam73(C.Param73);
+        Controller().RegParams.OFDEnabled = !C.OFD;
+        Controller().RegParams.INN = QStringLiteral("7707083893");
+        OpenAtWorkType();
+        QStringList Expected = FourItems;
+        if (C.OFD)
+            Expected.append(QStringLiteral("Настройка связи с ОФД"));
+        EXPECT_EQ(Items(WorkList()), Expected);
+        EXPECT_EQ(Controller().RegParams.OFDEnabled, C.OFD);
+        EXPECT_TRUE(Controller().RegParams.INN.isEmpty()); // a new run starts here
+        EXPECT_EQ(WorkList()->currentRow(), 0);
+        EXPECT_TRUE(WorkList()->currentItem()->isSelected());
+        EXPECT_TRUE(WorkList()->hasFocus());
+        EXPECT_EQ(DeviceLabel()->text(), Controller().KKTName + ", зав. номер " + Controller().KKTSN);
+        EXPECT_FALSE(Controller().KKTName.isEmpty());
+        const QStringList Log = VirtualBench().Log();
+        ASSERT_GE(Log.size(), 2);
+        EXPECT_EQ(Log.at(Log.size() - 2), "ReadModelParamValue N=73");
+        EXPECT_EQ(Log.last(), "Disconnect");
+        if (C.Param73 == 19)
+            SaveShot(*Window, QStringLiteral("SelectWorkType"));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty());
+        Window.reset();
+    }
+}
+
+TEST_F(TWorkTypePages, DeviceLineWithoutConnectionFacts)
+{
+    OpenAtWorkType();
+    Controller().KKTName.clear();
+    Controller().KKTSN.clear();
+    PageOf<TfmSelectWorkType>(*Window)->FormShow();
+    EXPECT_EQ(DeviceLabel()->text(), ", зав. номер ");
+}
+
+TEST_F(TWorkTypePages, ChoiceNamesTheNextPageAndTheRoute)
+{
+    struct TCase
+    {
+        int Row; // -1: nothing selected
+        bool Q9;
+        TParamPageClass Target; // nullptr: stays
+        bool FirstTime;
+        bool NewFN;
+        bool OFDSetting;
+    };
+    // NewFN starts true and FirstTime false on every case, so that an untouched field shows.
+    const TCase Cases[] = {
+        {0, false, &TfmEnterSerial::staticMetaObject, true, true, false},
+        {1, false, &TfmSelectClientType::staticMetaObject, false, false, false},
+        {2, false, &TfmSelectClientType::staticMetaObject, false, true, false},
+        {3, false, &TfmCheckStatusBeforeCloseFN::staticMetaObject, false, true, false},
+        {4, false, &TfmOFDParams::staticMetaObject, false, true, true},
+        {-1, false, nullptr, false, true, false},
+        {0, true, &TfmEnterSerial::staticMetaObject, true, true, false},
+        {1, true, &TfmKKTParamsQ9::staticMetaObject, false, false, false},
+        {2, true, &TfmKKTParamsQ9::staticMetaObject, false, true, false},
+    };
+    SetModelParam73(1);
+    OpenAtWorkType();
+    auto *Page = PageOf<TfmSelectWorkType>(*Window);
+    ASSERT_EQ(WorkList()->count(), 5);
+    VirtualBench().ClearLog();
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(testing::Message() << C.Row << (C.Q9 ? " Q9" : ""));
+        TController &Ctl = Controller();
+        Ctl.Q9Mode = C.Q9;
+        Ctl.NextPageClass = nullptr;
+        Ctl.IsOFDSettingMode = true;
+        Ctl.RegParams.FirstTime = false;
+        Ctl.RegParams.NewFN = true;
+        WorkList()->clearSelection();
+        if (C.Row >= 0)
+            WorkList()->setCurrentRow(C.Row);
+        Page->Next();
+        EXPECT_EQ(Ctl.NextPageClass, C.Target);
+        EXPECT_EQ(Ctl.RegParams.FirstTime, C.FirstTime);
+        EXPECT_EQ(Ctl.RegParams.NewFN, C.NewFN);
+        EXPECT_EQ(Ctl.IsOFDSettingMode, C.OFDSetting);
+    }
+    EXPECT_TRUE(VirtualBench().Log().isEmpty()); // the choice never talks to the register
+}
+
+TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
+{
+    Open();
+    ClickNext(*Window);
+    FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(1);
+    ClickNext(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
+    Click(FindControl<QPushButton>(*ShownPage(*Window), "btnCheckConnection"));
+
+    Controller().RegParams.OFDEnabled = true;
+    DeviceLabel()->setText(QStringLiteral("прежняя строка"));
+    TVirtualFault Fault;
+    Fault.Method = QStringLiteral("ReadModelParamValue");
+    Fault.Param = 73;
+    Fault.Code = 1;
+    Fault.Description = QStringLiteral("Неизвестная команда");
+    VirtualBench().InjectFault(Fault);
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 1, Неизвестная команда."});
+    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectWorkType>(*Window));
+    EXPECT_EQ(Items(WorkList()), FourItems);
+    EXPECT_TRUE(WorkList()->selectedItems().isEmpty());
+    EXPECT_EQ(DeviceLabel()->text(), "прежняя строка");
+    EXPECT_TRUE(Controller().RegParams.OFDEnabled);
+    EXPECT_EQ(VirtualBench().Log(), (QStringList{"ReadModelParamValue N=73", "Disconnect"}));
+
+    // With nothing chosen "Далее >" stays on the page.
+    Controller().NextPageClass = nullptr;
+    PageOf<TfmSelectWorkType>(*Window)->Next();
+    EXPECT_EQ(Controller().NextPageClass, nullptr);
+}
+
+TEST(EnterSerial, ZeroSerialMeansNone)
+{
+    struct TCase
+    {
+        const char *Serial;
+        bool Zero;
+    };
+    const TCase Cases[] = {
+        {"", true},           {"0", true},      {"0000000000", true}, {"0000000001", false},
+        {" 0000000000", false}, {"1000", false},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(TfmEnterSerial::IsZeroSerial(QString::fromUtf8(C.Serial)), C.Zero) << C.Serial;
+}
+
+TEST(EnterSerial, ExtractSerialTakesTheThirdField)
+{
+    struct TCase
+    {
+        const char *Text;
+        const char *Serial;
+    };
+    const TCase Cases[] = {
+        {"0012345678", "0012345678"},              // one field: the text
+        {"4607;0012345678", "4607;0012345678"},    // two fields: the text unchanged
+        {"4607;АБВ;0012345678", "0012345678"},     // three: the third
+        {"4607;АБВ;0012345678;x;y", "0012345678"}, // more: still the third
+        {" a ; b ; 0012345678 ", "0012345678"},    // blanks around fields are skipped
+        {"a\tb 0012", "0012"},                     // blanks inside an unquoted field end it
+        {"a;;0012", "0012"},                       // two ";" in a row: an empty field
+        {"a;b;", ""},                              // a ";" at the end: an empty last field
+        {";;", ""},
+        {"\"x;y\";\"b\";\"00\"\"12\"", "00\"12"},  // quoted fields, a doubled quote
+        {"\"a;b;c", "\"a;b;c"},                    // an unclosed quote runs to the end
+        {"", ""},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(TfmEnterSerial::ExtractSerial(QString::fromUtf8(C.Text)), QString::fromUtf8(C.Serial)) << C.Text;
+    EXPECT_EQ(TfmEnterSerial::SplitFields(QStringLiteral("a;;b;")), (QStringList{"a", "", "b", ""}));
+}
+
+TEST_F(TWorkTypePages, SerialOfZerosOrEmptyIsWritten)
+{
+    const char *const Serials[] = {"0000000000", "", "0"};
+    for (const char *Serial : Serials) {
+        SCOPED_TRACE(Serial);
+        FreshBench();
+        SetSerial(QString::fromUtf8(Serial));
+        Dialogs.Clear();
+        OpenAtSerial();
+        EXPECT_FALSE(EnteredLabel()->isVisible());
+        EXPECT_TRUE(SerialEdit()->isEnabled());
+        QTest::keyClicks(SerialEdit(), QStringLiteral("0012345678"));
+        VirtualBench().ClearLog();
+        ClickNext(*Window);
+        EXPECT_EQ(Dialogs.Informations(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
+        EXPECT_EQ(RegisterSerial(), "0012345678");
+        EXPECT_TRUE(LogHas(QStringLiteral("SetSerialNumber S=0012345678")));
+        EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+        Window.reset();
+    }
+}
+
+TEST_F(TWorkTypePages, SerialAlreadySetDisablesTheEditAndWritesNothing)
+{
+    SetSerial(QStringLiteral("0020000123"));
+    OpenAtSerial();
+    EXPECT_TRUE(EnteredLabel()->isVisible());
+    EXPECT_EQ(EnteredLabel()->text(), "Внимание! Заводской номер уже введен.");
+    EXPECT_FALSE(SerialEdit()->isEnabled());
+    EXPECT_EQ(SerialEdit()->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+    SaveShot(*Window, QStringLiteral("EnterSerial-Entered"));
+    SerialEdit()->setText(QStringLiteral("777"));
+    ClickNext(*Window);
+    EXPECT_FALSE(LogHas(QStringLiteral("SetSerialNumber")));
+    EXPECT_EQ(RegisterSerial(), "0020000123");
+    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
+TEST_F(TWorkTypePages, SerialEditTakesTypedDigitsAndPastedLines)
+{
+    SetSerial(QString());
+    OpenAtSerial();
+    QLineEdit *Edit = SerialEdit();
+    EXPECT_TRUE(Edit->hasFocus());
+    QTest::keyClicks(Edit, QStringLiteral("12a-;B3 "));
+    QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QStringLiteral("ж"), Qt::NoModifier);
+    EXPECT_EQ(Edit->text(), "123");
+    QTest::keyClick(Edit, Qt::Key_Backspace);
+    EXPECT_EQ(Edit->text(), "12");
+    SaveShot(*Window, QStringLiteral("EnterSerial"));
+
+    // A scanner's line pasted whole; its third field is written. Enter presses "Далее >".
+    Edit->clear();
+    QApplication::clipboard()->setText(QStringLiteral("4607;AB;0099887766"));
+    QTest::keyClick(Edit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Edit->text(), "4607;AB;0099887766");
+    Controller().Q9Mode = true;
+    QTest::keyClick(Edit, Qt::Key_Return);
+    EXPECT_EQ(RegisterSerial(), "0099887766");
+    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmKKTParamsQ9>(*Window));
+}
+
+TEST_F(TWorkTypePages, EmptySerialEditWritesNothing)
+{
+    SetSerial(QString());
+    OpenAtSerial();
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+    EXPECT_FALSE(LogHas(QStringLiteral("SetSerialNumber")));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+}
+
+TEST_F(TWorkTypePages, SerialPageDriverFailureOnShowKeepsLabelAndEdit)
+{
+    // First visit with a serial number set: label shown, edit disabled.
+    SetSerial(QStringLiteral("0020000123"));
+    OpenAtSerial();
+    ClickPrev(*Window);
+    SetSerial(QString());
+    VirtualBench().InjectFault(QStringLiteral("ReadSerialNumber"), 2, true, QStringLiteral("Сбой чтения"));
+    VirtualBench().ClearLog();
+    WorkList()->setCurrentRow(0);
+    ClickNext(*Window);
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 2, Сбой чтения."});
+    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmEnterSerial>(*Window));
+    EXPECT_FALSE(EnteredLabel()->isHidden());
+    EXPECT_FALSE(SerialEdit()->isEnabled());
+    EXPECT_EQ(VirtualBench().Log(), (QStringList{"ReadSerialNumber", "Disconnect"}));
+}
+
+TEST_F(TWorkTypePages, SerialPageDriverFailureInNextStopsTheStep)
+{
+    struct TCase
+    {
+        const char *Method;
+        int Code;
+        const char *Description;
+    };
+    const TCase Cases[] = {
+        {"ReadSerialNumber", 2, "Неверное состояние ФН"},
+        {"SetSerialNumber", 51, "Некорректный параметр в команде"},
+    };
+    SetSerial(QString());
+    OpenAtSerial();
+    SerialEdit()->setText(QStringLiteral("0012345678"));
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Method);
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        VirtualBench().InjectFault(QString::fromUtf8(C.Method), C.Code, true, QString::fromUtf8(C.Description));
+        ClickNext(*Window);
+        EXPECT_EQ(Dialogs.Errors(),
+                  QStringList{QStringLiteral("Ошибка %1, %2.").arg(C.Code).arg(QString::fromUtf8(C.Description))});
+        EXPECT_TRUE(Dialogs.Informations().isEmpty());
+        EXPECT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
+        EXPECT_TRUE(RegisterSerial().isEmpty());
+        ASSERT_FALSE(VirtualBench().Log().isEmpty());
+        EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+    }
+}

@@ -1,0 +1,118 @@
+#include "support/PageTestUtils.h"
+
+#include "core/untController.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "pages/PageList.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+void FreshBench(double ATimeScale)
+{
+    FreeDriver();
+    VirtualBench().ResetForTest(ATimeScale);
+    InstallVirtualRegister();
+    ResetController();
+}
+
+std::unique_ptr<TfmMain> MakeMainWindow()
+{
+    auto Window = std::make_unique<TfmMain>(WizardPageClasses());
+    Window->show();
+    QCoreApplication::processEvents();
+    return Window;
+}
+
+QPushButton *NextButton(TfmMain &AWindow)
+{
+    return FindControl<QPushButton>(AWindow, "btnNext");
+}
+
+QPushButton *PrevButton(TfmMain &AWindow)
+{
+    return FindControl<QPushButton>(AWindow, "btnPrev");
+}
+
+QToolButton *HomeButton(TfmMain &AWindow)
+{
+    return FindControl<QToolButton>(AWindow, "btnHome");
+}
+
+QToolButton *SettingsButton(TfmMain &AWindow)
+{
+    return FindControl<QToolButton>(AWindow, "btnMenu");
+}
+
+void Click(QWidget *AButton)
+{
+    ASSERT_NE(AButton, nullptr);
+    QTest::mouseClick(AButton, Qt::LeftButton);
+}
+
+void ClickNext(TfmMain &AWindow)
+{
+    Click(NextButton(AWindow));
+}
+
+void ClickPrev(TfmMain &AWindow)
+{
+    Click(PrevButton(AWindow));
+}
+
+TParamPage *ShownPage(TfmMain &AWindow)
+{
+    const int Index = AWindow.PageIndex();
+    return Index >= 0 && Index < AWindow.Pages()->Count() ? AWindow.Page(Index) : nullptr;
+}
+
+bool IsShown(TfmMain &AWindow, TParamPageClass AClass)
+{
+    TParamPage *Page = ShownPage(AWindow);
+    return Page && Page->metaObject() == AClass && Page->isVisible();
+}
+
+bool WalkToWorkType(TfmMain &AWindow)
+{
+    ClickNext(AWindow);
+    TParamPage *PortType = ShownPage(AWindow);
+    if (!PortType || PortType->objectName() != QLatin1String("fmSelectPortType"))
+        return false;
+    if (auto *List = FindControl<QListWidget>(*PortType, "listBox"))
+        List->setCurrentRow(1);
+    ClickNext(AWindow);
+    TParamPage *TCP = ShownPage(AWindow);
+    if (!TCP || TCP->objectName() != QLatin1String("fmTCPParams"))
+        return false;
+    Click(FindControl<QPushButton>(*TCP, "btnCheckConnection"));
+    ClickNext(AWindow);
+    TParamPage *WorkType = ShownPage(AWindow);
+    return WorkType && WorkType->objectName() == QLatin1String("fmSelectWorkType");
+}
+
+bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs)
+{
+    QDeadlineTimer Deadline(ATimeoutMs);
+    while (!ACondition()) {
+        if (Deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+QString SaveShot(QWidget &AWidget, const QString &AName)
+{
+    const QString Dir = QStringLiteral("/tmp/shots");
+    if (!QDir().mkpath(Dir))
+        return QString();
+    const QString Path = Dir + QLatin1Char('/') + AName + QStringLiteral(".png");
+    QCoreApplication::processEvents();
+    return AWidget.grab().save(Path) ? Path : QString();
+}

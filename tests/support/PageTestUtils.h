@@ -1,0 +1,65 @@
+#pragma once
+// Helpers of the page tests: a fresh virtual register and controller, the real main window,
+// its buttons, controls found by name, waits with a time limit and screenshots.
+
+#include "core/fmuMain.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QToolButton;
+
+// The default bench of the virtual register as a test starts with it (scaled time, no faults,
+// empty log), the virtual register installed as the driver, no driver object yet and the
+// controller in its zero state.
+void FreshBench(double ATimeScale = 0.001);
+
+// The real main window with every page of the wizard, shown offscreen at its designed size;
+// the first page is displayed.
+std::unique_ptr<TfmMain> MakeMainWindow();
+
+// A control of AWindow by object name; the test fails when there is none.
+template <class T> T *FindControl(QWidget &AWindow, const char *AName)
+{
+    T *Control = AWindow.findChild<T *>(QLatin1String(AName));
+    EXPECT_NE(Control, nullptr) << "no control " << AName;
+    return Control;
+}
+
+QPushButton *NextButton(TfmMain &AWindow);
+QPushButton *PrevButton(TfmMain &AWindow);
+QToolButton *HomeButton(TfmMain &AWindow);
+QToolButton *SettingsButton(TfmMain &AWindow);
+
+// Presses a button with the mouse, as the user does (a disabled button does nothing).
+void Click(QWidget *AButton);
+void ClickNext(TfmMain &AWindow);
+void ClickPrev(TfmMain &AWindow);
+
+// The main window's page of class T.
+template <class T> T *PageOf(TfmMain &AWindow)
+{
+    T *Page = qobject_cast<T *>(AWindow.PageOfClass(&T::staticMetaObject));
+    EXPECT_NE(Page, nullptr) << "no page " << T::staticMetaObject.className();
+    return Page;
+}
+
+// The page the main window displays.
+TParamPage *ShownPage(TfmMain &AWindow);
+// Whether the displayed page is of class AClass.
+bool IsShown(TfmMain &AWindow, TParamPageClass AClass);
+
+// From the first page over TCP to the work-type page, checking the connection at the address
+// and port the driver holds (the bench's TCP register); true when the work-type page is shown.
+bool WalkToWorkType(TfmMain &AWindow);
+
+// Processes events until ACondition holds or ATimeoutMs pass; true when it holds.
+bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 5000);
+
+// Grabs AWidget into /tmp/shots/<AName>.png; the path, or empty when it could not be saved.
+QString SaveShot(QWidget &AWidget, const QString &AName);
