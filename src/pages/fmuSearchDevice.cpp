@@ -1,7 +1,194 @@
 #include "pages/fmuSearchDevice.h"
 
+#include "core/untController.h"
+#include "device/OrmelSearchDevice.h"
+#include "device/untDriver.h"
+#include "pages/BusyIndicator.h"
+#include "pages/fmuSelectWorkType.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr int PortRole = Qt::UserRole;
+constexpr int SearchTimeout = 300;
+} // namespace
+
 TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmSearchDevice"));
     setWindowTitle(QStringLiteral("Поиск устройств"));
+    resize(DesignedWidth, DesignedHeight);
+
+    lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    lblStatus->setGeometry(20, 12, 200, 20);
+
+    gifProgress = new TBusyIndicator(this);
+    gifProgress->setObjectName(QStringLiteral("gifProgress"));
+    gifProgress->move(230, 16);
+
+    lvDevices = new QListWidget(this);
+    lvDevices->setObjectName(QStringLiteral("lvDevices"));
+    lvDevices->setGeometry(20, 40, DesignedWidth - 40, 220);
+    lvDevices->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvDevices->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvDevices->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvDevices->setWordWrap(false);
+    lvDevices->setTextElideMode(Qt::ElideRight);
+    // The chosen register stays marked while the focus is elsewhere.
+    QPalette ListPalette = lvDevices->palette();
+    ListPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                         ListPalette.color(QPalette::Active, QPalette::Highlight));
+    ListPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         ListPalette.color(QPalette::Active, QPalette::HighlightedText));
+    lvDevices->setPalette(ListPalette);
+
+    lblNext = new QLabel(QStringLiteral("Выберите устройство и нажмите \"Далее...\""), this);
+    lblNext->setObjectName(QStringLiteral("lblNext"));
+    lblNext->setGeometry(20, 268, 400, 20);
+
+    btnStop = new QPushButton(QStringLiteral("Остановить поиск"), this);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setAutoDefault(false);
+    btnStop->setGeometry(DesignedWidth - 20 - 2 * 140 - 10, 300, 140, 30);
+    btnStart = new QPushButton(QStringLiteral("Повторить поиск"), this);
+    btnStart->setObjectName(QStringLiteral("btnStart"));
+    btnStart->setAutoDefault(false);
+    btnStart->setGeometry(DesignedWidth - 20 - 140, 300, 140, 30);
+
+    connect(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    connect(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    connect(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    connect(btnStart, &QPushButton::clicked, this, [this] {
+        Stop();
+        Start();
+    });
+    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(100);
+    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    Timer->start();
+}
+
+TfmSearchDevice::~TfmSearchDevice()
+{
+    // Each search object waits for its thread as it goes; after Stop that is the end of the
+    // current attempt.
+    Stop();
+    FSearchDevices.clear();
+}
+
+void TfmSearchDevice::FormShow()
+{
+    Controller().EnableNext(false);
+    Start();
+}
+
+void TfmSearchDevice::Next()
+{
+    Stop();
+    Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;
+    Driver->Disconnect();
+
+    const QList<QListWidgetItem *> Selected = lvDevices->selectedItems();
+    if (Selected.isEmpty())
+        return;
+    const int Port = Selected.first()->data(PortRole).toInt();
+    for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices)) {
+        const TSearchParamsRec Params = Device->GetParams();
+        if (Params.PortNumber != Port)
+            continue;
+        Controller().KKTName = Device->GetName();
+        Controller().KKTSN = Device->GetSerial();
+        SetSerialConnection(*Driver, Port, Params.Baudrate);
+        return;
+    }
+}
+
+void TfmSearchDevice::Prev()
+{
+    Stop();
+    Controller().EnableNext(true);
+}
+
+void TfmSearchDevice::Home()
+{
+    Controller().EnableNext(true);
+    Stop();
+}
+
+void TfmSearchDevice::CloseEvent()
+{
+    Stop();
+}
+
+void TfmSearchDevice::Start()
+{
+    gifProgress->SetActive(true);
+    btnStart->setEnabled(false);
+    btnStop->setEnabled(true);
+    lvDevices->clear();
+
+    FPorts.clear();
+    FSearchDevices.clear();
+    FPorts.LoadPorts(true, true);
+    for (const TSerialPortRec &Port : std::as_const(FPorts)) {
+        auto Device = std::make_shared<TOrmelSearchDevice>();
+        TSearchParamsRec Params;
+        Params.PortNumber = Port.ComNumber;
+        Params.Baudrate = 0;
+        Params.Timeout = SearchTimeout;
+        Device->SetParams(Params);
+        FSearchDevices.append(Device);
+        Device->Search();
+    }
+    Timer->start();
+}
+
+void TfmSearchDevice::Stop()
+{
+    for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices))
+        Device->Stop();
+}
+
+void TfmSearchDevice::UpdateView()
+{
+    bool AllFinished = true;
+    for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices))
+        if (!Device->GetState().Finished) {
+            AllFinished = false;
+            break;
+        }
+    if (AllFinished) {
+        gifProgress->SetActive(false);
+        lblStatus->setText(QStringLiteral("Поиск завершен"));
+        btnStart->setEnabled(true);
+        btnStop->setEnabled(false);
+    } else {
+        lblStatus->setText(QStringLiteral("Поиск устройств.."));
+        btnStart->setEnabled(false);
+    }
+
+    for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices)) {
+        const TSearchState State = Device->GetState();
+        if (!State.Finished || !State.Succeded || State.Added)
+            continue;
+        auto *Item = new QListWidgetItem(State.Text, lvDevices);
+        Item->setData(PortRole, Device->GetParams().PortNumber);
+        lvDevices->setCurrentItem(Item);
+        Device->Added();
+    }
+}
+
+void TfmSearchDevice::lvDevicesSelectionChanged()
+{
+    // A search that ends after the page was left must not touch another page's buttons.
+    if (isVisible())
+        Controller().EnableNext(!lvDevices->selectedItems().isEmpty());
 }

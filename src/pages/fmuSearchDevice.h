@@ -1,10 +1,52 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "device/USBUtils.h"
 
+#include <QList>
+
+#include <memory>
+
+class ISearchDevice;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class TBusyIndicator;
+
+// Searches every serial port for a register at once and lists the registers found; going on
+// sets the shared driver to the one chosen.
 class TfmSearchDevice : public TParamPage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmSearchDevice(QWidget *AParent = nullptr);
+    // Waits for the search threads to end.
+    ~TfmSearchDevice() override;
+
+    void FormShow() override;
+    void Next() override;
+    void Prev() override;
+    void Home() override;
+    void CloseEvent() override;
+
+    // The searches of the current run, one a port in port order.
+    const QList<std::shared_ptr<ISearchDevice>> &SearchDevices() const { return FSearchDevices; }
+
+private:
+    void Start();
+    void Stop();
+    void UpdateView();
+    void lvDevicesSelectionChanged();
+
+    TSerialPorts FPorts;
+    QList<std::shared_ptr<ISearchDevice>> FSearchDevices;
+
+    QLabel *lblStatus = nullptr;
+    TBusyIndicator *gifProgress = nullptr;
+    QListWidget *lvDevices = nullptr;
+    QLabel *lblNext = nullptr;
+    QPushButton *btnStop = nullptr;
+    QPushButton *btnStart = nullptr;
+    QTimer *Timer = nullptr;
 };

@@ -1,0 +1,235 @@
+// The device search page: every port searched at once, the registers found listed, and the
+// shared driver set to the one the user goes on with.
+
+#include "support/PageTestUtils.h"
+
+#include "core/Dialogs.h"
+#include "core/untController.h"
+#include "device/SearchDeviceIntf.h"
+#include "device/untDriver.h"
+#include "device/untUtils2.h"
+#include "emulator/VirtualBench.h"
+#include "emulator/VirtualRegister.h"
+#include "pages/BusyIndicator.h"
+#include "pages/fmuConnectDevice.h"
+#include "pages/fmuSearchDevice.h"
+#include "pages/fmuSelectPortType.h"
+#include "pages/fmuSelectWorkType.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+class SearchPageTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreshBench();
+        VirtualBench().Clear();
+    }
+    void TearDown() override
+    {
+        if (Window)
+            Window->close();
+        Window.reset();
+    }
+
+    static void AddRegister(const QString &AId, const QString &AModel, int ACom, int ABaudrate,
+                            const QString &ASerial)
+    {
+        TVirtualRegister R = MakeVirtualRegister(AId, AModel);
+        R.Baudrate = ABaudrate;
+        R.Serial = ASerial;
+        VirtualBench().AddRegister(R);
+        VirtualBench().AddPort(ACom, AId);
+    }
+    // From the first page over "COM-порт" to the search page, which starts its search.
+    void OpenSearch()
+    {
+        Window = MakeMainWindow();
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(0);
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
+        Page = PageOf<TfmSearchDevice>(*Window);
+    }
+    template <class T> T *Find(const char *AName) { return FindControl<T>(*Page, AName); }
+    QString Status() { return Find<QLabel>("lblStatus")->text(); }
+    QListWidget *List() { return Find<QListWidget>("lvDevices"); }
+    QStringList Items()
+    {
+        QStringList Result;
+        for (int I = 0; I < List()->count(); ++I)
+            Result.append(List()->item(I)->text());
+        return Result;
+    }
+    bool Idle() { return Status() == QStringLiteral("Поиск завершен"); }
+    bool AllFinished()
+    {
+        for (const auto &Device : Page->SearchDevices())
+            if (!Device->GetState().Finished)
+                return false;
+        return true;
+    }
+    QStringList StateTexts()
+    {
+        QStringList Result;
+        for (const auto &Device : Page->SearchDevices())
+            Result.append(Device->GetState().Text);
+        return Result;
+    }
+    void ExpectIdle()
+    {
+        EXPECT_EQ(Status(), QStringLiteral("Поиск завершен"));
+        EXPECT_TRUE(Find<QPushButton>("btnStart")->isEnabled());
+        EXPECT_FALSE(Find<QPushButton>("btnStop")->isEnabled());
+        EXPECT_FALSE(Find<TBusyIndicator>("gifProgress")->isVisible());
+    }
+    QRect ItemRect(int ARow) { return List()->visualItemRect(List()->item(ARow)); }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfmMain> Window;
+    TfmSearchDevice *Page = nullptr;
+};
+
+TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
+{
+    // COM4 answers only at 9600, the eighth rate tried: it is found well after COM1.
+    VirtualBench().SetTimeScale(0.02);
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    VirtualBench().AddPort(2);
+    AddRegister(QStringLiteral("kkt2"), VirtualModelAltLayout, 4, 9600, QStringLiteral("0000000444"));
+    OpenSearch();
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
+    EXPECT_TRUE(Find<TBusyIndicator>("gifProgress")->Active());
+    EXPECT_FALSE(Find<QPushButton>("btnStart")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+    EXPECT_EQ(Status(), QStringLiteral("Поиск устройств.."));
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ExpectIdle();
+
+    EXPECT_EQ(Items(), QStringList({QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111"),
+                                    QStringLiteral("Касса-20К, COM4, 9600, ЗН: 0000000444")}));
+    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_TRUE(List()->item(1)->isSelected());
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    EXPECT_EQ(StateTexts()[1], QStringLiteral("Не найдено"));
+    EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmSearchDevice")).isEmpty());
+
+    VirtualBench().SetTimeScale(0.001);
+    ClickNext(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject)) << Dialogs.Errors().join(' ').toStdString();
+    EXPECT_EQ(Driver->ConnectionType(), 0);
+    EXPECT_EQ(Driver->ProtocolType(), 0);
+    EXPECT_EQ(Driver->ComNumber(), 4);
+    EXPECT_EQ(Driver->BaudRate(), TOrmelBaudrate::BaudrateToCode(9600));
+    EXPECT_EQ(Driver->Timeout(), 1000);
+    EXPECT_EQ(Controller().KKTName, QStringLiteral("Касса-20К"));
+    EXPECT_EQ(Controller().KKTSN, QStringLiteral("0000000444"));
+    // The work-type page reached the register through those settings.
+    EXPECT_FALSE(VirtualBench().Log(QStringLiteral("kkt2")).isEmpty());
+
+    // Back on the page: a fresh search with the list emptied first; the user picks COM1.
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 2; }));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, ItemRect(0).center());
+    EXPECT_EQ(List()->currentRow(), 0);
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, ItemRect(0).center());
+    ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+    EXPECT_EQ(Driver->ComNumber(), 1);
+    EXPECT_EQ(Driver->BaudRate(), TOrmelBaudrate::BaudrateToCode(115200));
+    EXPECT_EQ(Controller().KKTName, QStringLiteral("Касса-100Ф"));
+}
+
+TEST_F(SearchPageTest, NoPortsAtAll)
+{
+    OpenSearch();
+    int Ticks = 0;
+    // Connected after the page's own handler: it runs once the page has updated its view.
+    QObject::connect(Page->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
+    ASSERT_TRUE(WaitFor([&] { return Ticks >= 1; }));
+    ExpectIdle();
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
+    EXPECT_TRUE(Page->SearchDevices().isEmpty());
+
+    // Going on without a register leaves the driver as it was.
+    const int Com = Driver->ComNumber();
+    Page->Next();
+    EXPECT_EQ(Controller().NextPageClass, &TfmSelectWorkType::staticMetaObject);
+    EXPECT_EQ(Driver->ComNumber(), Com);
+}
+
+TEST_F(SearchPageTest, StopKeepsWhatWasFoundAndRepeatStartsAfresh)
+{
+    // At this scale a port without an answer takes 100 ms an attempt.
+    VirtualBench().SetTimeScale(0.1);
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    AddRegister(QStringLiteral("kkt2"), VirtualModelWithOFD, 2, 2400, QStringLiteral("0000000222"));
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+    ASSERT_FALSE(AllFinished());
+    EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmSearchDevice-searching")).isEmpty());
+
+    Click(Find<QPushButton>("btnStop"));
+    // Idle once the current attempt on COM2 has ended.
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ExpectIdle();
+    EXPECT_EQ(List()->count(), 1);
+    EXPECT_EQ(StateTexts()[1], QStringLiteral("Поиск отменен"));
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+
+    VirtualBench().SetTimeScale(0.001);
+    Click(Find<QPushButton>("btnStart"));
+    EXPECT_EQ(List()->count(), 0);
+    EXPECT_FALSE(Find<QPushButton>("btnStart")->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 2; }));
+    EXPECT_EQ(List()->currentRow(), 1);
+    EXPECT_TRUE(List()->item(1)->text().startsWith(QStringLiteral("Касса-100Ф, COM2, 2400, ЗН: 0000000222")));
+}
+
+TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
+{
+    enum TLeave { ByPrev, ByHome, ByClose };
+    for (const TLeave Leave : {ByPrev, ByHome, ByClose}) {
+        SCOPED_TRACE(int(Leave));
+        FreshBench(0.1);
+        VirtualBench().Clear();
+        for (int Com = 1; Com <= 4; ++Com)
+            VirtualBench().AddPort(Com);
+        OpenSearch();
+        ASSERT_TRUE(WaitFor([&] { return StateTexts().contains(QStringLiteral("Поиск: 4800")); }));
+        switch (Leave) {
+        case ByPrev:
+            ClickPrev(*Window);
+            EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+            EXPECT_TRUE(NextButton(*Window)->isEnabled());
+            break;
+        case ByHome:
+            Click(HomeButton(*Window));
+            EXPECT_TRUE(IsShown(*Window, &TfmConnectDevice::staticMetaObject));
+            break;
+        case ByClose:
+            Window->close();
+            break;
+        }
+        // Each port ends with its current attempt, long before its ten attempts would.
+        ASSERT_TRUE(WaitFor([&] { return AllFinished(); }, 2000));
+        EXPECT_EQ(StateTexts(), QStringList(4, QStringLiteral("Поиск отменен")));
+        Window.reset();
+    }
+}
+
+} // namespace
