@@ -212,12 +212,21 @@ void TfmMain::ShowPage(int AIndex)
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
-    Page->FormShow();
+    // A show handler that fails (a driver error) still leaves its page displayed, with the
+    // caption and the page index in step; its error is shown afterwards.
+    std::exception_ptr ShowError;
+    try {
+        Page->FormShow();
+    } catch (...) {
+        ShowError = std::current_exception();
+    }
     Page->setGeometry(pnlSite->rect());
     lblCaption->setText(Page->Caption());
     if (FIndex >= 0 && FIndex < FPages->Count())
         FPages->Items(FIndex)->hide();
     FIndex = AIndex;
+    if (ShowError)
+        std::rethrow_exception(ShowError);
 }
 
 void TfmMain::SetButtonEnabled(QWidget *AButton, bool AEnable)

@@ -19,6 +19,7 @@ struct TPageScript
     std::map<QString, std::function<void()>> Next; // by object name
     std::map<QString, int> Shown;
     QStringList Events;
+    QString FailingShow;
 };
 static TPageScript Script;
 
@@ -33,7 +34,12 @@ public:
         if (It != Script.Next.end())
             It->second();
     }
-    void FormShow() override { ++Script.Shown[objectName()]; }
+    void FormShow() override
+    {
+        ++Script.Shown[objectName()];
+        if (Script.FailingShow == objectName())
+            throw Exception(QStringLiteral("Ошибка -1, Нет связи"));
+    }
     void CloseEvent() override { Script.Events.append(QStringLiteral("close ") + objectName()); }
     void Prev() override { Script.Events.append(QStringLiteral("prev ") + objectName()); }
     void Home() override { Script.Events.append(QStringLiteral("home ") + objectName()); }
@@ -137,6 +143,19 @@ TEST_F(TNavigation, RefusedNextChangesNothing)
     EXPECT_EQ(Dialogs.Messages()[0].Kind, TMessageKind::Error);
     EXPECT_EQ(Dialogs.Messages()[0].Text, "Введите ИНН.");
     EXPECT_EQ(Dialogs.Messages()[0].Title, ApplicationTitle());
+}
+
+TEST_F(TNavigation, FailingShowHandlerStillSwitchesThePage)
+{
+    Leads("TPageA", &TPageB::staticMetaObject);
+    Script.FailingShow = QStringLiteral("TPageB");
+    Click("btnNext");
+    EXPECT_EQ(Shown(), "TPageB");
+    EXPECT_EQ(TopText(), "Страница B");
+    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_EQ(Dialogs.Errors(), QStringList({"Ошибка -1, Нет связи."}));
+    Click("btnPrev");
+    EXPECT_EQ(Shown(), "TPageA");
 }
 
 TEST_F(TNavigation, NextNamingNoPageStaysAndKeepsTheBackLink)

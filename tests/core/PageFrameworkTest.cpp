@@ -2,11 +2,15 @@
 #include "core/Dialogs.h"
 #include "core/Version.h"
 #include "core/fmuMain.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
 #include "pages/PageList.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +180,26 @@ TEST(MainWindow, GrowsForTheLargestPageAndKeepsTheButtonsCentred)
     TfmMain Window({&TSmallPage::staticMetaObject, &TLargePage::staticMetaObject});
     Window.show();
     EXPECT_EQ(Window.size(), QSize(800, 400 + 41 + 66));
+}
+
+TEST(MainWindow, DriverSettingsButtonDisconnectsThenOpensTheDriversDialog)
+{
+    TScriptedDialogs Dialogs;
+    VirtualBench().ResetForTest();
+    InstallVirtualRegister();
+    {
+        TfmMain Window({&TSmallPage::staticMetaObject});
+        Window.show();
+        auto *Menu = Window.findChild<QToolButton *>(QStringLiteral("btnMenu"));
+        QTest::mouseClick(Menu, Qt::LeftButton); // no driver object yet
+        EXPECT_EQ(Dialogs.Errors(), QStringList({"Не установлен драйвер ФР."}));
+        CreateDriver();
+        VirtualBench().ClearLog();
+        QTest::mouseClick(Menu, Qt::LeftButton);
+        EXPECT_EQ(VirtualBench().Log(), QStringList({"Disconnect", "ShowProperties"}));
+        EXPECT_EQ(VirtualBench().PropertiesDialogCalls(), 1);
+    }
+    EXPECT_EQ(Driver, nullptr); // the window frees the driver object when it is destroyed
 }
 
 TEST(Controller, ClearRegParamsResetsOneRunAndKeepsTheLastResult)

@@ -29,13 +29,6 @@
 #include <memory>
 #include <ostream>
 
-// Readable QStrings in the failure messages (external linkage, so that the printer templates
-// find it).
-inline void PrintTo(const QString &AText, std::ostream *AStream)
-{
-    *AStream << '"' << AText.toStdString() << '"';
-}
-
 namespace {
 
 const QString Kkt = QStringLiteral("kkt1"); // Касса-100Ф on COM3, the driver's default port

@@ -1,5 +1,4 @@
 // The registration report on the register's paper tape: line width, lines, feed and cut.
-#include "QtPrint.h"
 
 #include "core/Exceptions.h"
 #include "device/untDriver.h"

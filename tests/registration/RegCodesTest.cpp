@@ -1,5 +1,4 @@
 // Taxpayer number check and the code-to-text functions.
-#include "QtPrint.h"
 
 #include "core/Exceptions.h"
 #include "registration/RegCodes.h"

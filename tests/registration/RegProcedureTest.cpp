@@ -1,6 +1,5 @@
 // The registration procedure and the receipt printing against the virtual register, checked
 // by the register's command log, tables, fiscal storage and paper tape.
-#include "QtPrint.h"
 
 #include "core/Exceptions.h"
 #include "device/untDriver.h"

@@ -1,5 +1,4 @@
 // Lines of the registration preview and report.
-#include "QtPrint.h"
 
 #include "registration/RegReport.h"
 

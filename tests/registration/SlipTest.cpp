@@ -1,5 +1,4 @@
 // Fixed-width line layout.
-#include "QtPrint.h"
 
 #include "registration/slip.h"
 

@@ -1,5 +1,6 @@
 #pragma once
-// Readable Qt strings in the messages of failed expectations.
+// Readable Qt strings in the messages of failed expectations. Every test file gets this header
+// first (a compile option), so all of them print strings the same way.
 
 #include <QString>
 #include <QStringList>
