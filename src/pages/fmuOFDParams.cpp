@@ -77,7 +77,8 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
                                   QStringLiteral("Сохранить шаблон..."), this);
     btnSaveFile->setObjectName(QStringLiteral("btnSaveFile"));
     for (QPushButton *Button : {btnOpenFile, btnSaveFile}) {
-        Button->setAutoDefault(false);
+        // Enter on a focused template button presses that button, not "Далее >".
+        Button->setAutoDefault(true);
         Button->setMinimumSize(160, 30);
         Buttons->addWidget(Button);
     }

@@ -1,0 +1,485 @@
+// The ОФД settings page in the real main window against the virtual register: what it shows,
+// its checks, the template buttons, and the register writes of the ОФД link set-up route.
+#include "core/Dialogs.h"
+#include "core/Exceptions.h"
+#include "core/fmuMain.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "files/OFDTemplate.h"
+#include "pages/PageList.h"
+#include "pages/fmuOFDParams.h"
+#include "pages/fmuSelectNetType.h"
+#include "pages/fmuUserParams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Leads to the ОФД settings page, so that the main window shows it by its real forward step.
+class TOFDPageLauncher : public TParamPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TOFDPageLauncher(QWidget *AParent = nullptr) : TParamPage(AParent)
+    {
+        setObjectName(QStringLiteral("fmOFDPageLauncher"));
+        setWindowTitle(QStringLiteral("Начало теста"));
+    }
+    void Next() override { Controller().NextPageClass = Target; }
+    static inline TParamPageClass Target = nullptr;
+};
+
+namespace {
+const QString Kkt = QStringLiteral("kkt1");
+const char *const EditNames[] = {"edtOFDServer", "edtOFDPort", "edtOFDName", "edtOFDUrl", "edtINNOFD",
+                                 "edtTaxOfficeURL"};
+
+struct TOFDValues
+{
+    QString Server, Port, Name, Url, INN, TaxOfficeURL;
+    QStringList List() const { return {Server, Port, Name, Url, INN, TaxOfficeURL}; }
+};
+
+const TOFDValues Typed{QStringLiteral("ofd.example.ru"), QStringLiteral("21101"), QStringLiteral("ООО \"ОФД\""),
+                       QStringLiteral("www.ofd.example.ru"), QStringLiteral("7704211201"),
+                       QStringLiteral("www.nalog.gov.ru")};
+
+QStringList OFDFields(const TRegParams &P)
+{
+    return {P.OFDServer, QString::number(P.OFDPort), P.OFDName, P.OFDUrl, P.OFDINN, P.TaxOfficeURL};
+}
+} // namespace
+
+class TOFDPage : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualBench().ResetForTest();
+        InstallVirtualRegister();
+        ResetController();
+        Window = std::make_unique<TfmMain>(WizardPageClasses() << &TOFDPageLauncher::staticMetaObject);
+        Window->show();
+        CreateDriver();
+        StartRun(true);
+        Page = Window->PageOfClass(&TfmOFDParams::staticMetaObject);
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+    }
+    void TearDown() override
+    {
+        Window->close();
+        Window.reset();
+    }
+
+    static void StartRun(bool AOFDEnabled, bool AOFDSettingMode = false)
+    {
+        Controller().ClearRegParams();
+        Controller().RegParams.FirstTime = !AOFDSettingMode;
+        Controller().RegParams.OFDEnabled = AOFDEnabled;
+        Controller().IsOFDSettingMode = AOFDSettingMode;
+    }
+    static void UseModel(const QString &AModel) { VirtualBench().AddRegister(MakeVirtualRegister(Kkt, AModel)); }
+    static int Table(int ALogical) { return VirtualBench().Register(Kkt).RealTable(ALogical); }
+    static QVariant Field(int ALogical, int AField) { return VirtualBench().TableValue(Kkt, Table(ALogical), 1, AField); }
+    static void SetField(int ALogical, int AField, const QVariant &AValue)
+    {
+        VirtualBench().SetTableValue(Kkt, Table(ALogical), 1, AField, AValue);
+    }
+    // The register's ОФД settings as the page would show them.
+    static void SetRegisterValues(const TOFDValues &AValues)
+    {
+        SetField(19, 1, AValues.Server);
+        SetField(19, 2, AValues.Port.toInt());
+        SetField(18, 10, AValues.Name);
+        SetField(18, 11, AValues.Url);
+        SetField(18, 12, AValues.INN);
+        SetField(18, 13, AValues.TaxOfficeURL);
+    }
+    static TOFDValues RegisterValues()
+    {
+        return {Field(19, 1).toString(), Field(19, 2).toString(), Field(18, 10).toString(),
+                Field(18, 11).toString(), Field(18, 12).toString(), Field(18, 13).toString()};
+    }
+    static bool EndsDisconnected()
+    {
+        const QStringList Log = VirtualBench().Log();
+        return !Log.isEmpty() && Log.constLast() == QLatin1String("Disconnect");
+    }
+    static QStringList Writes()
+    {
+        QStringList Result;
+        for (const QString &Line : VirtualBench().Log())
+            if (Line.startsWith(QLatin1String("WriteTable")))
+                Result.append(Line);
+        return Result;
+    }
+    static QString DriverError(int ACode)
+    {
+        return QStringLiteral("Ошибка %1, %2").arg(ACode).arg(VirtualCodeDescription(ACode));
+    }
+
+    void ClickNext() { QTest::mouseClick(Window->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton); }
+    void Click(const char *AName) { QTest::mouseClick(Page->findChild<QPushButton *>(QLatin1String(AName)), Qt::LeftButton); }
+    TParamPage *Shown() const { return Window->Page(Window->PageIndex()); }
+    void ShowPage()
+    {
+        Controller().CurrentPage = Window->PageOfClass(&TOFDPageLauncher::staticMetaObject);
+        TOFDPageLauncher::Target = &TOFDPageLauncher::staticMetaObject;
+        ClickNext();
+        TOFDPageLauncher::Target = &TfmOFDParams::staticMetaObject;
+        ClickNext();
+    }
+    QLineEdit *Edit(const char *AName) const { return Page->findChild<QLineEdit *>(QLatin1String(AName)); }
+    QStringList Edits() const
+    {
+        QStringList Result;
+        for (const char *Name : EditNames)
+            Result.append(Edit(Name)->text());
+        return Result;
+    }
+    void Type(const TOFDValues &AValues)
+    {
+        const QStringList Values = AValues.List();
+        for (int I = 0; I < 6; ++I)
+            Edit(EditNames[I])->setText(Values[I]);
+    }
+    QString NextError()
+    {
+        Controller().NextPageClass = nullptr;
+        try {
+            Page->Next();
+        } catch (const Exception &E) {
+            return E.Message();
+        }
+        return QString();
+    }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfmMain> Window;
+    TParamPage *Page = nullptr;
+};
+
+TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
+{
+    const TOFDValues Register{QStringLiteral(" ofd.reg.ru "), QStringLiteral("7779"), QStringLiteral("ОФД-Рег "),
+                              QStringLiteral("reg.ru"), QStringLiteral("7704211201"), QStringLiteral("www.nalog.ru")};
+    SetRegisterValues(Register);
+    ShowPage();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_EQ(Edits(), Register.List());
+    EXPECT_TRUE(Edit("edtOFDServer")->isEnabled());
+    EXPECT_TRUE(Edit("edtOFDPort")->isEnabled());
+    EXPECT_TRUE(EndsDisconnected());
+
+    // A port of 7779 read from the register is stored as that number; nothing is written.
+    EXPECT_EQ(NextError(), "");
+    EXPECT_EQ(Controller().RegParams.OFDPort, 7779);
+    EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({" ofd.reg.ru ", "7779", "ОФД-Рег ", "reg.ru",
+                                                              "7704211201", "www.nalog.ru"}));
+    EXPECT_EQ(Controller().NextPageClass, &TfmUserParams::staticMetaObject);
+    EXPECT_TRUE(Writes().isEmpty());
+}
+
+TEST_F(TOFDPage, SecondVisitShowsWhatWasStored)
+{
+    SetRegisterValues({QStringLiteral("ofd.reg.ru"), QStringLiteral("7779"), QStringLiteral("Рег"),
+                       QStringLiteral("reg.ru"), QStringLiteral("1"), QStringLiteral("nalog")});
+    ShowPage();
+    Type(Typed);
+    ClickNext();
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmUserParams::staticMetaObject));
+    Type({}); // the page keeps its edits; make sure the show refills them
+    VirtualBench().ClearLog();
+    ShowPage();
+    EXPECT_EQ(Edits(), Typed.List());
+    for (const QString &Line : VirtualBench().Log())
+        EXPECT_FALSE(Line.startsWith(QLatin1String("ReadTable"))) << Line.toStdString();
+
+    // A port of 0 counts as not stored: the register's port comes back.
+    Controller().RegParams.OFDPort = 0;
+    ShowPage();
+    EXPECT_EQ(Edit("edtOFDPort")->text(), "7779");
+}
+
+TEST_F(TOFDPage, ChecksInOrder)
+{
+    struct TCase
+    {
+        bool OFDEnabled;
+        int Empty; // index of the emptied edit
+        const char *Error;
+    };
+    const TCase Cases[] = {
+        {true, 0, "Введите значение \"Сервер ОФД\"!"},
+        {true, 1, "Введите значение \"Порт сервера ОФД\"!"},
+        {true, 2, "Введите значение \"Имя ОФД\"!"},
+        {true, 3, "Введите значение \"URL ОФД\"!"},
+        {true, 4, "Введите значение \"ИНН ОФД\"!"},
+        {true, 5, "Введите значение \"URL налог. органа\"!"},
+        {false, 0, ""},
+        {false, 1, ""},
+        {false, 2, "Введите значение \"Имя ОФД\"!"},
+        {false, 5, "Введите значение \"URL налог. органа\"!"},
+    };
+    ShowPage();
+    for (const TCase &Case : Cases) {
+        StartRun(Case.OFDEnabled);
+        Type(Typed);
+        Edit(EditNames[Case.Empty])->clear();
+        const QString Error = NextError();
+        EXPECT_EQ(Error, QString::fromUtf8(Case.Error)) << Case.OFDEnabled << " " << Case.Empty;
+        if (!Error.isEmpty()) {
+            EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
+            EXPECT_EQ(Controller().NextPageClass, nullptr);
+        }
+    }
+    // Blanks are a value.
+    StartRun(true);
+    Type({QStringLiteral(" "), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+          QStringLiteral(" ")});
+    EXPECT_EQ(NextError(), "");
+    EXPECT_EQ(Controller().RegParams.OFDServer, " ");
+}
+
+TEST_F(TOFDPage, PortMustBeANumber)
+{
+    ShowPage();
+    for (const char *Port : {"abc", "77 79", "7779x", "99999999999"}) {
+        StartRun(true);
+        Type(Typed);
+        Edit("edtOFDPort")->setText(QString::fromUtf8(Port));
+        Dialogs.Clear();
+        ClickNext();
+        const QString Message = QStringLiteral("Некорректный порт сервера ОФД \"%1\": введите целое число")
+                                    .arg(QString::fromUtf8(Port));
+        EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(Message)}) << Port;
+        EXPECT_EQ(Shown(), Page) << Port;
+        // Nothing of the step is stored.
+        EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""})) << Port;
+    }
+    // Blanks around a number are accepted.
+    Edit("edtOFDPort")->setText(QStringLiteral(" 21101 "));
+    EXPECT_EQ(NextError(), "");
+    EXPECT_EQ(Controller().RegParams.OFDPort, 21101);
+}
+
+TEST_F(TOFDPage, ModelWithoutTheOFDTable)
+{
+    UseModel(VirtualModelNoOFD);
+    StartRun(false);
+    SetField(18, 10, QStringLiteral("Имя"));
+    SetField(18, 11, QStringLiteral("url"));
+    SetField(18, 12, QStringLiteral("7704211201"));
+    SetField(18, 13, QStringLiteral("nalog"));
+    ShowPage();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_FALSE(Edit("edtOFDServer")->isEnabled());
+    EXPECT_FALSE(Edit("edtOFDPort")->isEnabled());
+    EXPECT_EQ(Edits(), QStringList({"", "", "Имя", "url", "7704211201", "nalog"}));
+
+    // Whatever the disabled edits hold, the step goes on; the port is not read.
+    for (const char *Port : {"", "abc", "555"}) {
+        Edit("edtOFDPort")->setText(QString::fromUtf8(Port));
+        Edit("edtOFDServer")->setText(QStringLiteral("из шаблона"));
+        Controller().RegParams.OFDPort = 0;
+        EXPECT_EQ(NextError(), "") << Port;
+        EXPECT_EQ(Controller().RegParams.OFDPort, 0) << Port;
+        EXPECT_EQ(Controller().RegParams.OFDServer, "из шаблона");
+        EXPECT_EQ(Controller().NextPageClass, &TfmUserParams::staticMetaObject);
+    }
+}
+
+TEST_F(TOFDPage, LinkSetUpRouteWritesTheRegister)
+{
+    struct TCase
+    {
+        QString Model;
+        bool OFDEnabled;
+    };
+    const TCase Cases[] = {{VirtualModelWithOFD, true}, {VirtualModelAltLayout, true}, {VirtualModelNoOFD, false}};
+    for (const TCase &Case : Cases) {
+        UseModel(Case.Model);
+        StartRun(Case.OFDEnabled, true);
+        const TOFDValues Before = RegisterValues();
+        ShowPage();
+        Type(Typed);
+        VirtualBench().ClearLog();
+        const QString Name = Case.Model;
+        EXPECT_EQ(NextError(), "") << Name.toStdString();
+        EXPECT_EQ(Controller().NextPageClass, &TfmSelectNetType::staticMetaObject);
+
+        const TOFDValues After = RegisterValues();
+        QStringList Expected;
+        if (Case.OFDEnabled) {
+            EXPECT_EQ(After.Server, Typed.Server);
+            EXPECT_EQ(After.Port, Typed.Port);
+            Expected << QStringLiteral("WriteTable T=%1 R=1 F=1 S=%2").arg(Table(19)).arg(Typed.Server)
+                     << QStringLiteral("WriteTable T=%1 R=1 F=2 I=%2").arg(Table(19)).arg(Typed.Port);
+        } else {
+            EXPECT_EQ(After.Server, Before.Server);
+        }
+        EXPECT_EQ(After.Name, Typed.Name);
+        EXPECT_EQ(After.Url, Typed.Url);
+        EXPECT_EQ(After.INN, Typed.INN);
+        EXPECT_EQ(After.TaxOfficeURL, Typed.TaxOfficeURL);
+        Expected << QStringLiteral("WriteTable T=%1 R=1 F=10 S=%2").arg(Table(18)).arg(Typed.Name)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=11 S=%2").arg(Table(18)).arg(Typed.Url)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=12 S=%2").arg(Table(18)).arg(Typed.INN)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=13 S=%2").arg(Table(18)).arg(Typed.TaxOfficeURL);
+        EXPECT_EQ(Writes(), Expected) << Name.toStdString();
+        EXPECT_TRUE(EndsDisconnected()) << Name.toStdString();
+        EXPECT_EQ(OFDFields(Controller().RegParams)[2], Typed.Name);
+    }
+}
+
+TEST_F(TOFDPage, LinkSetUpRouteStopsOnAFailedWrite)
+{
+    struct TCase
+    {
+        int Table;
+        int Field;
+        int Code;
+    };
+    const TCase Cases[] = {{19, 1, VirtualResult::BadValue}, {19, 2, VirtualResult::BadValue},
+                           {18, 12, VirtualResult::NoLink}, {18, 13, VirtualResult::ReadOnlyField}};
+    ShowPage();
+    for (const TCase &Case : Cases) {
+        StartRun(true, true);
+        Type(Typed);
+        TVirtualFault Fault;
+        Fault.Method = QStringLiteral("WriteTable");
+        Fault.Table = Table(Case.Table);
+        Fault.Field = Case.Field;
+        Fault.Code = Case.Code;
+        VirtualBench().InjectFault(Fault);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        ClickNext();
+        const std::string Name = std::to_string(Case.Table) + "." + std::to_string(Case.Field);
+        EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(DriverError(Case.Code))}) << Name;
+        EXPECT_EQ(Shown(), Page) << Name;
+        EXPECT_TRUE(EndsDisconnected()) << Name;
+        EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""})) << Name;
+        VirtualBench().ClearFaults();
+    }
+    // Repeated after the failure, the step goes on to the network type page.
+    ClickNext();
+    EXPECT_EQ(Controller().NextPageClass, &TfmSelectNetType::staticMetaObject);
+    EXPECT_EQ(RegisterValues().Name, Typed.Name);
+}
+
+TEST_F(TOFDPage, DriverFailureWhileShowing)
+{
+    struct TCase
+    {
+        int Table;
+        int Field;
+    };
+    const TCase Cases[] = {{19, 1}, {19, 2}, {18, 10}, {18, 13}};
+    const int Code = VirtualResult::BadRow;
+    ShowPage();
+    for (const TCase &Case : Cases) {
+        StartRun(true);
+        Type(Typed);
+        TVirtualFault Fault;
+        Fault.Method = QStringLiteral("ReadTable");
+        Fault.Table = Table(Case.Table);
+        Fault.Field = Case.Field;
+        Fault.Code = Code;
+        VirtualBench().InjectFault(Fault);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        ShowPage();
+        const std::string Name = std::to_string(Case.Table) + "." + std::to_string(Case.Field);
+        EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(DriverError(Code))}) << Name;
+        EXPECT_TRUE(EndsDisconnected()) << Name;
+        EXPECT_EQ(Edits(), Typed.List()) << Name;
+        EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""})) << Name;
+        VirtualBench().ClearFaults();
+    }
+}
+
+TEST_F(TOFDPage, TemplateSaveAndOpen)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    const QString FileName = Dir.filePath(QStringLiteral("ofd.xml"));
+    UseModel(VirtualModelNoOFD); // the disabled server and port edits take part as well
+    StartRun(false);
+    ShowPage();
+    TOFDValues Values = Typed;
+    Values.Port = QStringLiteral("21101 ");
+    Type(Values);
+
+    Dialogs.QueueFileName(FileName);
+    Click("btnSaveFile");
+    ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_TRUE(Dialogs.FileRequests()[0].Save);
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    TOFDTemplate Saved;
+    ASSERT_TRUE(LoadOFDTemplate(FileName, Saved));
+    EXPECT_EQ(QStringList({Saved.OFDServer, Saved.OFDPort, Saved.OFDName, Saved.OFDUrl, Saved.INNOFD,
+                           Saved.TaxOfficeURL}),
+              Values.List());
+
+    Type({});
+    Dialogs.QueueCancel();
+    Click("btnOpenFile");
+    EXPECT_EQ(Edits(), TOFDValues{}.List());
+    Dialogs.QueueFileName(FileName);
+    Click("btnOpenFile");
+    EXPECT_EQ(Edits(), Values.List());
+    EXPECT_FALSE(Dialogs.FileRequests().last().Save);
+    // Loading fills the page only; nothing reaches the record or the register.
+    EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
+    EXPECT_TRUE(Writes().isEmpty());
+
+    // A template of another kind changes nothing; a broken one is refused with a message.
+    const struct
+    {
+        const char *Content;
+        bool Error;
+    } Others[] = {{"<?xml version=\"1.0\"?><Other><OFDName>x</OFDName></Other>", false},
+                  {"<OFDParams><OFDName>x</OFD", true}};
+    for (const auto &Other : Others) {
+        QFile File(Dir.filePath(QStringLiteral("other.xml")));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(Other.Content);
+        File.close();
+        Dialogs.Clear();
+        Dialogs.QueueFileName(File.fileName());
+        Click("btnOpenFile");
+        EXPECT_EQ(Edits(), Values.List()) << Other.Content;
+        EXPECT_EQ(Dialogs.Errors().size(), Other.Error ? 1 : 0) << Other.Content;
+    }
+}
+
+TEST_F(TOFDPage, Screenshot)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    SetRegisterValues(Typed);
+    ShowPage();
+    EXPECT_EQ(Page->size(), QSize(TParamPage::DesignedWidth, TParamPage::DesignedHeight));
+    for (QWidget *Child : Page->findChildren<QWidget *>()) {
+        if (Child->isVisible() && Child->parentWidget() == Page) {
+            EXPECT_TRUE(Page->rect().contains(Child->geometry())) << Child->objectName().toStdString();
+        }
+    }
+    for (const char *Name : EditNames)
+        EXPECT_GT(Edit(Name)->width(), 400) << Name; // the edits stretch with the page
+    for (const char *Name : {"btnOpenFile", "btnSaveFile"}) {
+        auto *Button = Page->findChild<QPushButton *>(QLatin1String(Name));
+        EXPECT_GE(Button->width(), Button->sizeHint().width()) << Name;
+    }
+    EXPECT_TRUE(Page->grab().save(QStringLiteral("/tmp/shots/OFDParams.png")));
+}
+
+#include "OFDParamsPageTest.moc"

@@ -1,0 +1,804 @@
+// The registration data pages (client type, ФФД, place of installation, ИНН/РНМ, tax systems
+// and work modes) in the real main window against the virtual register.
+#include "core/Dialogs.h"
+#include "core/Exceptions.h"
+#include "core/fmuMain.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
+#include "pages/PageList.h"
+#include "pages/fmuFFD.h"
+#include "pages/fmuFiscalizationBefore.h"
+#include "pages/fmuINN.h"
+#include "pages/fmuOFDParams.h"
+#include "pages/fmuSelectClientType.h"
+#include "pages/fmuUserParams.h"
+#include "pages/fmuWorkMode.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A page of the test's own that leads to any page, so that the main window shows that page
+// by its real forward step (show handler, button states, error box).
+class TDataPagesLauncher : public TParamPage
+{
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit TDataPagesLauncher(QWidget *AParent = nullptr) : TParamPage(AParent)
+    {
+        setObjectName(QStringLiteral("fmDataPagesLauncher"));
+        setWindowTitle(QStringLiteral("Начало теста"));
+    }
+    void Next() override { Controller().NextPageClass = Target; }
+    static inline TParamPageClass Target = nullptr;
+};
+
+namespace {
+const QString Kkt = QStringLiteral("kkt1");
+
+// Every field of the record, to see that a refused step stored nothing.
+QStringList Dump(const TRegParams &P)
+{
+    QStringList L;
+    L << QString::number(P.FirstTime) << QString::number(P.OFDEnabled) << QString::number(P.NewFN)
+      << P.INN << P.RNM << P.User << P.Cashier << P.Address << QString::number(P.TaxSystem)
+      << QString::number(P.Agent) << QString::number(P.WorkMode) << P.AutomatNumber
+      << QString::number(P.ReasonCode) << QString::number(P.FFD) << P.TaxOfficeURL << P.SenderEmail
+      << P.PayPlace << P.OFDName << P.OFDUrl << P.OFDINN << P.OFDServer << QString::number(P.OFDPort)
+      << P.CashierINN;
+    return L;
+}
+
+QString DriverError(int ACode)
+{
+    return QStringLiteral("Ошибка %1, %2").arg(ACode).arg(VirtualCodeDescription(ACode));
+}
+} // namespace
+
+class TDataPages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        VirtualBench().ResetForTest();
+        InstallVirtualRegister();
+        ResetController();
+        Window = std::make_unique<TfmMain>(WizardPageClasses() << &TDataPagesLauncher::staticMetaObject);
+        Window->show();
+        CreateDriver();
+        StartRun(true, false);
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+    }
+    void TearDown() override
+    {
+        Window->close();
+        Window.reset();
+    }
+
+    // What the work-type page leaves behind at the start of a run.
+    static void StartRun(bool AFirstTime, bool ANewFN, bool AOFDEnabled = true)
+    {
+        Controller().ClearRegParams();
+        Controller().RegParams.FirstTime = AFirstTime;
+        Controller().RegParams.NewFN = ANewFN;
+        Controller().RegParams.OFDEnabled = AOFDEnabled;
+    }
+    // Puts a register of another model in the place of kkt1.
+    static void UseModel(const QString &AModel)
+    {
+        VirtualBench().AddRegister(MakeVirtualRegister(Kkt, AModel));
+    }
+    static int Table(int ALogical) { return VirtualBench().Register(Kkt).RealTable(ALogical); }
+    static void SetField(int ALogical, int AField, const QVariant &AValue)
+    {
+        VirtualBench().SetTableValue(Kkt, Table(ALogical), 1, AField, AValue);
+    }
+    static void FailRead(int ALogical, int AField, int ACode)
+    {
+        TVirtualFault Fault;
+        Fault.Method = QStringLiteral("ReadTable");
+        Fault.Table = Table(ALogical);
+        Fault.Field = AField;
+        Fault.Code = ACode;
+        VirtualBench().InjectFault(Fault);
+    }
+    static bool EndsDisconnected()
+    {
+        const QStringList Log = VirtualBench().Log();
+        return !Log.isEmpty() && Log.constLast() == QLatin1String("Disconnect");
+    }
+    static bool ReadsField(int ALogical, int AField)
+    {
+        return VirtualBench().Log().contains(
+            QStringLiteral("ReadTable T=%1 R=1 F=%2").arg(Table(ALogical)).arg(AField));
+    }
+
+    // The register was registered with these tax systems and work modes.
+    static void Registered(int ATaxType, int AWorkMode)
+    {
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            R.FN.State = TFNState::Registered;
+            TVirtualDocument D;
+            D.Number = 1;
+            D.Kind = TVirtualDocument::Registration;
+            D.DateTime = QDateTime(QDate(2024, 1, 10), QTime(12, 0));
+            D.FiscalSign = QStringLiteral("1234567890");
+            D.INN = QStringLiteral("7707083893");
+            D.RNM = QStringLiteral("0000000001012345");
+            D.TaxType = ATaxType;
+            D.WorkMode = AWorkMode;
+            D.ReasonCode = 0;
+            R.FN.Documents.append(D);
+            R.FN.LastDocument = 1;
+        });
+    }
+
+
+    void ClickNext() { QTest::mouseClick(Window->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton); }
+    TParamPage *Shown() const { return Window->Page(Window->PageIndex()); }
+
+    // Shows the page of class T through the main window's forward step.
+    template <class T> T *Show()
+    {
+        Controller().CurrentPage = Window->PageOfClass(&TDataPagesLauncher::staticMetaObject);
+        TDataPagesLauncher::Target = &TDataPagesLauncher::staticMetaObject;
+        ClickNext();
+        TDataPagesLauncher::Target = &T::staticMetaObject;
+        ClickNext();
+        return static_cast<T *>(Window->PageOfClass(&T::staticMetaObject));
+    }
+    template <class T> T *Get(TParamPage *APage, const char *AName)
+    {
+        T *Control = APage->findChild<T *>(QLatin1String(AName));
+        EXPECT_NE(Control, nullptr) << AName;
+        return Control;
+    }
+    // The page's Next as the forward step calls it: the refusal text, or empty.
+    static QString NextError(TParamPage *APage)
+    {
+        Controller().NextPageClass = nullptr;
+        try {
+            APage->Next();
+        } catch (const Exception &E) {
+            return E.Message();
+        }
+        return QString();
+    }
+
+    TScriptedDialogs Dialogs;
+    std::unique_ptr<TfmMain> Window;
+};
+
+// --- client type -----------------------------------------------------------------------------
+
+TEST_F(TDataPages, ClientTypeSelectsTheFirstItemAndSetsYur)
+{
+    auto *Page = Show<TfmSelectClientType>();
+    auto *List = Get<QListWidget>(Page, "listBox");
+    ASSERT_EQ(List->count(), 2);
+    EXPECT_EQ(List->item(0)->text(), "Юридическое лицо");
+    EXPECT_EQ(List->item(1)->text(), "Индивидуальный предприниматель");
+    EXPECT_TRUE(List->item(0)->isSelected());
+    EXPECT_EQ(Page->focusWidget(), List);
+    EXPECT_EQ(List->x(), (Page->width() - List->width()) / 2);
+
+    EXPECT_EQ(NextError(Page), "");
+    EXPECT_TRUE(Controller().Yur);
+    EXPECT_EQ(Controller().NextPageClass, &TfmFFD::staticMetaObject);
+
+    List->setCurrentRow(1);
+    NextError(Page);
+    EXPECT_FALSE(Controller().Yur);
+
+    // Coming back selects the first item again.
+    Show<TfmSelectClientType>();
+    EXPECT_TRUE(List->item(0)->isSelected());
+}
+
+TEST_F(TDataPages, ClientTypeDoubleClickGoesOn)
+{
+    auto *Page = Show<TfmSelectClientType>();
+    auto *List = Get<QListWidget>(Page, "listBox");
+    const QRect Row = List->visualItemRect(List->item(1));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Row.center());
+    QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, Row.center());
+    EXPECT_EQ(Shown(), Window->PageOfClass(&TfmFFD::staticMetaObject));
+    EXPECT_FALSE(Controller().Yur);
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+}
+
+// --- ФФД ---------------------------------------------------------------------------------------
+
+TEST_F(TDataPages, FFDFollowsTheRegisterUpToCode2)
+{
+    auto *Page = Window->PageOfClass(&TfmFFD::staticMetaObject);
+    auto *Box = Get<QComboBox>(Page, "cbbFFD");
+    ASSERT_EQ(Box->count(), 3);
+    EXPECT_EQ(Box->itemText(0), "0.  ФФД 1.0 beta");
+    EXPECT_EQ(Box->itemText(1), "1.  ФФД 1.0 New ");
+    EXPECT_EQ(Box->itemText(2), "2.  ФФД 1.05");
+    EXPECT_FALSE(Box->isEditable());
+
+    struct TCase
+    {
+        int Register;
+        int Before;
+        int Shown;
+    };
+    const TCase Cases[] = {{0, 2, 0}, {1, 0, 1}, {2, 0, 2}, {3, 1, 1}, {7, 0, 0}};
+    for (const TCase &Case : Cases) {
+        SetField(17, 17, Case.Register); // the ФФД field of this model
+        Box->setCurrentIndex(Case.Before);
+        VirtualBench().ClearLog();
+        Show<TfmFFD>();
+        EXPECT_EQ(Box->currentIndex(), Case.Shown) << Case.Register;
+        EXPECT_TRUE(EndsDisconnected());
+        NextError(Page);
+        EXPECT_EQ(Controller().RegParams.FFD, Case.Shown);
+        EXPECT_EQ(Controller().NextPageClass, &TfmOFDParams::staticMetaObject);
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty());
+}
+
+TEST_F(TDataPages, FFDShowsTheFirmwareDateWarning)
+{
+    const QDate SoftDate(2016, 3, 9);
+    VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) { R.SoftDate = SoftDate; });
+    auto *Page = Show<TfmFFD>();
+    EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->text(),
+              "Внимание! Для фискализации ККТ с ФФД 1.05 рекомендуется прошивка от 14.06.2017 или выше\r\n"
+              "Текущая версия прошивки: "
+                  + QLocale().toString(SoftDate, QLocale::ShortFormat));
+    EXPECT_TRUE(VirtualBench().Log().contains("GetECRStatus"));
+}
+
+// --- place of installation --------------------------------------------------------------------
+
+TEST_F(TDataPages, UserParamsShowRegisterValuesAsReadOrStoredOnes)
+{
+    SetField(18, 7, QStringLiteral("  ООО \"Ромашка\" "));
+    SetField(18, 8, QStringLiteral("Иванов"));
+    SetField(18, 9, QStringLiteral("г. Москва"));
+    SetField(18, 14, QStringLiteral("Магазин"));
+    SetField(18, 15, QStringLiteral("shop@example.ru"));
+    auto *Page = Show<TfmUserParams>();
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "  ООО \"Ромашка\" ");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtAddress")->text(), "г. Москва");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "Магазин");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->text(), "shop@example.ru");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->maxLength(), 256);
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->maxLength(), 64);
+    EXPECT_TRUE(EndsDisconnected());
+
+    // Stored values win; the register is read only for the empty ones.
+    TRegParams &P = Controller().RegParams;
+    P.User = QStringLiteral("ИП Петров");
+    P.PayPlace = QStringLiteral("Киоск");
+    VirtualBench().ClearLog();
+    Show<TfmUserParams>();
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "ИП Петров");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "Киоск");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
+    EXPECT_FALSE(ReadsField(18, 7));
+    EXPECT_FALSE(ReadsField(18, 14));
+    EXPECT_TRUE(ReadsField(18, 8));
+    EXPECT_TRUE(ReadsField(18, 15));
+}
+
+TEST_F(TDataPages, UserParamsOnAModelWithoutTheNewFields)
+{
+    UseModel(VirtualModelNoOFD);
+    SetField(18, 7, QStringLiteral("ООО Лето"));
+    auto *Page = Show<TfmUserParams>();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "ООО Лето");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "");
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->text(), "");
+    EXPECT_TRUE(EndsDisconnected());
+}
+
+TEST_F(TDataPages, UserParamsChecksAndStores)
+{
+    struct TCase
+    {
+        int FFD;
+        const char *User, *Operator, *Address, *PayPlace, *Email;
+        const char *Error;
+    };
+    const TCase Cases[] = {
+        {2, "ООО", "Кассир", "Адрес", "Место", "a@b.ru", ""},
+        {2, "", "Кассир", "Адрес", "Место", "a@b.ru", "Введите значение \"Наименование организации\"!"},
+        {2, "ООО", "", "Адрес", "Место", "a@b.ru", "Введите значение \"Имя оператора\"!"},
+        {2, "ООО", "Кассир", "", "Место", "a@b.ru", "Введите значение \"Адрес организации\"!"},
+        {2, "ООО", "Кассир", "Адрес", "", "a@b.ru", "Введите значение \"Место расчетов\"!"},
+        {2, "ООО", "Кассир", "Адрес", "Место", "", "Введите значение \"E-mail отправителя\"!"},
+        {2, "", "", "", "", "", "Введите значение \"Наименование организации\"!"},
+        {1, "ООО", "Кассир", "Адрес", "", "", ""},
+        {0, "ООО", "Кассир", "Адрес", "", "", ""},
+        {0, "ООО", "Кассир", "", "", "", "Введите значение \"Адрес организации\"!"},
+        {2, " ", " ", " ", " ", " ", ""}, // blanks count as a value
+    };
+    auto *Page = Show<TfmUserParams>();
+    for (const TCase &Case : Cases) {
+        StartRun(true, false);
+        Controller().RegParams.FFD = Case.FFD;
+        Get<QLineEdit>(Page, "edtUser")->setText(QString::fromUtf8(Case.User));
+        Get<QLineEdit>(Page, "edtOperator")->setText(QString::fromUtf8(Case.Operator));
+        Get<QLineEdit>(Page, "edtAddress")->setText(QString::fromUtf8(Case.Address));
+        Get<QLineEdit>(Page, "edtPaymentPlace")->setText(QString::fromUtf8(Case.PayPlace));
+        Get<QLineEdit>(Page, "edtSenderEmail")->setText(QString::fromUtf8(Case.Email));
+        const QStringList Before = Dump(Controller().RegParams);
+        const QString Error = NextError(Page);
+        const std::string Name = std::string(Case.Error) + " / ФФД " + std::to_string(Case.FFD);
+        EXPECT_EQ(Error, QString::fromUtf8(Case.Error)) << Name;
+        const TRegParams &P = Controller().RegParams;
+        if (Error.isEmpty()) {
+            EXPECT_EQ(P.User, QString::fromUtf8(Case.User)) << Name;
+            EXPECT_EQ(P.Cashier, QString::fromUtf8(Case.Operator)) << Name;
+            EXPECT_EQ(P.Address, QString::fromUtf8(Case.Address)) << Name;
+            EXPECT_EQ(P.PayPlace, QString::fromUtf8(Case.PayPlace)) << Name;
+            EXPECT_EQ(P.SenderEmail, QString::fromUtf8(Case.Email)) << Name;
+            EXPECT_EQ(Controller().NextPageClass, &TfmINN::staticMetaObject) << Name;
+        } else {
+            EXPECT_EQ(Dump(P), Before) << Name;
+            EXPECT_EQ(Controller().NextPageClass, nullptr) << Name;
+        }
+    }
+}
+
+// --- ИНН and РНМ -------------------------------------------------------------------------------
+
+TEST_F(TDataPages, INNPageByKindOfRegistration)
+{
+    SetField(18, 2, QStringLiteral(" 7707083893  "));
+    SetField(18, 3, QStringLiteral("0000000001012345 "));
+    struct TCase
+    {
+        bool FirstTime, NewFN, Yur;
+        bool Enabled, Warning;
+        int MaxLength;
+        const char *INN, *RNM;
+    };
+    const TCase Cases[] = {
+        {true, false, true, true, false, 10, "", ""},
+        {true, true, false, true, false, 12, "", ""}, // a stale NewFN does not matter
+        {false, true, true, true, false, 10, "7707083893", "0000000001012345"},
+        {false, false, false, false, true, 12, "7707083893", "0000000001012345"},
+    };
+    for (const TCase &Case : Cases) {
+        StartRun(Case.FirstTime, Case.NewFN);
+        Controller().RegParams.INN = QStringLiteral("111"); // never shown here
+        Controller().Yur = Case.Yur;
+        auto *Page = Window->PageOfClass(&TfmINN::staticMetaObject);
+        Get<QLineEdit>(Page, "edtINN")->setText(QStringLiteral("99"));
+        VirtualBench().ClearLog();
+        Show<TfmINN>();
+        auto *INN = Get<QLineEdit>(Page, "edtINN");
+        auto *RNM = Get<QLineEdit>(Page, "edtRNM");
+        const std::string Name = std::to_string(Case.FirstTime) + std::to_string(Case.NewFN) + std::to_string(Case.Yur);
+        EXPECT_EQ(INN->isEnabled(), Case.Enabled) << Name;
+        EXPECT_EQ(RNM->isEnabled(), Case.Enabled) << Name;
+        EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->isVisible(), Case.Warning) << Name;
+        EXPECT_EQ(INN->maxLength(), Case.MaxLength) << Name;
+        EXPECT_EQ(RNM->maxLength(), 20) << Name;
+        EXPECT_EQ(INN->text(), QString::fromUtf8(Case.INN)) << Name;
+        EXPECT_EQ(RNM->text(), QString::fromUtf8(Case.RNM)) << Name;
+        EXPECT_EQ(ReadsField(18, 2), !Case.FirstTime) << Name;
+        if (!Case.FirstTime) {
+            EXPECT_TRUE(EndsDisconnected()) << Name;
+        }
+        if (Case.Enabled) {
+            EXPECT_EQ(Page->focusWidget(), INN) << Name;
+            EXPECT_EQ(INN->cursorPosition(), 0) << Name;
+            EXPECT_FALSE(INN->hasSelectedText()) << Name;
+        }
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty());
+    EXPECT_EQ(Get<QLabel>(Window->PageOfClass(&TfmINN::staticMetaObject), "lblInfo")->text(),
+              "Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
+}
+
+TEST_F(TDataPages, INNEditsTakeDigitsOnly)
+{
+    auto *Page = Show<TfmINN>();
+    for (const char *Name : {"edtINN", "edtRNM"}) {
+        auto *Edit = Get<QLineEdit>(Page, Name);
+        QTest::keyClicks(Edit, QStringLiteral("12a-3 4,5"));
+        QKeyEvent Cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("б"));
+        QApplication::sendEvent(Edit, &Cyrillic);
+        QTest::keyClick(Edit, Qt::Key_Backspace);
+        EXPECT_EQ(Edit->text(), "1234") << Name;
+    }
+}
+
+TEST_F(TDataPages, INNChecks)
+{
+    struct TCase
+    {
+        bool Yur;
+        const char *INN, *RNM;
+        const char *Error;
+    };
+    const TCase Cases[] = {
+        {true, "7707083893", "0000000001012345", ""},
+        {true, "7707083894", "1", "Введен некорректный ИНН!"},
+        {false, "500100732259", "1", ""},
+        {false, "500100732266", "1", "Введен некорректный ИНН!"}, // 12th digit fits, 11th does not
+        {false, "500100732258", "1", "Введен некорректный ИНН!"},
+        {false, "7707083893", "1", ""}, // a 10-digit number is still fine for a person
+        {false, "77070838931", "1", "Введен некорректный ИНН!"},
+        {true, "", "1", "Введен некорректный ИНН!"},
+        {true, "7707083893", "", "Введите РНМ!"},
+        {true, "7707083894", "", "Введен некорректный ИНН!"}, // the ИНН is checked first
+    };
+    auto *Page = Show<TfmINN>();
+    for (const TCase &Case : Cases) {
+        StartRun(true, false);
+        Controller().Yur = Case.Yur;
+        Show<TfmINN>();
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), QString::fromUtf8(Case.INN));
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), QString::fromUtf8(Case.RNM));
+        const QStringList Before = Dump(Controller().RegParams);
+        EXPECT_EQ(NextError(Page), QString::fromUtf8(Case.Error)) << Case.INN << " " << Case.RNM;
+        if (*Case.Error) {
+            EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN;
+        } else {
+            EXPECT_EQ(Controller().RegParams.INN, QString::fromUtf8(Case.INN));
+            EXPECT_EQ(Controller().RegParams.RNM, QString::fromUtf8(Case.RNM));
+            EXPECT_EQ(Controller().NextPageClass, &TfmWorkMode::staticMetaObject);
+        }
+    }
+}
+
+TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
+{
+    StartRun(false, false);
+    Controller().Yur = true;
+    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(18, 2, QStringLiteral("7707083894"));
+    auto *Page = Show<TfmINN>();
+    EXPECT_EQ(NextError(Page), "Введен некорректный ИНН!");
+
+    // A 12-digit number of the register is shown whole, also after "Юридическое лицо".
+    SetField(18, 2, QStringLiteral("500100732259"));
+    Show<TfmINN>();
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtINN")->text(), "500100732259");
+    EXPECT_EQ(NextError(Page), "");
+    EXPECT_EQ(Controller().RegParams.INN, "500100732259");
+    EXPECT_EQ(Controller().RegParams.RNM, "0000000001012345");
+}
+
+// --- tax systems and work modes ----------------------------------------------------------------
+
+class TWorkModePage : public TDataPages
+{
+protected:
+    QCheckBox *Box(const char *AGroup, int ABit)
+    {
+        return Page->findChild<QCheckBox *>(QStringLiteral("%1%2").arg(QLatin1String(AGroup)).arg(ABit));
+    }
+    int Boxes(const char *AGroup, int ACount)
+    {
+        int Value = 0;
+        for (int Bit = 0; Bit < ACount; ++Bit)
+            if (Box(AGroup, Bit)->isChecked())
+                Value |= 1 << Bit;
+        return Value;
+    }
+    void SetBoxes(const char *AGroup, int ACount, int AValue)
+    {
+        for (int Bit = 0; Bit < ACount; ++Bit)
+            Box(AGroup, Bit)->setChecked(AValue & (1 << Bit));
+    }
+    int Tax() { return Boxes("chkTax", 6); }
+    int Modes() { return Boxes("chkWorkMode", 6); }
+    int AgentBits() { return Boxes("chkAgent", 7); }
+    QComboBox *Reasons() { return Get<QComboBox>(Page, "cbReasonCode"); }
+    QLineEdit *Automat() { return Get<QLineEdit>(Page, "edtAutomatNumber"); }
+    TParamPage *Page = nullptr;
+    void SetUp() override
+    {
+        TDataPages::SetUp();
+        Page = Window->PageOfClass(&TfmWorkMode::staticMetaObject);
+    }
+};
+
+TEST_F(TWorkModePage, ControlsCarryTheCodeTexts)
+{
+    const char *Tax[] = {"ОСН", "УСН доход", "УСН доход минус расход", "ЕНВД", "ЕСН", "ПСН"};
+    const char *Modes[] = {"Шифрование", "Автономный режим", "Автоматический режим",
+                           "Применение в сфере услуг", "Режим БСО", "Применение в Интернет"};
+    const char *AgentNames[] = {"Банк. плат. агент", "Банк. плат. субагент", "Плат. агент", "Плат. субагент",
+                                "Поверенный", "Комиссионер", "Агент"};
+    for (int Bit = 0; Bit < 6; ++Bit) {
+        EXPECT_EQ(Box("chkTax", Bit)->text(), QString::fromUtf8(Tax[Bit]));
+        EXPECT_EQ(Box("chkWorkMode", Bit)->text(), QString::fromUtf8(Modes[Bit]));
+    }
+    for (int Bit = 0; Bit < 7; ++Bit)
+        EXPECT_EQ(Box("chkAgent", Bit)->text(), QString::fromUtf8(AgentNames[Bit]));
+    ASSERT_EQ(Reasons()->count(), 4);
+    EXPECT_EQ(Reasons()->itemText(0), "1. Замена ФН");
+    EXPECT_EQ(Reasons()->itemText(3), "4. Изменение настроек ККТ");
+    EXPECT_EQ(Automat()->maxLength(), 20);
+}
+
+TEST_F(TWorkModePage, FirstRegistrationStartsEmptyWithTheRegisterAgents)
+{
+    SetField(18, 16, 0b0100101);
+    SetField(24, 1, QStringLiteral("A-17")); // not read in a first registration
+    Show<TfmWorkMode>();
+    EXPECT_EQ(Tax(), 0);
+    EXPECT_EQ(Modes(), 0);
+    EXPECT_EQ(AgentBits(), 0b0100101);
+    EXPECT_FALSE(Reasons()->isVisible());
+    EXPECT_FALSE(Get<QLabel>(Page, "lblReasonCode")->isVisible());
+    EXPECT_FALSE(Automat()->isEnabled());
+    EXPECT_EQ(Automat()->text(), "");
+    EXPECT_FALSE(VirtualBench().Log().contains("FNGetFiscalizationResult"));
+    EXPECT_TRUE(EndsDisconnected());
+
+    EXPECT_EQ(NextError(Page), "Внимание!\r\nВыберите систему налогообложения");
+    EXPECT_EQ(Controller().RegParams.TaxSystem, 255);
+    EXPECT_EQ(Controller().RegParams.Agent, 255);
+
+    Box("chkTax", 1)->setChecked(true);
+    Box("chkWorkMode", 5)->setChecked(true);
+    EXPECT_EQ(NextError(Page), "");
+    const TRegParams &P = Controller().RegParams;
+    EXPECT_EQ(P.TaxSystem, 0b10);
+    EXPECT_EQ(P.WorkMode, 0b100000);
+    EXPECT_EQ(P.Agent, 0b0100101);
+    EXPECT_EQ(P.ReasonCode, 1); // the hidden list still gives its item
+    EXPECT_EQ(Controller().NextPageClass, &TfmFiscalizationBefore::staticMetaObject);
+}
+
+TEST_F(TWorkModePage, ModelWithoutTheAgentFieldGivesNoAgents)
+{
+    UseModel(VirtualModelNoOFD);
+    SetBoxes("chkAgent", 7, 0x7F);
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_EQ(AgentBits(), 0);
+}
+
+TEST_F(TWorkModePage, PreselectedReason)
+{
+    struct TCase
+    {
+        bool FirstTime, NewFN;
+        int Stored;
+        int Shown; // item index
+        bool Visible;
+    };
+    const TCase Cases[] = {
+        {false, false, 255, 1, true},  // same ФН: "2. Замена ОФД"
+        {false, true, 255, 0, false},  // new ФН: "1. Замена ФН"
+        {true, false, 255, 0, false},  // first registration: the hidden list gives 1
+        {false, false, 3, 2, true},    // a stored reason is shown again
+        {false, true, 4, 3, false},
+    };
+    Registered(1, 0);
+    for (const TCase &Case : Cases) {
+        StartRun(Case.FirstTime, Case.NewFN);
+        Controller().RegParams.ReasonCode = Case.Stored;
+        Show<TfmWorkMode>();
+        const std::string Name = std::to_string(Case.FirstTime) + std::to_string(Case.NewFN) + " "
+                                 + std::to_string(Case.Stored);
+        EXPECT_EQ(Reasons()->currentIndex(), Case.Shown) << Name;
+        EXPECT_EQ(Reasons()->isVisible(), Case.Visible) << Name;
+        Box("chkTax", 0)->setChecked(true);
+        EXPECT_EQ(NextError(Page), "") << Name;
+        EXPECT_EQ(Controller().RegParams.ReasonCode, Case.Shown + 1) << Name;
+    }
+    EXPECT_EQ(TfmWorkMode::DefaultReasonIndex(false, false), 1);
+}
+
+TEST_F(TWorkModePage, ReregistrationTakesTheRegisteredModes)
+{
+    Registered(0b001010, 0b000101);
+    SetField(18, 16, 0b1000000);
+    SetField(24, 1, QStringLiteral("A-17"));
+    StartRun(false, false);
+    Automat()->setText(QStringLiteral("old"));
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_EQ(Tax(), 0b001010);
+    EXPECT_EQ(Modes(), 0b000101);
+    EXPECT_EQ(AgentBits(), 0b1000000);
+    EXPECT_EQ(Automat()->text(), "A-17");
+    EXPECT_TRUE(Automat()->isEnabled()); // automatic mode came from the register
+    EXPECT_TRUE(EndsDisconnected());
+
+    // Back on the page after choosing: the choice, not the register's values.
+    SetBoxes("chkTax", 6, 0b000001);
+    SetBoxes("chkWorkMode", 6, 0b010000);
+    SetBoxes("chkAgent", 7, 0b0000011);
+    Reasons()->setCurrentIndex(3);
+    ASSERT_EQ(NextError(Page), "");
+    SetBoxes("chkTax", 6, 0);
+    Show<TfmWorkMode>();
+    EXPECT_EQ(Tax(), 0b000001);
+    EXPECT_EQ(Modes(), 0b010000);
+    EXPECT_EQ(AgentBits(), 0b0000011);
+    EXPECT_EQ(Reasons()->currentIndex(), 3);
+    EXPECT_FALSE(Automat()->isEnabled());
+}
+
+TEST_F(TWorkModePage, NoFiscalizationResultKeepsTheBoxes)
+{
+    // A register that was never registered answers FNGetFiscalizationResult with an error.
+    StartRun(false, true);
+    Controller().RegParams.TaxSystem = 0b100;
+    VirtualBench().InjectFault(QStringLiteral("FNGetFiscalizationResult"), VirtualResult::FNNoData);
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+    EXPECT_EQ(Tax(), 0b100);
+    EXPECT_EQ(Modes(), 0);
+    EXPECT_TRUE(EndsDisconnected());
+}
+
+TEST_F(TWorkModePage, AutomatNumberFollowsTheAutomaticModeBox)
+{
+    SetField(24, 1, QStringLiteral("A-17"));
+    StartRun(false, false, false); // no ОФД table: the automat number is not read
+    Registered(1, 0);
+    Show<TfmWorkMode>();
+    EXPECT_FALSE(ReadsField(24, 1));
+    EXPECT_FALSE(Automat()->isEnabled());
+    QTest::mouseClick(Box("chkWorkMode", 2), Qt::LeftButton);
+    EXPECT_TRUE(Automat()->isEnabled());
+    QTest::keyClicks(Automat(), QStringLiteral("B-2"));
+    QTest::mouseClick(Box("chkWorkMode", 2), Qt::LeftButton);
+    EXPECT_FALSE(Automat()->isEnabled());
+    EXPECT_EQ(NextError(Page), "");
+    EXPECT_EQ(Controller().RegParams.AutomatNumber, "B-2"); // stored from the disabled edit
+    EXPECT_EQ(Controller().RegParams.WorkMode, 0);
+}
+
+// --- driver failures in the show handlers ------------------------------------------------------
+
+TEST_F(TDataPages, DriverFailureWhileShowing)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void()> Prepare;
+        std::function<void()> Show;
+    };
+    const int Code = VirtualResult::BadParameter;
+    const TCase Cases[] = {
+        {"ФФД: version", [&] { FailRead(17, 17, Code); }, [this] { Show<TfmFFD>(); }},
+        {"ФФД: status", [&] { VirtualBench().InjectFault(QStringLiteral("GetECRStatus"), Code); },
+         [this] { Show<TfmFFD>(); }},
+        {"place: user", [&] { FailRead(18, 7, Code); }, [this] { Show<TfmUserParams>(); }},
+        {"place: e-mail", [&] { FailRead(18, 15, Code); }, [this] { Show<TfmUserParams>(); }},
+        {"ИНН", [&] { StartRun(false, false); FailRead(18, 2, Code); }, [this] { Show<TfmINN>(); }},
+        {"РНМ", [&] { StartRun(false, true); FailRead(18, 3, Code); }, [this] { Show<TfmINN>(); }},
+        {"agents", [&] { FailRead(18, 16, Code); }, [this] { Show<TfmWorkMode>(); }},
+        {"automat", [&] { StartRun(false, false); FailRead(24, 1, Code); }, [this] { Show<TfmWorkMode>(); }},
+    };
+    for (const TCase &Case : Cases) {
+        StartRun(true, false);
+        Case.Prepare();
+        const QStringList Before = Dump(Controller().RegParams);
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        Case.Show();
+        EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(DriverError(Code))}) << Case.Name;
+        EXPECT_TRUE(EndsDisconnected()) << Case.Name;
+        EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.Name;
+        VirtualBench().ClearFaults();
+    }
+}
+
+TEST_F(TDataPages, FailedShowLeavesTheEditsAsTheyWere)
+{
+    auto *Page = Show<TfmUserParams>();
+    Get<QLineEdit>(Page, "edtUser")->setText(QStringLiteral("введено"));
+    FailRead(18, 9, VirtualResult::NoLink);
+    Show<TfmUserParams>();
+    EXPECT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "введено");
+}
+
+// --- the keyboard -------------------------------------------------------------------------------
+
+TEST_F(TDataPages, EnterWalksThroughThePages)
+{
+    SetField(19, 1, QStringLiteral("ofd.example.ru"));
+    SetField(19, 2, 21101);
+    SetField(18, 10, QStringLiteral("ОФД"));
+    SetField(18, 11, QStringLiteral("ofd.ru"));
+    SetField(18, 12, QStringLiteral("7704211201"));
+    for (int Field : {7, 8, 9, 14, 15})
+        SetField(18, Field, QStringLiteral("значение"));
+    auto Enter = [this](const char *AControl) {
+        QWidget *Control = Shown()->findChild<QWidget *>(QLatin1String(AControl));
+        ASSERT_NE(Control, nullptr) << AControl;
+        QTest::keyClick(Control, Qt::Key_Return);
+    };
+    Show<TfmSelectClientType>();
+    Enter("listBox");
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmFFD::staticMetaObject));
+    Enter("cbbFFD");
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmOFDParams::staticMetaObject));
+    Enter("edtOFDName");
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmUserParams::staticMetaObject));
+    Enter("edtSenderEmail");
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmINN::staticMetaObject));
+    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtINN")), QStringLiteral("7707083893"));
+    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), QStringLiteral("1"));
+    Enter("edtRNM");
+    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmWorkMode::staticMetaObject));
+    QTest::keyClick(Shown()->findChild<QCheckBox *>(QStringLiteral("chkTax0")), Qt::Key_Space);
+    Enter("chkTax0");
+    EXPECT_EQ(Controller().NextPageClass, &TfmFiscalizationBefore::staticMetaObject);
+    const TRegParams &P = Controller().RegParams;
+    EXPECT_TRUE(Controller().Yur);
+    EXPECT_EQ(P.FFD, 2);
+    EXPECT_EQ(P.OFDServer, "ofd.example.ru");
+    EXPECT_EQ(P.OFDPort, 21101);
+    EXPECT_EQ(P.User, "значение");
+    EXPECT_EQ(P.INN, "7707083893");
+    EXPECT_EQ(P.TaxSystem, 1);
+}
+
+// --- pictures ------------------------------------------------------------------------------------
+
+TEST_F(TDataPages, Screenshots)
+{
+    QDir().mkpath(QStringLiteral("/tmp/shots"));
+    SetField(18, 7, QStringLiteral("ООО \"Ромашка\""));
+    SetField(18, 8, QStringLiteral("Старший кассир Иванова Мария Петровна"));
+    SetField(18, 9, QStringLiteral("г. Москва, ул. Лесная, д. 5"));
+    SetField(18, 14, QStringLiteral("Магазин \"Продукты\""));
+    SetField(18, 15, QStringLiteral("shop@example.ru"));
+    SetField(18, 2, QStringLiteral("7707083893"));
+    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(24, 1, QStringLiteral("A-17"));
+    Registered(0b11, 0b101);
+
+    auto Grab = [this](TParamPage *APage, const char *AName) {
+        EXPECT_EQ(APage->size(), QSize(TParamPage::DesignedWidth, TParamPage::DesignedHeight)) << AName;
+        for (QWidget *Child : APage->findChildren<QWidget *>()) {
+            if (!Child->isVisible() || Child->parentWidget() != APage)
+                continue;
+            const QRect R = Child->geometry();
+            EXPECT_TRUE(APage->rect().contains(R)) << AName << " " << Child->objectName().toStdString();
+            // Nothing written in a control may be wider than the control.
+            QString Text;
+            if (auto *Label = qobject_cast<QLabel *>(Child); Label && !Label->wordWrap())
+                Text = Label->text();
+            else if (auto *Check = qobject_cast<QCheckBox *>(Child))
+                Text = Check->text();
+            if (!Text.isEmpty()) {
+                EXPECT_LE(Child->sizeHint().width(), R.width())
+                    << AName << " " << Child->objectName().toStdString() << " " << Text.toStdString();
+            }
+        }
+        EXPECT_TRUE(APage->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(QLatin1String(AName))));
+    };
+    Grab(Show<TfmSelectClientType>(), "SelectClientType");
+    Grab(Show<TfmFFD>(), "FFD");
+    Grab(Show<TfmUserParams>(), "UserParams");
+    StartRun(false, false);
+    Grab(Show<TfmINN>(), "INN");
+    Grab(Show<TfmWorkMode>(), "WorkMode");
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+}
+
+#include "RegistrationDataPagesTest.moc"
