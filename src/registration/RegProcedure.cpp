@@ -1,7 +1,10 @@
 #include "registration/RegProcedure.h"
 
+#include "core/Exceptions.h"
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
+
+#include <functional>
 
 namespace {
 
@@ -13,6 +16,23 @@ constexpr int TagCashierINN = 1203;
 constexpr int TableFiscal = 18;
 constexpr int TableOFD = 19;
 constexpr int TableAutomat = 24;
+
+// Result of a table access to a field the register does not have.
+constexpr int NoSuchField = 93;
+
+// Place of settlement, sender e-mail and agent kinds are fields that older models lack. An empty
+// value (or no agent) needs no field, so their absence is no error then; a value that the model
+// cannot keep still fails with the register's message.
+void WriteOptionalField(bool AEmpty, const std::function<void()> &AWrite)
+{
+    try {
+        AWrite();
+    } catch (const Exception &) {
+        if (AEmpty && Driver->ResultCode() == NoSuchField)
+            return;
+        throw;
+    }
+}
 
 } // namespace
 
@@ -35,11 +55,12 @@ void WriteRegParams(const TRegParams &AParams)
     WriteTableStr(TableFiscal, 1, 11, AParams.OFDUrl);
     WriteTableStr(TableFiscal, 1, 12, AParams.OFDINN);
     WriteTableStr(TableFiscal, 1, 13, AParams.TaxOfficeURL);
-    WriteTableStr(TableFiscal, 1, 14, AParams.PayPlace);
-    WriteTableStr(TableFiscal, 1, 15, AParams.SenderEmail);
+    WriteOptionalField(AParams.PayPlace.isEmpty(), [&] { WriteTableStr(TableFiscal, 1, 14, AParams.PayPlace); });
+    WriteOptionalField(AParams.SenderEmail.isEmpty(),
+                       [&] { WriteTableStr(TableFiscal, 1, 15, AParams.SenderEmail); });
     // Alt-layout models take the agent kinds as a tag of the report instead.
     if (!Alt)
-        WriteTableInt(TableFiscal, 1, 16, AParams.Agent);
+        WriteOptionalField(AParams.Agent == 0, [&] { WriteTableInt(TableFiscal, 1, 16, AParams.Agent); });
     if (AParams.OFDEnabled) {
         WriteTableStr(TableOFD, 1, 1, AParams.OFDServer);
         WriteTableInt(TableOFD, 1, 2, AParams.OFDPort);

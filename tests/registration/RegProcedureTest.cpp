@@ -228,6 +228,27 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
     }
 }
 
+TEST_F(RegProcedure, ModelWithoutTheNewFieldsRegistersWhenTheyAreEmpty)
+{
+    UseModel(VirtualModelNoOFD);
+    TRegParams P = Params();
+    P.OFDEnabled = false;
+    P.FFD = 1;
+    P.PayPlace.clear();
+    P.SenderEmail.clear();
+    P.Agent = 0;
+    P.CashierINN.clear();
+    WriteRegParams(P);
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
+
+    // A value the model has no field for is not dropped silently.
+    UseModel(VirtualModelNoOFD);
+    P.PayPlace = QStringLiteral("Зал");
+    EXPECT_TRUE(ErrorOf([&] { WriteRegParams(P); }).startsWith(QStringLiteral("Ошибка 93, ")));
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::NotRegistered);
+    EXPECT_EQ(Count(QStringLiteral("FNBeginRegistrationReport")), 0);
+}
+
 TEST_F(RegProcedure, FailureWritingTable19StartsNoReport)
 {
     UseModel(WithOFD().Key);
