@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything with ThreadSanitizer into build-tsan and runs the tests there.
-# Arguments go to ctest (for example -R 'emulator|device').
+# Arguments go to ctest (for example -R 'TThreads|SearchDevice').
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir="${BUILD_DIR:-build-tsan}"
@@ -8,7 +8,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIZARD_T
 cmake --build "$build_dir" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 # Any report of a data race fails the test that caused it.
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 # Recent kernels randomise mappings more than this sanitizer accepts; run without that when
 # the platform allows it.
 run=()

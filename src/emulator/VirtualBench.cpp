@@ -317,6 +317,8 @@ void TVirtualBench::TPrivate::Apply(TContents &&AContents, const QString &AFileN
     ClockBase = AContents.Clock.isValid() ? AContents.Clock : QDateTime::currentDateTime();
     SaveRequested = AContents.SaveRequested;
     FileName = AFileName;
+    FilePassword = Settings.Password;
+    FileSysAdminPassword = Settings.SysAdminPassword;
     OpenBy.clear();
     LockedBy.clear();
     Log.clear();

@@ -660,8 +660,8 @@ QByteArray TVirtualBench::SaveJson() const
     Driver["computerName"] = S.ComputerName;
     Driver["tcpPort"] = S.TCPPort;
     Driver["tcpConnectionTimeout"] = S.TCPConnectionTimeout;
-    Driver["password"] = S.Password;
-    Driver["sysAdminPassword"] = S.SysAdminPassword;
+    Driver["password"] = d->FilePassword;
+    Driver["sysAdminPassword"] = d->FileSysAdminPassword;
     Root["driver"] = Driver;
 
     QJsonArray Ports;

@@ -46,6 +46,9 @@ struct TVirtualBench::TPrivate
 
     QString FileName;
     bool SaveRequested = false;
+    // The passwords as the bench file gave them; what the program sets later is not saved.
+    int FilePassword = 30;
+    int FileSysAdminPassword = 30;
 
     qint64 Now() const
     {

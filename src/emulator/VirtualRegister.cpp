@@ -18,6 +18,7 @@ namespace Logic = VirtualRegisterLogic;
 namespace {
 
 std::atomic<int> LastDriverId{0};
+constexpr qsizetype MaxLogEntries = 200000;
 
 bool IsZeroSerial(const QString &ASerial)
 {
@@ -112,6 +113,22 @@ void TVirtualOrmel::SetComNumber(const int &AValue)
 void TVirtualOrmel::SetPortNumber(const int &AValue)
 {
     FComNumber = FPortNumber = AValue;
+}
+
+void TVirtualOrmel::SetPassword(const int &AValue)
+{
+    FPassword = AValue;
+    TVirtualBench::TPrivate *D = VirtualBench().d;
+    std::lock_guard Lock(D->Mutex);
+    D->Settings.Password = AValue;
+}
+
+void TVirtualOrmel::SetSysAdminPassword(const int &AValue)
+{
+    FSysAdminPassword = AValue;
+    TVirtualBench::TPrivate *D = VirtualBench().d;
+    std::lock_guard Lock(D->Mutex);
+    D->Settings.SysAdminPassword = AValue;
 }
 
 int TVirtualOrmel::DriverMajorVersion() const
@@ -264,6 +281,9 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
     FResultCode = Code;
     FResultCodeDescription = Description;
     Entry.Result = Code;
+    // A long session keeps the newer half of a full log.
+    if (D->Log.size() >= MaxLogEntries)
+        D->Log.remove(0, MaxLogEntries / 2);
     D->Log.append(Entry);
     return Code;
 }

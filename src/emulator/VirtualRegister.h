@@ -42,6 +42,9 @@ public:
     // ComNumber and PortNumber are the same setting.
     void SetComNumber(const int &AValue) override;
     void SetPortNumber(const int &AValue) override;
+    // The passwords are settings of the driver: objects made later start with the last ones set.
+    void SetPassword(const int &AValue) override;
+    void SetSysAdminPassword(const int &AValue) override;
     int DriverMajorVersion() const override;
     int DriverMinorVersion() const override;
     int DriverRelease() const override;

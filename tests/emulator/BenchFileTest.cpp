@@ -160,6 +160,9 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_EQ(After.FN.Documents[0].DateTime, Before.FN.Documents[0].DateTime);
     EXPECT_EQ(After.FN.Documents[0].Tags.value(1057).toInt(), 3);
     EXPECT_EQ(After.Value(14, 1, 7).toString(), QStringLiteral("ООО \"Ромашка\""));
+    // Passwords set while the program runs do not go into the file.
+    NewDriver()->SetSysAdminPassword(4321);
+    EXPECT_EQ(QJsonDocument::fromJson(VirtualBench().SaveJson())["driver"]["sysAdminPassword"].toInt(), 30);
     EXPECT_EQ(QJsonDocument(RegistersOf(VirtualBench().SaveJson())).toJson().toStdString(),
               QJsonDocument(RegistersOf(Saved)).toJson().toStdString());
 

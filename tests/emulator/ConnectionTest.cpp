@@ -131,6 +131,8 @@ TEST_F(TConnection, WrongPasswordIsRefused)
     EXPECT_EQ(D->ResultCodeDescription(), QStringLiteral("Неверный пароль"));
     D->SetPassword(123);
     EXPECT_EQ(D->GetECRStatus(), 0);
+    // The driver keeps its password: a later object (the LAN check's own) uses it too.
+    EXPECT_EQ(TcpDriver(QStringLiteral("127.0.0.1"), 7778)->Password(), 123);
     EXPECT_EQ(D->ECRSoftDate(), QDate(2018, 2, 20));
 }
 
