@@ -211,6 +211,8 @@ TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
 
     EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 1, Неизвестная команда."});
     EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectWorkType>(*Window));
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+    EXPECT_EQ(FindControl<QLabel>(*Window, "lblCaption")->text(), "Выберите тип работы");
     EXPECT_EQ(Items(WorkList()), FourItems);
     EXPECT_TRUE(WorkList()->selectedItems().isEmpty());
     EXPECT_EQ(DeviceLabel()->text(), "прежняя строка");
@@ -352,6 +354,7 @@ TEST_F(TWorkTypePages, SerialPageDriverFailureOnShowKeepsLabelAndEdit)
     ClickNext(*Window);
     EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 2, Сбой чтения."});
     EXPECT_EQ(Controller().CurrentPage, PageOf<TfmEnterSerial>(*Window));
+    EXPECT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
     EXPECT_FALSE(EnteredLabel()->isHidden());
     EXPECT_FALSE(SerialEdit()->isEnabled());
     EXPECT_EQ(VirtualBench().Log(), (QStringList{"ReadSerialNumber", "Disconnect"}));
