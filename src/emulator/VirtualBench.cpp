@@ -346,8 +346,9 @@ TVirtualBench::~TVirtualBench()
 
 TVirtualBench &VirtualBench()
 {
-    static TVirtualBench Bench;
-    return Bench;
+    // Never destroyed: driver objects may outlive every other static at program end.
+    static TVirtualBench *Bench = new TVirtualBench;
+    return *Bench;
 }
 
 void TVirtualBench::Reset()

@@ -587,7 +587,7 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
             if (!Known)
                 Reader.Fail(Path + QStringLiteral(".register"),
                             QStringLiteral("нет регистра \"%1\"").arg(P.RegisterId));
-            else if (ComOfRegister.contains(P.RegisterId))
+            else if (ComOfRegister.contains(P.RegisterId) && ComOfRegister.value(P.RegisterId) != P.ComNumber)
                 Reader.Fail(Path + QStringLiteral(".register"),
                             QStringLiteral("регистр \"%1\" уже подключен к порту COM%2")
                                 .arg(P.RegisterId)
@@ -602,10 +602,12 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
             break;
         const int Com = ComOfRegister.value(S.R.Id);
         bool Listed = false;
-        for (const TVirtualPort &P : C.Ports)
+        for (TVirtualPort &P : C.Ports)
             if (P.ComNumber == Com) {
                 Listed = true;
-                if (P.RegisterId != S.R.Id)
+                if (P.RegisterId.isEmpty())
+                    P.RegisterId = S.R.Id;
+                else if (P.RegisterId != S.R.Id)
                     Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
                                 QStringLiteral("порт COM%1 уже занят").arg(Com));
             }

@@ -42,7 +42,7 @@ const QByteArray SmallBench = R"json({
                            "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001012345",
                            "taxType": 1}]}}
   ],
-  "ports": [{"com": 1, "name": "USB Serial Port (COM1)"}]
+  "ports": [{"com": 1, "name": "USB Serial Port (COM1)"}, {"com": 5}]
 })json";
 
 TEST_F(TBenchFile, LoadsAFile)
@@ -101,6 +101,8 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         {R"({"ports": [{"com": 3}, {"com": 3}]})", "порт COM3 уже описан"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "com": 3}], "ports": [{"com": 4, "register": "a"}]})",
          "регистр \"a\" уже подключен к порту COM3"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "com": 3}, {"id": "b", "model": "Касса-5", "com": 3}]})",
+         "порт COM3 уже занят"},
         {R"({"timeScale": 0})", "ожидалось положительное число"},
     };
     for (const auto &C : Cases) {
