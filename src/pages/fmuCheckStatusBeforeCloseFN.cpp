@@ -1,7 +1,5 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
-#include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
@@ -49,12 +47,7 @@ void TfmCheckStatusBeforeCloseFN::FormShow()
     // to be sent, "Далее >" stays disabled, also when the first check fails.
     Controller().EnableNext(false);
     lblOFDStatus->clear();
-    // The error box of the application, without leaving the page half shown.
-    try {
-        UpdateState();
-    } catch (const std::exception &E) {
-        ShowException(E);
-    }
+    UpdateState();
 }
 
 void TfmCheckStatusBeforeCloseFN::UpdateState()

@@ -1,7 +1,6 @@
 #include "pages/fmuCloseFN.h"
 
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
@@ -66,14 +65,9 @@ void TfmCloseFN::FormShow()
     SetStatus(QStringLiteral("Архив ФН успешно закрыт "), false);
     if (!Controller().Q9Mode)
         return;
-    // The application's error box, without leaving the page half shown; the archive is closed
-    // all the same, only the report file cannot be offered.
-    try {
-        ReadQ9Params();
-        btnSaveQ9->show();
-    } catch (const std::exception &E) {
-        ShowException(E);
-    }
+    // A failure here leaves the archive closed; only the report file is not offered.
+    ReadQ9Params();
+    btnSaveQ9->show();
 }
 
 void TfmCloseFN::ReadQ9Params()

@@ -1,0 +1,324 @@
+// The archive-closing pages: the check of unsent messages and the closing itself, with the
+// closing report file of the exchange mode, against the virtual register.
+#include "core/Dialogs.h"
+#include "core/untController.h"
+#include "emulator/VirtualBench.h"
+#include "pages/fmuCheckStatusBeforeCloseFN.h"
+#include "pages/fmuCloseFN.h"
+#include "pages/fmuSelectWorkType.h"
+#include "support/PageTestUtils.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+// The bench's register that the walk over TCP reaches.
+const QString Kkt = QStringLiteral("kkt2");
+const int ClosingItem = 3;
+
+const QString AllSentText =
+    QStringLiteral("Все сообщения отправлены в ОФД.\r\n Нажмите \"Далее\" для закрытия архива ФН");
+
+QString UnsentText(int ACount)
+{
+    return QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
+        + QStringLiteral(" шт.)\r\nЗакрытие архива ФН невозможно.");
+}
+
+QColor TextColour(const QLabel *ALabel)
+{
+    return ALabel->palette().color(QPalette::WindowText);
+}
+
+QString ReadAnsiFile(const QString &APath)
+{
+    QFile File(APath);
+    if (!File.open(QIODevice::ReadOnly))
+        return QStringLiteral("<не открыт>");
+    QStringDecoder Decoder("windows-1251");
+    return Decoder.decode(File.readAll());
+}
+
+class TCloseFNPages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreshBench();
+        ASSERT_TRUE(Dir.isValid());
+        VirtualBench().SetFNState(Kkt, TFNState::Registered);
+        // Unsent documents stay unsent until a test says otherwise.
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Network.OfdReachable = false; });
+    }
+    void TearDown() override { Window.reset(); }
+
+    void OpenAtWorkType(bool AQ9)
+    {
+        Window = MakeMainWindow();
+        Controller().Q9Mode = AQ9;
+        ASSERT_TRUE(WalkToWorkType(*Window));
+    }
+    // "Закрытие архива ФН" on the work-type page.
+    void ChooseClosing()
+    {
+        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(ClosingItem);
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+    }
+    void OpenAtCheck(bool AQ9 = false)
+    {
+        OpenAtWorkType(AQ9);
+        ChooseClosing();
+    }
+    // On from the check page to the closing page, which closes the archive.
+    void EnterClosing()
+    {
+        ASSERT_TRUE(NextButton(*Window)->isEnabled());
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmCloseFN::staticMetaObject));
+    }
+
+    QLabel *OFDStatus() { return FindControl<QLabel>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "lblOFDStatus"); }
+    QPushButton *UpdateButton()
+    {
+        return FindControl<QPushButton>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "btnUpdataState");
+    }
+    TfmCloseFN *ClosePage() { return PageOf<TfmCloseFN>(*Window); }
+    QLabel *CloseStatus() { return FindControl<QLabel>(*ClosePage(), "lblStatus"); }
+    QPushButton *SaveQ9Button() { return FindControl<QPushButton>(*ClosePage(), "btnSaveQ9"); }
+    QStringList DirFiles() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    TScriptedDialogs Dialogs;
+    QTemporaryDir Dir;
+    std::unique_ptr<TfmMain> Window;
+};
+} // namespace
+
+TEST_F(TCloseFNPages, UnsentMessagesDecideWhetherTheArchiveMayBeClosed)
+{
+    const int Counts[] = {3, 0, 1, 0};
+    bool First = true;
+    for (const int Count : Counts) {
+        SCOPED_TRACE(Count);
+        VirtualBench().SetUnsent(Kkt, Count);
+        if (First) {
+            OpenAtCheck();
+        } else {
+            // Nothing refreshes the state by itself.
+            const QString Before = OFDStatus()->text();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(OFDStatus()->text(), Before);
+            VirtualBench().ClearLog();
+            Click(UpdateButton());
+        }
+        First = false;
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Count == 0);
+        EXPECT_EQ(OFDStatus()->text(), Count == 0 ? AllSentText : UnsentText(Count));
+        EXPECT_EQ(TextColour(OFDStatus()), Count == 0 ? QColor(Qt::black) : QColor(Qt::red));
+        const QStringList Log = VirtualBench().Log();
+        ASSERT_GE(Log.size(), 2);
+        EXPECT_EQ(Log.at(Log.size() - 2), "FNGetInfoExchangeStatus");
+        EXPECT_EQ(Log.last(), "Disconnect");
+        if (Count == 3)
+            SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN-Unsent"));
+    }
+    SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN"));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
+}
+
+TEST_F(TCloseFNPages, FailedStatusCheckShowsTheErrorAndNeverOpensTheWayOn)
+{
+    OpenAtWorkType(false);
+    VirtualBench().SetUnsent(Kkt, 0);
+    VirtualBench().InjectFault(QStringLiteral("FNGetInfoExchangeStatus"), 1, true, QStringLiteral("Сбой обмена"));
+    VirtualBench().ClearLog();
+    ChooseClosing();
+    // On entry the page gives no way on until the register has answered.
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Сбой обмена.")});
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
+    EXPECT_TRUE(OFDStatus()->text().isEmpty());
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+
+    Click(UpdateButton());
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    EXPECT_EQ(OFDStatus()->text(), AllSentText);
+
+    // A failed refresh keeps what the last answer showed.
+    Dialogs.Clear();
+    VirtualBench().SetUnsent(Kkt, 2);
+    VirtualBench().InjectFault(QStringLiteral("FNGetInfoExchangeStatus"), 1, true, QStringLiteral("Сбой обмена"));
+    VirtualBench().ClearLog();
+    Click(UpdateButton());
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Сбой обмена.")});
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    EXPECT_EQ(OFDStatus()->text(), AllSentText);
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+    EXPECT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, ClosingOutsideTheExchangeModeReadsNoTables)
+{
+    OpenAtCheck(false);
+    VirtualBench().ClearLog();
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::black));
+    EXPECT_FALSE(SaveQ9Button()->isVisible());
+    EXPECT_EQ(VirtualBench().Log(), (QStringList{"FNCloseFiscalMode", "Disconnect"}));
+    const TVirtualFiscalStorage FN = VirtualBench().FiscalStorage(Kkt);
+    EXPECT_EQ(FN.State, TFNState::ArchiveClosed);
+    ASSERT_FALSE(FN.Documents.isEmpty());
+    EXPECT_EQ(FN.Documents.last().Kind, TVirtualDocument::CloseArchive);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
+{
+    const int Table = VirtualBench().Register(Kkt).RealTable(18);
+    const struct
+    {
+        int Field;
+        QString Value;
+    } Fields[] = {
+        {1, QStringLiteral("0123456789  ")},
+        {2, QStringLiteral(" 7707083893")},
+        {3, QStringLiteral("0000000001012345\t")},
+        {4, QStringLiteral("9999078900001234 ")},
+        {7, QStringLiteral("  ООО \"Ромашка\" ")},
+        {8, QStringLiteral("Кассир Иванова И. И.\r\n")},
+        {9, QStringLiteral("г. Москва, ул. Лесная, д. 5")},
+        {14, QStringLiteral("Магазин \"Лес\"")},
+    };
+    for (const auto &F : Fields)
+        VirtualBench().SetTableValue(Kkt, Table, 1, F.Field, F.Value);
+    VirtualBench().SetTableValue(Kkt, 10, 1, 4, 1); // ФФД 1.0 in this model's place
+    VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.FN.Shift = 7; });
+
+    OpenAtCheck(true);
+    VirtualBench().SetCurrentDateTime(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 0)));
+    VirtualBench().ClearLog();
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
+    ASSERT_TRUE(SaveQ9Button()->isVisible());
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    SaveShot(*Window, QStringLiteral("CloseFN"));
+
+    const TVirtualFiscalStorage FN = VirtualBench().FiscalStorage(Kkt);
+    ASSERT_EQ(FN.State, TFNState::ArchiveClosed);
+    const TVirtualDocument Doc = FN.Documents.last();
+    ASSERT_EQ(Doc.Kind, TVirtualDocument::CloseArchive);
+    ASSERT_EQ(Doc.DateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), "2018-03-05 14:07");
+    const QStringList Log = VirtualBench().Log();
+    EXPECT_EQ(Log.first(), "FNCloseFiscalMode");
+    EXPECT_TRUE(Log.contains(QStringLiteral("FNFindDocument D=") + QString::number(Doc.Number))) << Log.join('\n').toStdString();
+    EXPECT_EQ(Log.last(), "Disconnect");
+
+    // Cancelled: nothing written.
+    Dialogs.QueueCancel();
+    Click(SaveQ9Button());
+    ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+    const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().first();
+    EXPECT_TRUE(Request.Save);
+    EXPECT_EQ(Request.DefaultName, "Отчет о закрытии архива 78_0123456789_180305_1407_arc.txt");
+    EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
+    EXPECT_TRUE(DirFiles().isEmpty());
+
+    const QString Path = Dir.filePath(QStringLiteral("arc.txt"));
+    Dialogs.QueueFileName(Path);
+    Click(SaveQ9Button());
+    const QString Expected = QStringList{
+        "Отчёт о закрытии архива",
+        QString(37, u'='),
+        "Тип документа: 3",
+        "наименование пользователя: ООО \"Ромашка\"",
+        "адрес: г. Москва, ул. Лесная, д. 5",
+        "место расчетов: Магазин \"Лес\"",
+        "ИНН пользователя: 7707083893",
+        "рег. номер ККТ: 0000000001012345",
+        "зав. номер ККТ: 0123456789",
+        "версия ФФД: 1",
+        "номер смены: 7",
+        "кассир: Кассир Иванова И. И.",
+        "ИНН кассира: ",
+        "зав. номер ФН: 9999078900001234",
+        "дата, время: " + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+        "порядковый номер ФД: " + QString::number(Doc.Number),
+        "ФП документа: " + Doc.FiscalSign,
+    }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    EXPECT_EQ(ReadAnsiFile(Path), Expected);
+    EXPECT_FALSE(Doc.FiscalSign.isEmpty());
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+
+    // A file that cannot be written: a clear message, nothing left behind.
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/arc.txt")));
+    Click(SaveQ9Button());
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_FALSE(Dialogs.Errors().first().isEmpty());
+    EXPECT_EQ(DirFiles(), QStringList{QStringLiteral("arc.txt")});
+    EXPECT_TRUE(IsShown(*Window, &TfmCloseFN::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, DriverErrorWhileGatheringTheReportDataKeepsWhatWasRead)
+{
+    const int Table = VirtualBench().Register(Kkt).RealTable(18);
+    VirtualBench().SetTableValue(Kkt, Table, 1, 1, QStringLiteral("0123456789"));
+    VirtualBench().SetTableValue(Kkt, Table, 1, 4, QStringLiteral("9999078900001234"));
+    OpenAtCheck(true);
+    VirtualBench().InjectFault(QStringLiteral("FNFindDocument"), 8, true, QStringLiteral("Нет документа"));
+    VirtualBench().ClearLog();
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 8, Нет документа.")});
+    EXPECT_FALSE(SaveQ9Button()->isVisible());
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+    const TQ9CloseFNRec &Params = ClosePage()->Q9Params();
+    EXPECT_EQ(Params.KKTSerial, "0123456789");
+    EXPECT_EQ(Params.FNSerial, "9999078900001234");
+    EXPECT_FALSE(Params.DateTime.isValid());
+    EXPECT_EQ(Params.SessionNumber, 0);
+
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, SecondVisitClosesAgainAndShowsTheFailureInRed)
+{
+    OpenAtCheck(true);
+    EnterClosing();
+    ASSERT_TRUE(SaveQ9Button()->isVisible());
+    const int FirstDocument = ClosePage()->Q9Params().DocNumber;
+    // The closing document itself waits for the ОФД until it is sent.
+    VirtualBench().SetUnsent(Kkt, 0);
+
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+    VirtualBench().ClearLog();
+    EnterClosing();
+    const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
+    ASSERT_EQ(VirtualBench().Log(), (QStringList{"FNCloseFiscalMode", "Disconnect"}));
+    const int Code = Entries.first().Result;
+    EXPECT_NE(Code, 0);
+    EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Code)
+                                         + QStringLiteral(", ") + VirtualCodeDescription(Code));
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
+    EXPECT_FALSE(SaveQ9Button()->isVisible());
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_EQ(ClosePage()->Q9Params().DocNumber, FirstDocument);
+    SaveShot(*Window, QStringLiteral("CloseFN-Failed"));
+
+    ASSERT_TRUE(NextButton(*Window)->isEnabled());
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+}

@@ -1,0 +1,355 @@
+// The pages of the exchange mode: the device-parameter file written and the parameter file
+// read, against the virtual register.
+#include "core/Dialogs.h"
+#include "core/untController.h"
+#include "emulator/VirtualBench.h"
+#include "pages/fmuFiscalizationBefore.h"
+#include "pages/fmuKKTParamsQ9.h"
+#include "pages/fmuOpenRegParamsQ9.h"
+#include "support/PageTestUtils.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+// The bench's register that the walk over TCP reaches.
+const QString Kkt = QStringLiteral("kkt2");
+const QString KktSerial = QStringLiteral("0123456789");
+
+QString ReadAnsiFile(const QString &APath)
+{
+    QFile File(APath);
+    if (!File.open(QIODevice::ReadOnly))
+        return QStringLiteral("<не открыт>");
+    QStringDecoder Decoder("windows-1251");
+    return Decoder.decode(File.readAll());
+}
+
+// A parameter file as the other system writes it; it names serial numbers of its own, which
+// the wizard must not take.
+QStringList ParamLines()
+{
+    return {
+        "наименование пользователя: ООО \"Ромашка\"",
+        "Адрес: г. Москва, ул. Лесная, д. 5",
+        "ИНН пользователя: 7707083893",
+        "рег. номер ККТ: 0000000001012345",
+        "Кассир (ИНН): 500100732259",
+        "Кассир (Должность): Кассир",
+        "Кассир (ФИО): Иванова И. И.",
+        "системы налогообложения: 1",
+        "Признак банковского агента: 0",
+        "Признак банковского субагента: 0",
+        "признак платежного агента: 1",
+        "автономный режим: 0",
+        "признак АС БСО: 0",
+        "признак шифрования: 0",
+        "автоматический режим: 1",
+        "признак услуги: 0",
+        "признак расчетов в интернете: 0",
+        "Номер автомата: 15",
+        "место расчетов: Магазин",
+        "наименование ОФД: ОФД-Тест",
+        "ИНН ОФД: 7704358518",
+        "Сервер ОФД: ofd.example.ru",
+        "Порт: 7777",
+        "Версия ФФД: 2",
+        "Электронный адрес отправителя: kkt@example.ru",
+        "Адрес сайта ФНС: www.nalog.ru",
+        "зав. номер ККТ: 9999999999",
+        "зав. номер ФН: 8888888888888888",
+    };
+}
+
+void WriteParamFile(const QString &APath, const QStringList &ALines)
+{
+    QFile File(APath);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write("\xEF\xBB\xBF");
+    File.write(ALines.join(QStringLiteral("\r\n")).toUtf8());
+}
+
+class TQ9Pages : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FreshBench();
+        ASSERT_TRUE(Dir.isValid());
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
+    }
+    void TearDown() override { Window.reset(); }
+
+    // The work-type item AItem chosen in the exchange mode leads to the device-parameter page
+    // (item 0 by the serial-number page).
+    void OpenAtKKTParams(int AItem = 1)
+    {
+        Window = MakeMainWindow();
+        Controller().Q9Mode = true;
+        ASSERT_TRUE(WalkToWorkType(*Window));
+        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(AItem);
+        ClickNext(*Window);
+        if (AItem == 0)
+            ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+    }
+    void OpenAtRegParams(int AItem = 1)
+    {
+        OpenAtKKTParams(AItem);
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+        Dialogs.Clear();
+    }
+    void Type(const char *AEdit, const QString &AText)
+    {
+        auto *Edit = FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), AEdit);
+        ASSERT_NE(Edit, nullptr);
+        Edit->selectAll();
+        Edit->del();
+        // Key by key, as typed; QTest::keyClicks knows no Cyrillic keys.
+        for (const QChar Ch : AText)
+            QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
+    }
+    QString Edit(const char *AEdit)
+    {
+        return FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), AEdit)->text();
+    }
+    QString ParamFile(const QStringList &ALines, const QString &AName = QStringLiteral("params.txt"))
+    {
+        const QString Path = Dir.filePath(AName);
+        WriteParamFile(Path, ALines);
+        return Path;
+    }
+    QStringList DirFiles() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
+
+    TScriptedDialogs Dialogs;
+    QTemporaryDir Dir;
+    std::unique_ptr<TfmMain> Window;
+};
+} // namespace
+
+TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
+{
+    const struct
+    {
+        QString FactoryCode;
+        QString AutomatNumber;
+    } Cases[] = {{QStringLiteral(" 12-А "), QStringLiteral("Автомат 7")}, {QString(), QString()}};
+    OpenAtKKTParams();
+    const TVirtualRegister Register = VirtualBench().Register(Kkt);
+    int Pass = 0;
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(Pass);
+        Type("edtFactoryCode", C.FactoryCode);
+        Type("edtAutomatNumber", C.AutomatNumber);
+        if (Pass == 0)
+            SaveShot(*Window, QStringLiteral("KKTParamsQ9"));
+        const QString Path = Dir.filePath(QStringLiteral("kkt%1.txt").arg(Pass));
+        Dialogs.QueueFileName(Path);
+        VirtualBench().ClearLog();
+        const QDateTime Before = QDateTime::currentDateTime();
+        ClickNext(*Window);
+        const QDateTime After = QDateTime::currentDateTime();
+        ASSERT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty());
+
+        const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().last();
+        EXPECT_TRUE(Request.Save);
+        EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
+        const QString Stem = QStringLiteral("Параметры_ФР_78_0123456789_");
+        EXPECT_TRUE(Request.DefaultName == Stem + Before.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt"
+                    || Request.DefaultName == Stem + After.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt")
+            << Request.DefaultName.toStdString();
+        EXPECT_EQ(VirtualBench().Log(), (QStringList{"ReadSerialNumber", "GetDeviceMetrics", "FNGetSerial",
+                                                      "FNGetVersion", "Disconnect"}));
+        const QString Expected = QStringList{
+            "Параметры ФР",
+            QString(36, u'='),
+            "Код завода: " + C.FactoryCode,
+            "зав. номер ККТ: " + KktSerial,
+            "Модель ККТ: " + Register.Description,
+            "зав. номер ФН: " + Register.FN.Serial,
+            "Модель ФН: " + Register.FN.Version,
+            "Номер автомата: " + C.AutomatNumber,
+        }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        EXPECT_EQ(ReadAnsiFile(Path), Expected);
+        EXPECT_FALSE(Register.FN.Serial.isEmpty());
+
+        // Back again: the edits keep what was typed.
+        ClickPrev(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+        EXPECT_EQ(Edit("edtFactoryCode"), C.FactoryCode);
+        EXPECT_EQ(Edit("edtAutomatNumber"), C.AutomatNumber);
+        ++Pass;
+    }
+}
+
+TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
+{
+    OpenAtKKTParams();
+    // Enter in an edit goes on as "Далее >" does; the user cancels the dialog.
+    Dialogs.QueueCancel();
+    QTest::keyClick(FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), "edtFactoryCode"), Qt::Key_Return);
+    EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+
+    // The register fails before the dialog would open.
+    VirtualBench().InjectFault(QStringLiteral("FNGetVersion"), 1, true, QStringLiteral("Сбой ФН"));
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Сбой ФН.")});
+    EXPECT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+
+    // The chosen file cannot be written.
+    Dialogs.Clear();
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/kkt.txt")));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_FALSE(Dialogs.Errors().first().isEmpty());
+    EXPECT_TRUE(DirFiles().isEmpty());
+
+    // The same step goes on once nothing is in the way.
+    Dialogs.Clear();
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    EXPECT_EQ(DirFiles(), QStringList{QStringLiteral("kkt.txt")});
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
+namespace {
+struct TReasonCase
+{
+    int Item;      // on the work-type page
+    bool Accepted; // a file without a re-registration reason
+};
+
+void PrintTo(const TReasonCase &ACase, std::ostream *AOut)
+{
+    *AOut << "item " << ACase.Item << (ACase.Accepted ? ", accepted" : ", refused");
+}
+
+class TQ9ReasonCode : public TQ9Pages, public testing::WithParamInterface<TReasonCase>
+{
+};
+} // namespace
+
+TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStorage)
+{
+    const TReasonCase Case = GetParam();
+    OpenAtRegParams(Case.Item);
+    if (Case.Item == 1)
+        SaveShot(*Window, QStringLiteral("OpenRegParamsQ9"));
+    TRegParams &Params = Controller().RegParams;
+    Params.KKTSerial = QStringLiteral("1111111111");
+    Params.FNSerial = QStringLiteral("2222222222222222");
+    Dialogs.QueueFileName(ParamFile(ParamLines()));
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+    EXPECT_EQ(Dialogs.FileRequests().size(), 1);
+    EXPECT_FALSE(Dialogs.FileRequests().first().Save);
+    EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
+    EXPECT_EQ(Params.ReasonCode, -1);
+    if (Case.Accepted) {
+        EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty());
+        EXPECT_EQ(VirtualBench().Log().mid(0, 3), (QStringList{"FNGetSerial", "ReadSerialNumber", "Disconnect"}));
+        EXPECT_EQ(Params.KKTSerial, KktSerial);
+        EXPECT_EQ(Params.FNSerial, VirtualBench().FiscalStorage(Kkt).Serial);
+        return;
+    }
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Не найден параметр \"Код причины перерегистрации\"")});
+    EXPECT_TRUE(VirtualBench().Log().isEmpty());
+    EXPECT_EQ(Params.KKTSerial, "1111111111");
+
+    // With the reason the same re-registration goes on.
+    Dialogs.Clear();
+    Dialogs.QueueFileName(ParamFile(ParamLines() << QStringLiteral("Код причины перерегистрации: 4"),
+                                    QStringLiteral("with-reason.txt")));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_EQ(Params.ReasonCode, 4);
+    EXPECT_EQ(Params.KKTSerial, KktSerial);
+    EXPECT_EQ(Params.FNSerial, VirtualBench().FiscalStorage(Kkt).Serial);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkTypes, TQ9ReasonCode,
+                         testing::Values(TReasonCase{0, true}, TReasonCase{1, false}, TReasonCase{2, true}),
+                         [](const testing::TestParamInfo<TReasonCase> &AInfo) {
+                             return "Item" + std::to_string(AInfo.param.Item);
+                         });
+
+TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
+{
+    OpenAtRegParams(2);
+    TRegParams &Params = Controller().RegParams;
+    Params.User = QStringLiteral("Прежний пользователь");
+    Params.KKTSerial = QStringLiteral("1111111111");
+
+    // Cancelled: nothing changes, the register is not asked.
+    Dialogs.QueueCancel();
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    EXPECT_EQ(Params.User, "Прежний пользователь");
+    EXPECT_EQ(Params.OFDPort, 0);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_TRUE(VirtualBench().Log().isEmpty());
+
+    // A file that cannot be opened.
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет.txt")));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_EQ(Params.User, "Прежний пользователь");
+
+    // A file without "Порт": what was read before it stays.
+    Dialogs.Clear();
+    QStringList NoPort = ParamLines();
+    NoPort.removeAll(QStringLiteral("Порт: 7777"));
+    Dialogs.QueueFileName(ParamFile(NoPort, QStringLiteral("no-port.txt")));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Не найден атрибут файла: Порт.")});
+    EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
+    EXPECT_EQ(Params.OFDServer, "ofd.example.ru");
+    EXPECT_EQ(Params.OFDPort, 0);
+    EXPECT_TRUE(VirtualBench().Log().isEmpty());
+
+    // The register fails while the serial numbers are read: the file's data stay, without them.
+    Dialogs.Clear();
+    VirtualBench().InjectFault(QStringLiteral("FNGetSerial"), 1, true, QStringLiteral("Нет связи с ФН"));
+    Dialogs.QueueFileName(ParamFile(ParamLines()));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Нет связи с ФН.")});
+    EXPECT_EQ(Params.OFDPort, 7777);
+    EXPECT_EQ(Params.KKTSerial, "1111111111");
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+
+    // Another try goes on.
+    Dialogs.Clear();
+    Dialogs.QueueFileName(ParamFile(ParamLines()));
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
+    EXPECT_EQ(Params.KKTSerial, KktSerial);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
