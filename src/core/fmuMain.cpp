@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -225,8 +226,26 @@ void TfmMain::ShowPage(int AIndex)
     if (FIndex >= 0 && FIndex < FPages->Count())
         FPages->Items(FIndex)->hide();
     FIndex = AIndex;
+    FocusPage(Page);
     if (ShowError)
         std::rethrow_exception(ShowError);
+}
+
+void TfmMain::FocusPage(TParamPage *APage)
+{
+    // Keyboard work starts in the page: its show handler may have focused a control already;
+    // otherwise the first control that takes focus, else "Далее >" (Enter goes on either way).
+    QWidget *Focused = QApplication::focusWidget();
+    if (Focused && APage->isAncestorOf(Focused))
+        return;
+    for (QWidget *W = APage->nextInFocusChain(); W && W != APage; W = W->nextInFocusChain()) {
+        if (APage->isAncestorOf(W) && W->isVisibleTo(APage) && W->isEnabled()
+            && (W->focusPolicy() & Qt::TabFocus)) {
+            W->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    btnNext->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmMain::SetButtonEnabled(QWidget *AButton, bool AEnable)

@@ -52,6 +52,7 @@ private:
     int NextPageIndex() const;
     int PrevPageIndex() const;
     void ShowPage(int AIndex);
+    void FocusPage(TParamPage *APage);
     TParamPage *CurrentPage() const;
     void SetButtonEnabled(QWidget *AButton, bool AEnable);
 
