@@ -146,17 +146,17 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
                                     QString::number(Baudrate), Serial);
             if (Result > 0)
                 Text += QStringLiteral(": ") + QString::number(Result) + QStringLiteral(", ") + Description;
-            {
-                // Published as one: a reader that sees both flags sees the text, name and serial.
-                std::lock_guard Guard(FLock);
-                FName = Name;
-                FSerial = TrimText(Serial);
-                FParams.Baudrate = Baudrate;
-                FState.Text = Text;
-                FState.Finished = true;
-                FState.Succeded = true;
-            }
+            // The port is free before the result is seen, so that the page can connect the
+            // shared driver to it at once.
             FDevice->Disconnect();
+            // Published as one: a reader that sees both flags sees the text, name and serial.
+            std::lock_guard Guard(FLock);
+            FName = Name;
+            FSerial = TrimText(Serial);
+            FParams.Baudrate = Baudrate;
+            FState.Text = Text;
+            FState.Finished = true;
+            FState.Succeded = true;
             return;
         } catch (...) {
             // Any failure only fails this attempt.

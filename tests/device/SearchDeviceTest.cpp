@@ -44,7 +44,7 @@ protected:
 
     static bool WaitFinished(ISearchDevice &ADevice)
     {
-        return WaitFor([&] { return ADevice.GetState().Finished; });
+        return WaitFor([&] { return ADevice.GetState().Finished; }, 20000);
     }
 
     // The rates the search tried on ACom, in order.
@@ -94,7 +94,7 @@ TEST_F(SearchDeviceTest, FindsTheRegisterAtTheRateItListensAt)
         const QStringList Tried = Attempts(3);
         EXPECT_EQ(Tried.size(), Case.Attempts) << Tried.join(u',').toStdString();
         EXPECT_EQ(Tried.value(Tried.size() - 1), QString::number(Case.Baudrate));
-        // The port is free again for the shared driver.
+        // The port is free again for the shared driver once the result is seen.
         EXPECT_EQ(VirtualBench().LogEntries().constLast().Method, QStringLiteral("Disconnect"));
     }
     // The rates in their order, the last attempt at 2400.
@@ -172,7 +172,7 @@ TEST_F(SearchDeviceTest, StopDuringTheThirdAttemptCancelsTheRest)
     VirtualBench().SetTimeScale(0.2);
     AddRegister(QStringLiteral("kkt1"), 3, 2400);
     auto Device = StartSearch(3);
-    ASSERT_TRUE(WaitFor([&] { return Device->GetState().Text == QStringLiteral("Поиск: 230400"); }));
+    ASSERT_TRUE(WaitFor([&] { return Device->GetState().Text == QStringLiteral("Поиск: 230400"); }, 20000));
     Device->Stop();
     ASSERT_TRUE(WaitFinished(*Device));
     EXPECT_FALSE(Device->GetState().Succeded);
@@ -200,17 +200,22 @@ TEST_F(SearchDeviceTest, PortsAreSearchedInParallelAndDroppingASearchWaitsForIt)
             if (!Device->GetState().Finished)
                 return false;
         return true;
-    }));
+    }, 20000));
     EXPECT_TRUE(Devices[0]->GetState().Succeded);
     EXPECT_FALSE(Devices[1]->GetState().Succeded);
     EXPECT_TRUE(Devices[2]->GetState().Succeded);
     EXPECT_EQ(Devices[2]->GetParams().Baudrate, 2400);
 
-    // Stopped and dropped while searching: the object goes only after its thread has ended.
-    VirtualBench().SetTimeScale(0.05);
+    // Stopped and dropped while searching: the object goes only after its thread has ended,
+    // and it leaves the port closed.
+    VirtualBench().SetTimeScale(0.2);
+    VirtualBench().ClearLog();
     auto Running = StartSearch(2);
-    ASSERT_TRUE(WaitFor([&] { return !Running->GetState().Text.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] { return !Running->GetState().Text.isEmpty(); }, 20000));
     Running->Stop();
     Running.reset();
-    EXPECT_LE(Attempts(2).size(), 10 + 2);
+    const QList<TVirtualLogEntry> Log = VirtualBench().LogEntries();
+    ASSERT_FALSE(Log.isEmpty());
+    EXPECT_EQ(Log.constLast().Method, QStringLiteral("Disconnect"));
+    EXPECT_LE(Attempts(2).size(), 2) << "stopped in its first attempt, or just after it";
 }

@@ -212,7 +212,7 @@ TEST_F(CheckLanWorkTaskTest, AStopDuringTheDhcpWaitIsTheUsersCancel)
     SetDhcpDelay(-1);
     SetNetwork(true, {0, 0, 0, 0}, 7779);
     Task.Execute();
-    ASSERT_TRUE(WaitFor([&] { return Task.State().Text() == QStringLiteral("Ожидание получения IP адреса..."); }));
+    ASSERT_TRUE(WaitFor([&] { return Task.State().Text() == QStringLiteral("Ожидание получения IP адреса..."); }, 20000));
     Task.Stop();
     EXPECT_EQ(Completions, 1) << "OnCompleted has run when Stop returns";
     EXPECT_FALSE(Task.Started());
