@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -72,6 +73,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     auto *BenchLayout = new QVBoxLayout(Bench);
     lvRegisters = new QListWidget(Bench);
     lvRegisters->setObjectName(QStringLiteral("lvRegisters"));
+    lvRegisters->setWordWrap(true);
     memTape = new QPlainTextEdit(Bench);
     memTape->setObjectName(QStringLiteral("memTape"));
     memTape->setReadOnly(true);
@@ -85,6 +87,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     BenchLayout->addWidget(memTape, 1);
 
     auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
     connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
 
@@ -117,20 +120,23 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
 
 QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)
 {
-    QStringList Parts;
-    Parts.append(R.Id + QStringLiteral(": ") + R.Description);
-    Parts.append(QStringLiteral("ЗН ") + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial));
+    QStringList Reach;
     for (const TVirtualPort &P : APorts)
         if (P.RegisterId == R.Id)
-            Parts.append(QStringLiteral("COM%1, %2").arg(P.ComNumber).arg(R.Baudrate));
+            Reach.append(QStringLiteral("COM%1, %2").arg(P.ComNumber).arg(R.Baudrate));
     if (!R.TcpAddress.isEmpty())
-        Parts.append(QStringLiteral("TCP %1:%2").arg(R.TcpAddress).arg(R.TcpPort));
-    Parts.append(QStringLiteral("ФН %1 %2").arg(R.FN.Serial, FNStateText(R.FN.State)));
-    Parts.append(QStringLiteral("документов: %1").arg(R.FN.LastDocument));
-    Parts.append(QStringLiteral("не отправлено в ОФД: %1").arg(R.FN.Unsent));
+        Reach.append(QStringLiteral("TCP %1:%2").arg(R.TcpAddress).arg(R.TcpPort));
+    if (Reach.isEmpty())
+        Reach.append(QStringLiteral("не подключен"));
+    QString First = R.Id + QStringLiteral(": ") + R.Description + QStringLiteral(", ЗН ")
+                    + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial);
     if (!R.Powered)
-        Parts.append(QStringLiteral("выключен"));
-    return Parts.join(QStringLiteral(", "));
+        First += QStringLiteral(", выключен");
+    return First + QLatin1Char('\n') + Reach.join(QStringLiteral("; ")) + QLatin1Char('\n')
+           + QStringLiteral("ФН %1: %2, документов: %3, не отправлено в ОФД: %4")
+                 .arg(R.FN.Serial, FNStateText(R.FN.State))
+                 .arg(R.FN.LastDocument)
+                 .arg(R.FN.Unsent);
 }
 
 void TfmVirtualProperties::ShowRegister(int ARow)
