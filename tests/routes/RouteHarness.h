@@ -5,9 +5,19 @@
 
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
+#include "core/untController.h"
+#include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
+#include "registration/RegProcedure.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -16,6 +26,24 @@
 
 #include <functional>
 #include <memory>
+
+// The register reached over TCP on the default bench.
+inline const QString TcpRegister = QStringLiteral("kkt2");
+
+inline QByteArray Cp1251Lines(const QStringList &ALines)
+{
+    QStringEncoder Encoder("windows-1251");
+    QByteArray Result;
+    for (const QString &Line : ALines)
+        Result += QByteArray(Encoder(Line)) + "\r\n";
+    return Result;
+}
+
+inline QByteArray FileBytes(const QString &AFileName)
+{
+    QFile File(AFileName);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
 
 class TRouteTest : public testing::Test
 {
@@ -82,6 +110,109 @@ protected:
         return Errors;
     }
 
+    // From the first page over TCP to the work-type page, with the keyboard where it can be.
+    void ConnectOverTcp()
+    {
+        ASSERT_EQ(Shown(), "TfmConnectDevice");
+        ASSERT_TRUE(Enabled("btnNext"));
+        PressEnter();
+        ASSERT_EQ(Shown(), "TfmSelectPortType");
+        Choose("listBox", 1);
+        Next();
+        ASSERT_EQ(Shown(), "TfmTCPParams");
+        EXPECT_FALSE(Enabled("btnNext"));
+        Type("edtIP", QStringLiteral("127.0.0.1"));
+        Type("edtTCPPort", QStringLiteral("7778"));
+        Click("btnCheckConnection");
+        ASSERT_TRUE(Enabled("btnNext")) << Control<QLabel>("lblInfo")->text().toStdString();
+        EXPECT_EQ(Controller().KKTSN, "0123456789");
+        Next();
+        ASSERT_EQ(Shown(), "TfmSelectWorkType");
+        EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер 0123456789");
+    }
+
+    // The data pages from the client type to the tax systems, as a person fills them.
+    void FillRegistrationData(bool AReregistrationSameFN)
+    {
+        ASSERT_EQ(Shown(), "TfmSelectClientType");
+        Choose("listBox", 0); // legal entity
+        Next();
+        ASSERT_EQ(Shown(), "TfmFFD");
+        Control<QComboBox>("cbbFFD")->setCurrentIndex(2);
+        Next();
+        ASSERT_EQ(Shown(), "TfmOFDParams");
+        Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
+        Type("edtOFDPort", QStringLiteral("7777"));
+        Type("edtOFDName", QStringLiteral("ООО \"Оператор\""));
+        Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
+        Type("edtINNOFD", QStringLiteral("7704211201"));
+        Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+        Next();
+        ASSERT_EQ(Shown(), "TfmUserParams");
+        Type("edtUser", QStringLiteral("ООО \"Ромашка\""));
+        Type("edtOperator", QStringLiteral("Иванов И.И."));
+        Type("edtAddress", QStringLiteral("г. Москва, ул. Ленина, д. 1"));
+        Type("edtPaymentPlace", QStringLiteral("Магазин"));
+        Type("edtSenderEmail", QStringLiteral("kassa@example.ru"));
+        Next();
+        ASSERT_EQ(Shown(), "TfmINN");
+        if (!AReregistrationSameFN) {
+            Type("edtINN", QStringLiteral("7707083893"));
+            Type("edtRNM", QStringLiteral("0000000001012345"));
+        }
+        Next();
+        ASSERT_EQ(Shown(), "TfmWorkMode");
+        for (const char *Box : {"chkTax0", "chkTax1", "chkTax2", "chkTax3", "chkTax4", "chkTax5"})
+            Control<QCheckBox>(Box)->setChecked(false);
+        Control<QCheckBox>("chkTax1")->setChecked(true);
+        Control<QCheckBox>("chkWorkMode5")->setChecked(true);
+        if (AReregistrationSameFN) {
+            EXPECT_TRUE(Control<QComboBox>("cbReasonCode")->isVisible());
+            Control<QComboBox>("cbReasonCode")->setCurrentIndex(1);
+        }
+        Next();
+        ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
+    }
+
+    QStringList MemoLines() const
+    {
+        return Control<QPlainTextEdit>("Memo")->toPlainText().split(u'\n');
+    }
+
+    // Registers kkt2 directly, as if an earlier run of the wizard had done it.
+    static void RegisterBefore()
+    {
+        InstallVirtualRegister();
+        CreateDriver();
+        SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
+        TRegParams P;
+        P.FirstTime = true;
+        P.OFDEnabled = true;
+        P.INN = QStringLiteral("7707083893");
+        P.RNM = QStringLiteral("0000000001012345");
+        P.User = QStringLiteral("ООО \"Ромашка\"");
+        P.Cashier = QStringLiteral("Иванов");
+        P.Address = QStringLiteral("Москва");
+        P.TaxSystem = 1;
+        P.WorkMode = 0;
+        P.Agent = 0;
+        P.ReasonCode = 1;
+        P.FFD = 2;
+        P.OFDServer = QStringLiteral("ofd.example.ru");
+        P.OFDPort = 7777;
+        P.OFDName = QStringLiteral("Оператор");
+        P.OFDUrl = QStringLiteral("ofd.example.ru");
+        P.OFDINN = QStringLiteral("7704211201");
+        P.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
+        P.PayPlace = QStringLiteral("Магазин");
+        P.SenderEmail = QStringLiteral("kassa@example.ru");
+        WriteRegParams(P);
+        Driver->Disconnect();
+        FreeDriver();
+        VirtualBench().ClearLog();
+    }
+
     TScriptedDialogs Dialogs;
     std::unique_ptr<TfmMain> Window;
+    QTemporaryDir Dir;
 };
