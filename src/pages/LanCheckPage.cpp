@@ -42,7 +42,7 @@ TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
 
     connect(Timer, &QTimer::timeout, this, &TLanCheckPage::UpdateView);
     connect(btnStart, &QPushButton::clicked, this, &TLanCheckPage::Start);
-    connect(btnStop, &QPushButton::clicked, this, [this] { FTask->Stop(); });
+    connect(btnStop, &QPushButton::clicked, this, &TLanCheckPage::StopCheck);
 }
 
 TLanCheckPage::~TLanCheckPage()
