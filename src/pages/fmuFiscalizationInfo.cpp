@@ -97,6 +97,7 @@ void TfmFiscalizationInfo::FormShow()
 {
     // The result is read into a copy and taken over only when the whole show succeeded, so
     // that a failure leaves the parameters and the text as they were.
+    SetResultShown(false);
     TRegParams Params = Controller().RegParams;
     int CharsPerLine = 0;
     {
@@ -120,6 +121,16 @@ void TfmFiscalizationInfo::FormShow()
     FitMemoFont(FSlip.Lines());
     Memo->setPlainText(FSlip.Lines().join(u'\n'));
     btnSaveQ9->setVisible(Controller().Q9Mode);
+    SetResultShown(true);
+}
+
+void TfmFiscalizationInfo::SetResultShown(bool AShown)
+{
+    // Until the result is read the text box may hold an earlier report: nothing to print or save.
+    FResultShown = AShown;
+    btnPrintReceipt->setEnabled(AShown);
+    btnSave->setEnabled(AShown);
+    btnSaveQ9->setEnabled(AShown);
 }
 
 void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
@@ -177,6 +188,12 @@ void TfmFiscalizationInfo::btnSaveQ9Click()
 
 void TfmFiscalizationInfo::Next()
 {
+    // The register is registered but its result could not be read when the page was shown:
+    // "Далее >" reads it again and shows it before the walk goes on.
+    if (!FResultShown) {
+        FormShow();
+        return;
+    }
     const TController &C = Controller();
     if (C.Q9Mode)
         Controller().NextPageClass = &TfmSelectWorkType::staticMetaObject;

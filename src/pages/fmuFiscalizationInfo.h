@@ -29,6 +29,7 @@ private:
     void btnSaveQ9Click();
     // The largest of the memo's font sizes at which the longest line fits without scrolling.
     void FitMemoFont(const QStringList &ALines);
+    void SetResultShown(bool AShown);
 
     QLabel *lbl1 = nullptr;
     QLabel *lbl2 = nullptr;
@@ -38,4 +39,5 @@ private:
     QPushButton *btnSave = nullptr;
     QPushButton *btnSaveQ9 = nullptr;
     TSlip FSlip{0};
+    bool FResultShown = false;
 };

@@ -47,7 +47,7 @@ inline QByteArray FileBytes(const QString &AFileName)
 
 class TRouteTest : public testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         FreshBench();
