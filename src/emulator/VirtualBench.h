@@ -31,7 +31,7 @@
 //
 // T is the table number the driver was given (the register's own number, after the model
 // mapping of the device layer). Values are written as they are, without quotes. Passwords are
-// never logged. The entry also keeps which driver object called, which register answered, the
+// never logged: neither the driver's nor a value written to a secret field (the WiFi password). The entry also keeps which driver object called, which register answered, the
 // connection the call used and its result code.
 //
 // Connections. A command opens a link with the driver's connection properties when none is open
@@ -111,6 +111,7 @@ struct TVirtualField
     qint64 Min = 0;      // integers: the allowed range
     qint64 Max = 255;
     bool ReadOnly = false;
+    bool Secret = false; // a password: the command log shows "***" in place of its value
     QVariant Default;    // value of a new register
 };
 

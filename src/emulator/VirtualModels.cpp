@@ -37,6 +37,12 @@ TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &A
     return F;
 }
 
+TVirtualField Secret(TVirtualField AField)
+{
+    AField.Secret = true;
+    return AField;
+}
+
 TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0,
                   bool AReadOnly = false)
 {
@@ -127,7 +133,7 @@ TVirtualTable LinkTable(bool APortIsString)
                   Int(5, QStringLiteral("Таймаут соединения"), 0, 255, 30),
                   Int(6, QStringLiteral("WiFi"), 0, 1, 0),
                   Str(7, QStringLiteral("Имя точки доступа WiFi"), 32),
-                  Str(8, QStringLiteral("Пароль WiFi"), 64),
+                  Secret(Str(8, QStringLiteral("Пароль WiFi"), 64)),
                   Int(9, QStringLiteral("RNDIS"), 0, 1, 0)});
 }
 

@@ -582,6 +582,8 @@ int TVirtualOrmel::WriteTable()
         if (S) {
             const TVirtualTable *T = S->R.Model.Table(FTableNumber);
             const TVirtualField *F = T ? T->Field(FFieldNumber) : nullptr;
+            if (F && F->Secret)
+                return Cell + QStringLiteral(" S=***");
             if (F)
                 return Cell + (F->IsString ? StrArg : IntArg);
         }

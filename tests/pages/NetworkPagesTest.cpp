@@ -305,7 +305,7 @@ TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
         ClickNext(*Window);
 
         QStringList Expected = {I(21, 3, 1), I(21, 6, 1), S(21, 7, QStringLiteral("Зал 2")),
-                                S(21, 8, QStringLiteral("пароль 1"))};
+                                S(21, 8, QStringLiteral("***"))}; // the log never shows the password
         if (DHCP)
             Expected += I(22, 1, 0);
         else
@@ -314,6 +314,7 @@ TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
                          S(22, 5, QStringLiteral("192.168.7.2"))};
         Expected += {I(21, 9, 0), I(21, 4, 7781)};
         EXPECT_EQ(Writes(), Expected);
+        EXPECT_EQ(VirtualBench().TableValue(Reg, 21, 1, 8).toString(), QStringLiteral("пароль 1"));
         EXPECT_EQ(AfterLastWrite(), QStringLiteral("Disconnect"));
         EXPECT_EQ(Dialogs.Informations(),
                   QStringList(QStringLiteral("Настройки WiFi успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));

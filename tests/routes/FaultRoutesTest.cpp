@@ -140,10 +140,6 @@ protected:
 
 namespace {
 void Nothing(TRouteTest &) {}
-void PressNext(TRouteTest &T)
-{
-    T.Control<QAbstractButton>("btnNext")->click();
-}
 // Buttons are pressed with click(): what a press throws goes to the application's handler in
 // the program, and here through the same error box.
 std::function<void(TRouteTest &)> Press(const char *AButton)
