@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 
 #include <QFont>
+#include <QLocale>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -15,6 +16,10 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     QFont Font(QStringLiteral("Tahoma"));
     Font.setPointSize(8);
     setFont(Font);
+    // Dates in the reports and on the pages follow the user's locale; a system without one
+    // (the C locale) gets the Russian formats the program's texts are written for.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
