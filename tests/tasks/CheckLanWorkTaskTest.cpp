@@ -115,13 +115,16 @@ TEST_F(CheckLanWorkTaskTest, ADhcpAddressObtainedAtOnceEndsTheWaitAtOnce)
 
 TEST_F(CheckLanWorkTaskTest, ADhcpAddressObtainedLaterIsWaitedFor)
 {
-    SetDhcpDelay(20000);
-    const qint64 Start = VirtualBench().Now();
+    VirtualBench().SetTimeScale(0.05); // the wait's limit is three real seconds here
+    SetDhcpDelay(-1);
     SetNetwork(true, {0, 0, 0, 0}, 7779);
-    RunToEnd();
+    Task.Execute();
+    // The register obtains its address while the check is polling its DHCP state.
+    ASSERT_TRUE(WaitFor([] { return Reads(16, 2) >= 2; }, 20000));
+    SetDhcpDelay(0);
+    ASSERT_TRUE(WaitFor([&] { return Completions == 1; }, 20000));
     EXPECT_TRUE(Task.State().Succeeded()) << Task.State().Text().toStdString();
-    EXPECT_GE(VirtualBench().Now() - Start, 20000);
-    EXPECT_GT(Reads(16, 2), 1);
+    EXPECT_EQ(Task.State().Text(), SuccessText(QStringLiteral("192.168.1.10:7779")));
 }
 
 TEST_F(CheckLanWorkTaskTest, ADhcpAddressNeverObtainedEndsAfterTheLimit)
