@@ -314,7 +314,7 @@ void TVirtualBench::TPrivate::Apply(TContents &&AContents, const QString &AFileN
     Scale = AContents.Scale > 0 ? AContents.Scale : 1.0;
     SimBase = 0;
     Timer.start();
-    ClockBase = AContents.Clock.isValid() ? AContents.Clock : QDateTime::currentDateTime();
+    SetClock(AContents.Clock.isValid() ? AContents.Clock : QDateTime::currentDateTime());
     SaveRequested = AContents.SaveRequested;
     FileName = AFileName;
     FilePassword = Settings.Password;
@@ -668,13 +668,13 @@ void TVirtualBench::Sleep(qint64 AMilliseconds) const
 QDateTime TVirtualBench::CurrentDateTime() const
 {
     std::lock_guard Lock(d->Mutex);
-    return d->ClockBase.addMSecs(d->Now());
+    return d->ClockNow();
 }
 
 void TVirtualBench::SetCurrentDateTime(const QDateTime &ADateTime)
 {
     std::lock_guard Lock(d->Mutex);
-    d->ClockBase = ADateTime.addMSecs(-d->Now());
+    d->SetClock(ADateTime);
 }
 
 // --- driver settings -----------------------------------------------------------------------------

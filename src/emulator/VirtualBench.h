@@ -349,7 +349,7 @@ public:
     qint64 Now() const;                            // simulated ms since the bench was reset
     void AdvanceTime(qint64 AMilliseconds);        // jumps the simulated clock forward
     void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
-    QDateTime CurrentDateTime() const;             // the registers' clock
+    QDateTime CurrentDateTime() const;             // the registers' clock, at real speed
     void SetCurrentDateTime(const QDateTime &ADateTime);
 
     // --- the driver ---------------------------------------------------------------------------

@@ -649,7 +649,7 @@ QByteArray TVirtualBench::SaveJson() const
     QJsonObject Root;
     Root["save"] = d->SaveRequested;
     Root["timeScale"] = d->Scale;
-    Root["clock"] = d->ClockBase.addMSecs(Now).toString(Qt::ISODate);
+    Root["clock"] = d->ClockNow().toString(Qt::ISODate);
 
     const TVirtualDriverSettings &S = d->Settings;
     QJsonObject Driver;

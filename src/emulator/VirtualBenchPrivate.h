@@ -36,7 +36,11 @@ struct TVirtualBench::TPrivate
     double Scale = 1.0;
     QElapsedTimer Timer;
     qint64 SimBase = 0;        // simulated ms when Timer was started
-    QDateTime ClockBase;       // the registers' clock at simulated time 0
+    // The registers' clock runs at real speed whatever the time scale, so that documents made
+    // in one step of a test carry the minute (and second) the test set.
+    QDateTime ClockBase;       // the registers' clock when it was last set
+    QElapsedTimer WallTimer;
+    qint64 ClockWallBase = 0;  // WallTimer's reading when the clock was set
 
     TVirtualDriverSettings Settings;
     bool Installed = true;
@@ -50,6 +54,14 @@ struct TVirtualBench::TPrivate
     int FilePassword = 30;
     int FileSysAdminPassword = 30;
 
+    QDateTime ClockNow() const { return ClockBase.addMSecs(WallTimer.elapsed() - ClockWallBase); }
+    void SetClock(const QDateTime &ADateTime)
+    {
+        if (!WallTimer.isValid())
+            WallTimer.start();
+        ClockBase = ADateTime;
+        ClockWallBase = WallTimer.elapsed();
+    }
     qint64 Now() const
     {
         return SimBase + qint64(double(Timer.nsecsElapsed()) / 1e6 / Scale);

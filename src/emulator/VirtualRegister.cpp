@@ -779,7 +779,7 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
     TVirtualDocument D;
     D.Kind = TVirtualDocument::TKind(AKind);
     D.Number = ++R.FN.LastDocument;
-    QDateTime When = C.D->ClockBase.addMSecs(C.Now);
+    QDateTime When = C.D->ClockNow();
     When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
     D.DateTime = When;
     D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);
