@@ -26,6 +26,8 @@ bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
 {
     try {
         return QApplication::notify(AReceiver, AEvent);
+    } catch (const EAbort &) {
+        // The silent kind: a stop, not a failure to report.
     } catch (const std::exception &E) {
         ShowException(E);
     } catch (...) {

@@ -324,6 +324,8 @@ void TfmMain::btnPrevClick()
 {
     if (TParamPage *Current = CurrentPage())
         Current->Prev();
+    if (FPages->Count() == 0)
+        return;
     const int Target = PrevPageIndex();
     Controller().CurrentPage = FPages->Items(Target);
     ShowPage(Target);
@@ -333,8 +335,17 @@ void TfmMain::btnHomeClick()
 {
     if (TParamPage *Current = CurrentPage())
         Current->Home();
-    Home();
-    Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+    // The first page is the current one also when its show handler fails after the switch.
+    auto MakeFirstCurrent = [this] {
+        Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+    };
+    try {
+        Home();
+    } catch (...) {
+        MakeFirstCurrent();
+        throw;
+    }
+    MakeFirstCurrent();
 }
 
 void TfmMain::btnMenuClick()

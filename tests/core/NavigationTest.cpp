@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/fmuMain.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -246,6 +247,38 @@ TEST_F(TNavigation, HomeOnTheFirstPageReenablesButtonsWithoutShowingItAgain)
     EXPECT_EQ(Script.Events, QStringList({"home TPageA"}));
 }
 
+TEST_F(TNavigation, HomeMakesTheFirstPageCurrentAlsoWhenItsShowHandlerFails)
+{
+    Leads("TPageA", &TPageC::staticMetaObject);
+    Click("btnNext");
+    Script.FailingShow = QStringLiteral("TPageA");
+    Click("btnHome");
+    EXPECT_EQ(Shown(), "TPageA");
+    EXPECT_EQ(Controller().CurrentPage, Page(0));
+    EXPECT_EQ(Dialogs.Errors(), QStringList({"Ошибка -1, Нет связи."}));
+    // "Далее >" now runs the first page's step, not that of the page left.
+    Leads("TPageA", &TPageB::staticMetaObject);
+    Click("btnNext");
+    EXPECT_EQ(Shown(), "TPageB");
+    EXPECT_EQ(Page(1)->PrevPage, Page(0));
+}
+
+TEST(MainWindowWithoutPages, NavigationDoesNothing)
+{
+    TScriptedDialogs Dialogs;
+    ResetController();
+    TfmMain Window({});
+    Window.show();
+    Window.EnablePrev(true);
+    Window.Prev();
+    Window.Next();
+    for (const char *Name : {"btnHome", "btnNext"})
+        QTest::mouseClick(Window.findChild<QAbstractButton *>(QLatin1String(Name)), Qt::LeftButton);
+    EXPECT_EQ(Window.PageIndex(), -1);
+    EXPECT_EQ(Controller().CurrentPage, nullptr);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
 TEST_F(TNavigation, HomeKeepsTheControllerState)
 {
     Script.Next[QStringLiteral("TPageA")] = [] {
@@ -302,6 +335,33 @@ TEST(ErrorBox, FullStopRuleAndTitle)
     ASSERT_EQ(Dialogs.Messages().size(), int(std::size(Cases)));
     EXPECT_EQ(Dialogs.Messages()[2].Text, "Нет связи.");
     EXPECT_EQ(Dialogs.Messages()[2].Title, "test_core");
+}
+
+namespace {
+// An object whose event handler raises what it is given, as a page's button handler may.
+class TRaisingObject : public QObject
+{
+public:
+    std::function<void()> Raise;
+    bool event(QEvent *) override
+    {
+        Raise();
+        return true;
+    }
+};
+} // namespace
+
+TEST(ErrorBox, TheApplicationShowsWhatAHandlerRaisesExceptAnAbort)
+{
+    TScriptedDialogs Dialogs;
+    TRaisingObject Object;
+    QEvent Event(QEvent::User);
+    Object.Raise = [] { throw EAbort(QStringLiteral("Операция отменена")); };
+    QCoreApplication::sendEvent(&Object, &Event);
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    Object.Raise = [] { throw Exception(QStringLiteral("Нет связи")); };
+    QCoreApplication::sendEvent(&Object, &Event);
+    EXPECT_EQ(Dialogs.Errors(), QStringList({"Нет связи."}));
 }
 
 TEST(ErrorBox, NestedExceptionShowsTheInnermostMessage)
