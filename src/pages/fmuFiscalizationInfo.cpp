@@ -31,7 +31,7 @@ constexpr int FallbackCharsPerLine = 40;
 // Point sizes tried, largest first, until a report line fits the memo.
 constexpr int MemoPointSizes[] = {9, 8, 7, 6};
 
-const QString SaveFilter = QStringLiteral("Текстовые файлы (*.txt);;Все файлы (*)");
+const QString SaveFilter = QStringLiteral("*.txt (*.txt);;*.* (*.*)");
 
 QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
 {
