@@ -151,15 +151,16 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
 {
+    // In the order the registration writes the same fields.
     TDisconnectGuard Guard;
-    if (AParams.OFDEnabled) {
-        WriteTableStr(19, 1, 1, AParams.OFDServer);
-        WriteTableInt(19, 1, 2, AParams.OFDPort);
-    }
     WriteTableStr(18, 1, 10, AParams.OFDName);
     WriteTableStr(18, 1, 11, AParams.OFDUrl);
     WriteTableStr(18, 1, 12, AParams.OFDINN);
     WriteTableStr(18, 1, 13, AParams.TaxOfficeURL);
+    if (AParams.OFDEnabled) {
+        WriteTableStr(19, 1, 1, AParams.OFDServer);
+        WriteTableInt(19, 1, 2, AParams.OFDPort);
+    }
 }
 
 void TfmOFDParams::Next()

@@ -317,7 +317,12 @@ TEST_F(TOFDPage, LinkSetUpRouteWritesTheRegister)
         EXPECT_EQ(Controller().NextPageClass, &TfmSelectNetType::staticMetaObject);
 
         const TOFDValues After = RegisterValues();
+        // Table 18 first, then table 19, as the registration writes them.
         QStringList Expected;
+        Expected << QStringLiteral("WriteTable T=%1 R=1 F=10 S=%2").arg(Table(18)).arg(Typed.Name)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=11 S=%2").arg(Table(18)).arg(Typed.Url)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=12 S=%2").arg(Table(18)).arg(Typed.INN)
+                 << QStringLiteral("WriteTable T=%1 R=1 F=13 S=%2").arg(Table(18)).arg(Typed.TaxOfficeURL);
         if (Case.OFDEnabled) {
             EXPECT_EQ(After.Server, Typed.Server);
             EXPECT_EQ(After.Port, Typed.Port);
@@ -330,10 +335,6 @@ TEST_F(TOFDPage, LinkSetUpRouteWritesTheRegister)
         EXPECT_EQ(After.Url, Typed.Url);
         EXPECT_EQ(After.INN, Typed.INN);
         EXPECT_EQ(After.TaxOfficeURL, Typed.TaxOfficeURL);
-        Expected << QStringLiteral("WriteTable T=%1 R=1 F=10 S=%2").arg(Table(18)).arg(Typed.Name)
-                 << QStringLiteral("WriteTable T=%1 R=1 F=11 S=%2").arg(Table(18)).arg(Typed.Url)
-                 << QStringLiteral("WriteTable T=%1 R=1 F=12 S=%2").arg(Table(18)).arg(Typed.INN)
-                 << QStringLiteral("WriteTable T=%1 R=1 F=13 S=%2").arg(Table(18)).arg(Typed.TaxOfficeURL);
         EXPECT_EQ(Writes(), Expected) << Name.toStdString();
         EXPECT_TRUE(EndsDisconnected()) << Name.toStdString();
         EXPECT_EQ(OFDFields(Controller().RegParams)[2], Typed.Name);
