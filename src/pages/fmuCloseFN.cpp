@@ -76,7 +76,8 @@ void TfmCloseFN::ReadQ9Params()
     FQ9Params.DocNumber = Driver->DocumentNumber();
     FQ9Params.FiscalSign = Driver->FiscalSignAsString();
     FQ9Params.Address = TrimText(ReadTableStr(18, 1, 9));
-    FQ9Params.PayPlace = TrimText(ReadTableStr(18, 1, 14));
+    // Models older than the place of settlement have no field 14: the line stays empty.
+    FQ9Params.PayPlace = TrimText(ReadTableStrOpt(18, 1, 14));
     FQ9Params.UserName = TrimText(ReadTableStr(18, 1, 7));
     FQ9Params.INN = TrimText(ReadTableStr(18, 1, 2));
     FQ9Params.RNM = TrimText(ReadTableStr(18, 1, 3));

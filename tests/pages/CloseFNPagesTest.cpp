@@ -270,6 +270,29 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     EXPECT_TRUE(IsShown(*Window, &TfmCloseFN::staticMetaObject));
 }
 
+// A model older than the place of settlement still gets its closing report, with that line empty.
+TEST_F(TCloseFNPages, ExchangeModeOnAModelWithoutThePlaceOfSettlement)
+{
+    const TVirtualRegister Old = VirtualBench().Register(Kkt);
+    TVirtualRegister R = MakeVirtualRegister(Kkt, VirtualModelNoOFD);
+    R.TcpAddress = Old.TcpAddress;
+    R.TcpPort = Old.TcpPort;
+    R.AdminPassword = Old.AdminPassword;
+    R.FN = Old.FN;
+    R.Network = Old.Network;
+    R.Serial = QStringLiteral("0123456789");
+    VirtualBench().AddRegister(R);
+
+    OpenAtCheck(true);
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(SaveQ9Button()->isVisible());
+    EXPECT_EQ(ClosePage()->Q9Params().PayPlace, "");
+    EXPECT_EQ(ClosePage()->Q9Params().KKTSerial, "0123456789");
+    EXPECT_TRUE(ClosePage()->Q9Params().DateTime.isValid());
+}
+
 TEST_F(TCloseFNPages, DriverErrorWhileGatheringTheReportDataKeepsWhatWasRead)
 {
     const int Table = VirtualBench().Register(Kkt).RealTable(18);
