@@ -57,6 +57,11 @@ void ShowInfoBox(const QString &AText)
     Dialogs().ShowInformation(AText, ApplicationTitle());
 }
 
+void ShowMessageBox(const QString &AText)
+{
+    Dialogs().ShowPlain(AText, ApplicationTitle());
+}
+
 void TQtDialogs::ShowError(const QString &AText, const QString &ATitle)
 {
     QMessageBox::critical(DialogParent(), ATitle, AText);
@@ -65,6 +70,12 @@ void TQtDialogs::ShowError(const QString &AText, const QString &ATitle)
 void TQtDialogs::ShowInformation(const QString &AText, const QString &ATitle)
 {
     QMessageBox::information(DialogParent(), ATitle, AText);
+}
+
+void TQtDialogs::ShowPlain(const QString &AText, const QString &ATitle)
+{
+    QMessageBox Box(QMessageBox::NoIcon, ATitle, AText, QMessageBox::Ok, DialogParent());
+    Box.exec();
 }
 
 QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
@@ -115,6 +126,15 @@ QStringList TScriptedDialogs::Informations() const
     return Result;
 }
 
+QStringList TScriptedDialogs::PlainMessages() const
+{
+    QStringList Result;
+    for (const auto &M : FMessages)
+        if (M.Kind == TMessageKind::Plain)
+            Result.append(M.Text);
+    return Result;
+}
+
 void TScriptedDialogs::Clear()
 {
     FMessages.clear();
@@ -130,6 +150,11 @@ void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
 void TScriptedDialogs::ShowInformation(const QString &AText, const QString &ATitle)
 {
     FMessages.append({TMessageKind::Information, ATitle, AText});
+}
+
+void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
+{
+    FMessages.append({TMessageKind::Plain, ATitle, AText});
 }
 
 QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,

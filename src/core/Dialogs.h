@@ -8,7 +8,7 @@
 
 class QWidget;
 
-enum class TMessageKind { Error, Information };
+enum class TMessageKind { Error, Information, Plain };
 
 struct TShownMessage
 {
@@ -25,6 +25,8 @@ public:
     virtual void ShowError(const QString &AText, const QString &ATitle) = 0;
     // Information icon, OK button.
     virtual void ShowInformation(const QString &AText, const QString &ATitle) = 0;
+    // No icon, OK button.
+    virtual void ShowPlain(const QString &AText, const QString &ATitle) = 0;
     // A file name to open or to save, or an empty string when the user cancels.
     // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty.
     virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
@@ -48,12 +50,15 @@ void ShowErrorBox(const QString &AMessage);
 void ShowException(const std::exception &E);
 // An information box with the application's title.
 void ShowInfoBox(const QString &AText);
+// A plain message (no icon) with the application's title.
+void ShowMessageBox(const QString &AText);
 
 class TQtDialogs : public IDialogs
 {
 public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
+    void ShowPlain(const QString &AText, const QString &ATitle) override;
     QString OpenFileName(const QString &ATitle, const QString &AFilter,
                          const QString &ADefaultName) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
@@ -83,10 +88,12 @@ public:
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
     QStringList Errors() const;
     QStringList Informations() const;
+    QStringList PlainMessages() const;
     void Clear();
 
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
+    void ShowPlain(const QString &AText, const QString &ATitle) override;
     QString OpenFileName(const QString &ATitle, const QString &AFilter,
                          const QString &ADefaultName) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,

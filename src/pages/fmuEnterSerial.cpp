@@ -84,7 +84,7 @@ void TfmEnterSerial::WriteSerial()
     if (IsZeroSerial(Current)) {
         Driver->SetSerialNumber(Number);
         CheckDriverResult(Driver->SetSerialNumber());
-        ShowInfoBox(QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
+        ShowMessageBox(QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
     } else {
         Dialogs().ShowError(QStringLiteral("Заводской номер уже введен!\r\n") + Current,
                             QStringLiteral("Внимание"));

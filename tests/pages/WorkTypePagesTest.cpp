@@ -280,7 +280,7 @@ TEST_F(TWorkTypePages, SerialOfZerosOrEmptyIsWritten)
         QTest::keyClicks(SerialEdit(), QStringLiteral("0012345678"));
         VirtualBench().ClearLog();
         ClickNext(*Window);
-        EXPECT_EQ(Dialogs.Informations(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
+        EXPECT_EQ(Dialogs.PlainMessages(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
         EXPECT_EQ(RegisterSerial(), "0012345678");
         EXPECT_TRUE(LogHas(QStringLiteral("SetSerialNumber S=0012345678")));
         EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));

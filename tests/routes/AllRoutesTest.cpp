@@ -184,7 +184,7 @@ TEST_F(TAllRoutes, NewRegisterFoundByTheDeviceSearchOverCom)
     ASSERT_TRUE(Control<QLineEdit>("edtSerial")->isEnabled());
     Type("edtSerial", QStringLiteral("0012345678"));
     Next();
-    EXPECT_EQ(Dialogs.Informations(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
+    EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
     EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678");
     FillRegistrationData(false);
     Next();
