@@ -383,7 +383,7 @@ TEST_F(TWorkTypePages, SerialPageDriverFailureInNextStopsTheStep)
         ClickNext(*Window);
         EXPECT_EQ(Dialogs.Errors(),
                   QStringList{QStringLiteral("Ошибка %1, %2.").arg(C.Code).arg(QString::fromUtf8(C.Description))});
-        EXPECT_TRUE(Dialogs.Informations().isEmpty());
+        EXPECT_TRUE(Dialogs.PlainMessages().isEmpty());
         EXPECT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
         EXPECT_TRUE(RegisterSerial().isEmpty());
         ASSERT_FALSE(VirtualBench().Log().isEmpty());
