@@ -108,31 +108,28 @@ TScriptedDialogs::~TScriptedDialogs()
         SetDialogs(nullptr);
 }
 
-QStringList TScriptedDialogs::Errors() const
+QStringList TScriptedDialogs::Texts(TMessageKind AKind) const
 {
     QStringList Result;
     for (const auto &M : FMessages)
-        if (M.Kind == TMessageKind::Error)
+        if (M.Kind == AKind)
             Result.append(M.Text);
     return Result;
+}
+
+QStringList TScriptedDialogs::Errors() const
+{
+    return Texts(TMessageKind::Error);
 }
 
 QStringList TScriptedDialogs::Informations() const
 {
-    QStringList Result;
-    for (const auto &M : FMessages)
-        if (M.Kind == TMessageKind::Information)
-            Result.append(M.Text);
-    return Result;
+    return Texts(TMessageKind::Information);
 }
 
 QStringList TScriptedDialogs::PlainMessages() const
 {
-    QStringList Result;
-    for (const auto &M : FMessages)
-        if (M.Kind == TMessageKind::Plain)
-            Result.append(M.Text);
-    return Result;
+    return Texts(TMessageKind::Plain);
 }
 
 void TScriptedDialogs::Clear()

@@ -89,6 +89,7 @@ public:
     QStringList Errors() const;
     QStringList Informations() const;
     QStringList PlainMessages() const;
+    QStringList Texts(TMessageKind AKind) const;
     void Clear();
 
     void ShowError(const QString &AText, const QString &ATitle) override;

@@ -182,7 +182,6 @@ public:
     // Registers kkt2 directly, as if an earlier run of the wizard had done it.
     static void RegisterBefore()
     {
-        InstallVirtualRegister();
         CreateDriver();
         SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
         TRegParams P;
