@@ -87,6 +87,7 @@ QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
 QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix)
 {
+    // The dialog asks before it replaces a file (Qt's default, DontConfirmOverwrite unset).
     QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
     Dialog.setAcceptMode(QFileDialog::AcceptSave);
     Dialog.setDefaultSuffix(ADefaultSuffix);
@@ -157,13 +158,13 @@ void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
                                        const QString &ADefaultName)
 {
-    FFileRequests.append({false, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({false, ATitle, AFilter, ADefaultName, QString()});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }
 
 QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName, const QString &)
+                                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    FFileRequests.append({true, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({true, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }

@@ -28,7 +28,9 @@ public:
     // No icon, OK button.
     virtual void ShowPlain(const QString &AText, const QString &ATitle) = 0;
     // A file name to open or to save, or an empty string when the user cancels.
-    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty.
+    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty;
+    // ADefaultSuffix ("txt", without the point) completes a name typed without extension. The
+    // save dialog asks before it replaces an existing file.
     virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
@@ -76,6 +78,7 @@ public:
         QString Title;
         QString Filter;
         QString DefaultName;
+        QString DefaultSuffix;
     };
 
     TScriptedDialogs();

@@ -21,11 +21,15 @@
 #include "tasks/CheckLanWorkTask.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 
 #include <functional>
@@ -499,6 +503,37 @@ TEST_F(NetworkPagesTest, CheckStoppedDuringTheDHCPWaitThenRepeatedAndShownAgain)
     EXPECT_EQ(Status(), QStringLiteral("Подключение..."));
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     EXPECT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+}
+
+TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
+{
+    // A failed check, then "Повторить" with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    auto *Start = Find<QPushButton>("btnStart");
+    Start->click();
+
+    // No event is processed here: the worker's work is done, its completion still waits for
+    // the UI thread. A timer tick now finds the task not running.
+    const QDeadlineTimer Deadline(20000);
+    while (!Page->Task()->State().Succeeded() && !Deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(Page->Task()->State().Succeeded());
+    ASSERT_FALSE(Page->Task()->State().IsRunning());
+    auto *Timer = Page->findChild<QTimer *>(QStringLiteral("Timer"));
+    ASSERT_TRUE(Timer && Timer->isActive());
+    QTimerEvent Tick(Timer->timerId());
+    QCoreApplication::sendEvent(Timer, &Tick);
+    EXPECT_FALSE(Start->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+    EXPECT_TRUE(NavigationEnabled(false));
+
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
+    ExpectEnded();
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)

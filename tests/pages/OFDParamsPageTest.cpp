@@ -424,6 +424,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     Click("btnSaveFile");
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests()[0].Save);
+    EXPECT_EQ(Dialogs.FileRequests()[0].DefaultSuffix, QStringLiteral("xml"));
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     TOFDTemplate Saved;
     ASSERT_TRUE(LoadOFDTemplate(FileName, Saved));
