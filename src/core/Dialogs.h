@@ -32,7 +32,7 @@ public:
     // ADefaultSuffix ("txt", without the point) completes a name typed without extension. The
     // save dialog asks before it replaces an existing file.
     virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName) = 0;
+                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
 };
@@ -61,8 +61,8 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
 };
@@ -98,8 +98,8 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
 

@@ -22,7 +22,7 @@ TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
 
     gifProgress = new TBusyIndicator(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->move((DesignedWidth - gifProgress->width()) / 2, 150);
+    gifProgress->move((DesignedWidth - gifProgress->width()) / 2, 148);
 
     btnStart = new QPushButton(QStringLiteral("Повторить"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));

@@ -28,8 +28,9 @@ struct TSeen
 };
 
 // Runs ARun and answers the modal windows it opens: the file dialog gets ATyped in its name
-// field and is accepted; a question is answered AAnswer, and after a "No" the user cancels the
-// file dialog. Every action is queued, so that each modal window's own event loop carries it out.
+// field and is accepted; a question or a warning is answered AAnswer (or closed), and when the
+// file dialog is still open after it the user cancels the dialog. Every action is queued, so
+// that each modal window's own event loop carries it out.
 TSeen AnswerDialogs(const std::function<void()> &ARun, const QString &ATyped,
                     QMessageBox::StandardButton AAnswer = QMessageBox::Yes)
 {
@@ -49,8 +50,7 @@ TSeen AnswerDialogs(const std::function<void()> &ARun, const QString &ATyped,
             return;
         }
         if (Handled.contains(Modal)) {
-            if (qobject_cast<QFileDialog *>(Modal) && !Seen.Questions.isEmpty() && AAnswer == QMessageBox::No
-                && !Handled.contains(nullptr)) {
+            if (qobject_cast<QFileDialog *>(Modal) && !Seen.Questions.isEmpty() && !Handled.contains(nullptr)) {
                 Handled.insert(nullptr); // cancelled once
                 QMetaObject::invokeMethod(Modal, "reject", Qt::QueuedConnection);
             }
@@ -135,6 +135,40 @@ TEST_F(TFileDialogs, SaveCompletesTheNameAndAsksBeforeReplacingAFile)
             EXPECT_TRUE(Seen.Questions.first().contains(QStringLiteral("report.txt")))
                 << Seen.Questions.first().toStdString();
         }
+    }
+}
+
+TEST_F(TFileDialogs, OpenCompletesANameTypedWithoutExtension)
+{
+    Create("params.txt");
+    Create("template.xml");
+    Create("plain");
+    struct TCase
+    {
+        const char *Typed;
+        const char *Suffix;
+        QString Result;
+        int Warnings; // "not found": the dialog stays open, then the user cancels
+    };
+    const TCase Cases[] = {
+        {"params", "txt", Path("params.txt"), 0},
+        {"params.txt", "txt", Path("params.txt"), 0},
+        {"template", "xml", Path("template.xml"), 0},
+        {"template", "txt", QString(), 1},
+        {"plain", "txt", QString(), 1}, // a name without extension means the completed one
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Typed);
+        QString Result = QStringLiteral("<не вернулся>");
+        const TSeen Seen = AnswerDialogs(
+            [&] {
+                Result = Dialogs().OpenFileName(QStringLiteral("Открыть"), Filter, QString(),
+                                                QString::fromLatin1(Case.Suffix));
+            },
+            Path(Case.Typed), QMessageBox::Ok);
+        EXPECT_EQ(Result, Case.Result);
+        EXPECT_EQ(Seen.DefaultSuffix, QString::fromLatin1(Case.Suffix));
+        EXPECT_EQ(Seen.Questions.size(), Case.Warnings);
     }
 }
 

@@ -265,6 +265,7 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
     ClickNext(*Window);
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_FALSE(Dialogs.FileRequests().first().Save);
+    EXPECT_EQ(Dialogs.FileRequests().first().DefaultSuffix, "txt");
     EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
     EXPECT_EQ(Params.ReasonCode, -1);
     if (Case.Accepted) {
