@@ -105,6 +105,13 @@ void TLanCheckPage::TaskCompleted()
     Timer->stop();
     UpdateView();
     EnableNavigation(true);
+    // Enter goes on after a check that succeeded, as the status says, and repeats a failed one.
+    if (!isVisible())
+        return;
+    if (FTask->State().Succeeded())
+        Controller().FocusNext();
+    else
+        btnStart->setFocus(Qt::OtherFocusReason);
 }
 
 void TLanCheckPage::EnableNavigation(bool AEnable)

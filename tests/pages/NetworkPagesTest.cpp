@@ -385,7 +385,7 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Type("edtTCPPort", QString());
     VirtualBench().ClearLog();
     ClickNext(*Window);
-    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("\"\" не является целым числом.")));
+    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("Поле \"Порт\": \"\" не является целым числом.")));
     EXPECT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
     EXPECT_EQ(Writes().size(), 3 + 16);
     EXPECT_EQ(Value(16, 6), 15);
@@ -534,6 +534,27 @@ TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
 
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     ExpectEnded();
+}
+
+TEST_F(NetworkPagesTest, EnterRepeatsAFailedCheckAndGoesOnAfterASuccessfulOne)
+{
+    Window->activateWindow();
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("btnStart"));
+
+    // Enter on "Повторить", now with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ExpectRunning();
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), NextButton(*Window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)
