@@ -15,6 +15,23 @@ QWidget *DialogParent()
 {
     return QApplication::activeWindow();
 }
+
+// The open and the save dialog: the name offered, the extension added to a name typed without
+// one; the open dialog takes existing files only, the save dialog asks before it replaces one
+// (Qt's default, DontConfirmOverwrite unset).
+QString RunFileDialog(QFileDialog::AcceptMode AMode, const QString &ATitle, const QString &AFilter,
+                      const QString &ADefaultName, const QString &ADefaultSuffix)
+{
+    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
+    Dialog.setAcceptMode(AMode);
+    Dialog.setFileMode(AMode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    Dialog.setDefaultSuffix(ADefaultSuffix);
+    if (!ADefaultName.isEmpty())
+        Dialog.selectFile(ADefaultName);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return QString();
+    return Dialog.selectedFiles().constFirst();
+}
 } // namespace
 
 IDialogs &Dialogs()
@@ -79,22 +96,15 @@ void TQtDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 }
 
 QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName)
+                                 const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    return QFileDialog::getOpenFileName(DialogParent(), ATitle, ADefaultName, AFilter);
+    return RunFileDialog(QFileDialog::AcceptOpen, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
 QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setDefaultSuffix(ADefaultSuffix);
-    if (!ADefaultName.isEmpty())
-        Dialog.selectFile(ADefaultName);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return QString();
-    return Dialog.selectedFiles().constFirst();
+    return RunFileDialog(QFileDialog::AcceptSave, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
 TScriptedDialogs::TScriptedDialogs()
@@ -155,15 +165,15 @@ void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 }
 
 QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName)
+                                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    FFileRequests.append({false, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({false, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }
 
 QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName, const QString &)
+                                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    FFileRequests.append({true, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({true, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }

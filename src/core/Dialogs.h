@@ -28,9 +28,11 @@ public:
     // No icon, OK button.
     virtual void ShowPlain(const QString &AText, const QString &ATitle) = 0;
     // A file name to open or to save, or an empty string when the user cancels.
-    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty.
+    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty;
+    // ADefaultSuffix ("txt", without the point) completes a name typed without extension. The
+    // save dialog asks before it replaces an existing file.
     virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName) = 0;
+                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
 };
@@ -59,8 +61,8 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
 };
@@ -76,6 +78,7 @@ public:
         QString Title;
         QString Filter;
         QString DefaultName;
+        QString DefaultSuffix;
     };
 
     TScriptedDialogs();
@@ -95,8 +98,8 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
 

@@ -56,6 +56,12 @@ void TController::EnableSettings(bool AEnable)
         FHost->EnableSettings(AEnable);
 }
 
+void TController::FocusNext()
+{
+    if (FHost)
+        FHost->FocusNext();
+}
+
 void TController::ClearRegParams()
 {
     TRegParams &R = RegParams;

@@ -1015,31 +1015,10 @@ void ResetVirtualRegisterForTest(double AScale)
     InstallVirtualRegister();
 }
 
-bool StartVirtualRegister(const QStringList &AArguments, QString *AError)
+bool StartVirtualRegister(const QString &ABenchFile, QString *AError)
 {
-    QString FileName;
-    bool Given = false;
-    for (int I = 0; I < AArguments.size(); ++I) {
-        const QString &A = AArguments[I];
-        if (A == QLatin1String("--bench")) {
-            Given = true;
-            if (I + 1 < AArguments.size())
-                FileName = AArguments[I + 1];
-            break;
-        }
-        if (A.startsWith(QLatin1String("--bench="))) {
-            Given = true;
-            FileName = A.mid(8);
-            break;
-        }
-    }
-    if (Given) {
-        if (FileName.isEmpty()) {
-            if (AError)
-                *AError = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
-            return false;
-        }
-        if (!VirtualBench().LoadFile(FileName, AError))
+    if (!ABenchFile.isEmpty()) {
+        if (!VirtualBench().LoadFile(ABenchFile, AError))
             return false;
     } else {
         VirtualBench().Reset();

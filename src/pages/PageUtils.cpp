@@ -1,5 +1,6 @@
 #include "pages/PageUtils.h"
 
+#include "core/Exceptions.h"
 #include "core/untController.h"
 
 #include <QApplication>
@@ -19,6 +20,16 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
+}
+
+int NumberFromText(const QString &AText, const QString &AFieldName)
+{
+    bool Ok = false;
+    const int Number = AText.toInt(&Ok);
+    if (!Ok)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + AText
+                        + QStringLiteral("\" не является целым числом"));
+    return Number;
 }
 
 QFont BoldArial(int APixelSize)

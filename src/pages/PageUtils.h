@@ -30,6 +30,10 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable);
 // Lets only the digits 0-9 into an edit (typed or pasted).
 void SetDigitsOnly(QLineEdit *AEdit);
 
+// The whole number typed into a field; a text that is none fails with a message that names the
+// field: Поле "Порт": "7a" не является целым числом.
+int NumberFromText(const QString &AText, const QString &AFieldName);
+
 // Bold Arial of the given pixel size.
 QFont BoldArial(int APixelSize);
 

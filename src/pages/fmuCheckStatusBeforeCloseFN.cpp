@@ -68,6 +68,8 @@ void TfmCheckStatusBeforeCloseFN::UpdateState()
     }
     lblOFDStatus->setPalette(Palette);
     Controller().EnableNext(Count <= 0);
+    if (Count <= 0)
+        Controller().FocusNext();
 }
 
 void TfmCheckStatusBeforeCloseFN::Next()

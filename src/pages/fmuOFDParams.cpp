@@ -179,7 +179,8 @@ void TfmOFDParams::Next()
 
 void TfmOFDParams::btnOpenFileClick()
 {
-    const QString FileName = Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), TemplateFilter, QString());
+    const QString FileName =
+        Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), TemplateFilter, QString(), QStringLiteral("xml"));
     if (FileName.isEmpty())
         return;
     TOFDTemplate Values;

@@ -23,8 +23,9 @@ TfmOpenRegParamsQ9::TfmOpenRegParamsQ9(QWidget *AParent) : TParamPage(AParent)
 
 void TfmOpenRegParamsQ9::Next()
 {
-    const QString FileName = Dialogs().OpenFileName(QStringLiteral("Открыть файл с параметрами"),
-                                                    QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QString());
+    const QString FileName =
+        Dialogs().OpenFileName(QStringLiteral("Открыть файл с параметрами"),
+                               QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QString(), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
     TRegParams &Params = Controller().RegParams;

@@ -28,7 +28,9 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 
     gifProgress = new TBusyIndicator(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->move(230, 16);
+    // Beside the status text while the search runs.
+    gifProgress->move(lblStatus->x() + lblStatus->fontMetrics().horizontalAdvance(lblStatus->text()) + 8,
+                      lblStatus->y() + (lblStatus->height() - gifProgress->height()) / 2);
 
     lvDevices = new QListWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));

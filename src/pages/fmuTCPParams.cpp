@@ -79,10 +79,7 @@ void TfmTCPParams::btnCheckConnectionClick()
     const QString PortText = edtTCPPort->text();
     if (PortText.isEmpty())
         throw Exception(QStringLiteral("Введите номер TCP-порта"));
-    bool Ok = false;
-    const int Port = PortText.toInt(&Ok);
-    if (!Ok)
-        throw Exception(QStringLiteral("\"") + PortText + QStringLiteral("\" не является целым числом"));
+    const int Port = NumberFromText(PortText, QStringLiteral("Порт"));
 
     TWaitCursor Wait;
     SetTCPConnection(*Driver, edtIP->Text(), Port);

@@ -176,15 +176,12 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
 TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
 {
     QString Error;
-    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench")}, &Error));
-    EXPECT_TRUE(Error.contains(QStringLiteral("--bench"))) << Error.toStdString();
-
     const QString Bad = Write(QStringLiteral("bad.json"), "{");
-    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), Bad}, &Error));
+    EXPECT_FALSE(StartVirtualRegister(Bad, &Error));
     EXPECT_TRUE(Error.contains(Bad)) << Error.toStdString();
 
     const QString Good = Write(QStringLiteral("good.json"), SmallBench);
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench=") + Good}, &Error))
+    ASSERT_TRUE(StartVirtualRegister(Good, &Error))
         << Error.toStdString();
     EXPECT_EQ(VirtualBench().FileName(), Good);
     auto D = SerialDriver(5, 0);
@@ -196,13 +193,13 @@ TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
 
     // A bench without "save" is not written back; the default bench has no file.
     const QString NoSave = Write(QStringLiteral("nosave.json"), R"({"registers": []})");
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), NoSave}, &Error));
+    ASSERT_TRUE(StartVirtualRegister(NoSave, &Error));
     VirtualBench().AddRegister(MakeVirtualRegister(QStringLiteral("x"), VirtualModelNoOFD));
     ASSERT_TRUE(SaveVirtualRegister(&Error));
     QFile File(NoSave);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_EQ(File.readAll(), QByteArray(R"({"registers": []})"));
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard")}, &Error));
+    ASSERT_TRUE(StartVirtualRegister(QString(), &Error));
     EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
     EXPECT_TRUE(SaveVirtualRegister(&Error));
 }

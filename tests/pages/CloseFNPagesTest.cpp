@@ -232,6 +232,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().first();
     EXPECT_TRUE(Request.Save);
     EXPECT_EQ(Request.DefaultName, "Отчет о закрытии архива 78_0123456789_180305_1407_arc.txt");
+    EXPECT_EQ(Request.DefaultSuffix, "txt");
     EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
     EXPECT_TRUE(DirFiles().isEmpty());
 
@@ -344,4 +345,20 @@ TEST_F(TCloseFNPages, SecondVisitClosesAgainAndShowsTheFailureInRed)
     ASSERT_TRUE(NextButton(*Window)->isEnabled());
     ClickNext(*Window);
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, StatusIsBlackAgainAfterAFailureInRed)
+{
+    OpenAtCheck();
+    VirtualBench().InjectFault(QStringLiteral("FNCloseFiscalMode"), 2, true, QStringLiteral("Неверное состояние ФН"));
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: 2, Неверное состояние ФН"));
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
+
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::black));
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::ArchiveClosed);
 }

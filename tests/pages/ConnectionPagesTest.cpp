@@ -305,7 +305,7 @@ TEST_F(TConnectionPages, TCPCheckFailuresCloseTheLinkAndChangeNothing)
     SetTCPAddress(QStringLiteral("127.0.0.1"), QStringLiteral("99999999999"));
     Dialogs.Clear();
     Click(Check);
-    EXPECT_EQ(Dialogs.Errors(), QStringList{"\"99999999999\" не является целым числом."});
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Поле \"Порт\": \"99999999999\" не является целым числом."});
 
     // The serial number cannot be read: the driver's message; label, controller and "Далее >"
     // stay as they were.

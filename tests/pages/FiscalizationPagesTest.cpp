@@ -231,6 +231,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests().last().Save);
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
     EXPECT_EQ(FileBytes(FileName), Ansi(Report));
 
@@ -334,6 +335,7 @@ TEST_F(TFiscalizationPages, SaveInTheExchangeFormat)
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
               QStringLiteral("Отчет о регистрации 78_") + KktSerial + u'_' + When.toString(QStringLiteral("yyMMdd_HHmm"))
                   + QStringLiteral(".txt"));
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
     const QString Written = QStringDecoder("windows-1251").decode(FileBytes(FileName));
     EXPECT_TRUE(Written.startsWith(QStringLiteral("Отчёт о регистрации\r\n"))) << Written.left(40).toStdString();

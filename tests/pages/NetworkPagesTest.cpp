@@ -21,11 +21,15 @@
 #include "tasks/CheckLanWorkTask.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 
 #include <functional>
@@ -381,7 +385,7 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Type("edtTCPPort", QString());
     VirtualBench().ClearLog();
     ClickNext(*Window);
-    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("\"\" не является целым числом.")));
+    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("Поле \"Порт\": \"\" не является целым числом.")));
     EXPECT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
     EXPECT_EQ(Writes().size(), 3 + 16);
     EXPECT_EQ(Value(16, 6), 15);
@@ -499,6 +503,58 @@ TEST_F(NetworkPagesTest, CheckStoppedDuringTheDHCPWaitThenRepeatedAndShownAgain)
     EXPECT_EQ(Status(), QStringLiteral("Подключение..."));
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     EXPECT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+}
+
+TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
+{
+    // A failed check, then "Повторить" with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    auto *Start = Find<QPushButton>("btnStart");
+    Start->click();
+
+    // No event is processed here: the worker's work is done, its completion still waits for
+    // the UI thread. A timer tick now finds the task not running.
+    const QDeadlineTimer Deadline(20000);
+    while (!Page->Task()->State().Succeeded() && !Deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(Page->Task()->State().Succeeded());
+    ASSERT_FALSE(Page->Task()->State().IsRunning());
+    auto *Timer = Page->findChild<QTimer *>(QStringLiteral("Timer"));
+    ASSERT_TRUE(Timer && Timer->isActive());
+    QTimerEvent Tick(Timer->timerId());
+    QCoreApplication::sendEvent(Timer, &Tick);
+    EXPECT_FALSE(Start->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+    EXPECT_TRUE(NavigationEnabled(false));
+
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
+    ExpectEnded();
+}
+
+TEST_F(NetworkPagesTest, EnterRepeatsAFailedCheckAndGoesOnAfterASuccessfulOne)
+{
+    Window->activateWindow();
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("btnStart"));
+
+    // Enter on "Повторить", now with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ExpectRunning();
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), NextButton(*Window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)

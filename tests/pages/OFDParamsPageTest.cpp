@@ -424,6 +424,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     Click("btnSaveFile");
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests()[0].Save);
+    EXPECT_EQ(Dialogs.FileRequests()[0].DefaultSuffix, QStringLiteral("xml"));
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     TOFDTemplate Saved;
     ASSERT_TRUE(LoadOFDTemplate(FileName, Saved));
@@ -439,6 +440,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     Click("btnOpenFile");
     EXPECT_EQ(Edits(), Values.List());
     EXPECT_FALSE(Dialogs.FileRequests().last().Save);
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("xml"));
     // Loading fills the page only; nothing reaches the record or the register.
     EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     EXPECT_TRUE(Writes().isEmpty());

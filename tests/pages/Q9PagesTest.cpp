@@ -167,6 +167,7 @@ TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
 
         const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().last();
         EXPECT_TRUE(Request.Save);
+        EXPECT_EQ(Request.DefaultSuffix, QStringLiteral("txt"));
         EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
         const QString Stem = QStringLiteral("Параметры_ФР_78_0123456789_");
         EXPECT_TRUE(Request.DefaultName == Stem + Before.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt"
@@ -264,6 +265,7 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
     ClickNext(*Window);
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_FALSE(Dialogs.FileRequests().first().Save);
+    EXPECT_EQ(Dialogs.FileRequests().first().DefaultSuffix, "txt");
     EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
     EXPECT_EQ(Params.ReasonCode, -1);
     if (Case.Accepted) {

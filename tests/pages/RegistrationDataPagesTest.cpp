@@ -378,6 +378,8 @@ TEST_F(TDataPages, INNPageByKindOfRegistration)
         {true, true, false, true, false, 12, "", ""}, // a stale NewFN does not matter
         {false, true, true, true, false, 10, "7707083893", "0000000001012345"},
         {false, false, false, false, true, 12, "7707083893", "0000000001012345"},
+        // A first registration after that one: the warning has gone, the edits are open again.
+        {true, false, true, true, false, 10, "", ""},
     };
     for (const TCase &Case : Cases) {
         StartRun(Case.FirstTime, Case.NewFN);

@@ -202,16 +202,24 @@ TEST_F(SearchPageTest, StopKeepsWhatWasFoundAndRepeatStartsAfresh)
 
 TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
 {
-    enum TLeave { ByPrev, ByHome, ByClose };
-    for (const TLeave Leave : {ByPrev, ByHome, ByClose}) {
+    enum TLeave { ByNext, ByPrev, ByHome, ByClose };
+    for (const TLeave Leave : {ByNext, ByPrev, ByHome, ByClose}) {
         SCOPED_TRACE(int(Leave));
         FreshBench(0.1);
         VirtualBench().Clear();
-        for (int Com = 1; Com <= 4; ++Com)
+        // Going on needs a register listed; the other ports still search.
+        if (Leave == ByNext)
+            AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+        for (int Com = Leave == ByNext ? 2 : 1; Com <= 4; ++Com)
             VirtualBench().AddPort(Com);
         OpenSearch();
         ASSERT_TRUE(WaitFor([&] { return StateTexts().contains(QStringLiteral("Поиск: 4800")); }));
         switch (Leave) {
+        case ByNext:
+            ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+            ClickNext(*Window);
+            EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+            break;
         case ByPrev:
             ClickPrev(*Window);
             EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
@@ -227,9 +235,34 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         }
         // Each port ends with its current attempt, long before its ten attempts would.
         ASSERT_TRUE(WaitFor([&] { return AllFinished(); }, 2000));
-        EXPECT_EQ(StateTexts(), QStringList(4, QStringLiteral("Поиск отменен")));
+        EXPECT_EQ(StateTexts().mid(Leave == ByNext ? 1 : 0),
+                  QStringList(Leave == ByNext ? 3 : 4, QStringLiteral("Поиск отменен")));
         Window.reset();
     }
+}
+
+TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone)
+{
+    // Another driver object holds COM1, so the search of COM1 waits for the port: the register
+    // answers only after the user has gone back.
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    VirtualBench().SetTimeScale(20);
+    std::unique_ptr<TOrmel> Holder = CreateOrmel();
+    SetSerialConnection(*Holder, 1, 115200);
+    ASSERT_EQ(Holder->GetECRStatus(), 0);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList(QStringLiteral("Поиск: 115200")); }));
+
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+    // As a page does whose way on is closed (the first page without a driver, for one).
+    Controller().EnableNext(false);
+    VirtualBench().SetTimeScale(0.001);
+    Holder->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }, 20000));
+    EXPECT_TRUE(List()->item(0)->isSelected());
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
 }
 
 } // namespace

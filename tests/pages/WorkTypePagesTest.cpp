@@ -225,6 +225,31 @@ TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
     EXPECT_EQ(Controller().NextPageClass, nullptr);
 }
 
+TEST_F(TWorkTypePages, EveryVisitBuildsTheListForTheRegisterConnectedNow)
+{
+    // The same session: back to the connection and on to a register without the ОФД table,
+    // then to one with it again.
+    SetModelParam73(1);
+    OpenAtWorkType();
+    ASSERT_EQ(WorkList()->count(), 5);
+    for (const int Param73 : {0, 1}) {
+        SCOPED_TRACE(Param73);
+        WorkList()->setCurrentRow(2);
+        ClickPrev(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
+        SetModelParam73(Param73);
+        Click(FindControl<QPushButton>(*ShownPage(*Window), "btnCheckConnection"));
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+        QStringList Expected = FourItems;
+        if (Param73 > 0)
+            Expected.append(QStringLiteral("Настройка связи с ОФД"));
+        EXPECT_EQ(Items(WorkList()), Expected);
+        EXPECT_EQ(Controller().RegParams.OFDEnabled, Param73 > 0);
+        EXPECT_EQ(WorkList()->currentRow(), 0);
+    }
+}
+
 TEST(EnterSerial, ZeroSerialMeansNone)
 {
     struct TCase
@@ -303,6 +328,27 @@ TEST_F(TWorkTypePages, SerialAlreadySetDisablesTheEditAndWritesNothing)
     EXPECT_FALSE(LogHas(QStringLiteral("SetSerialNumber")));
     EXPECT_EQ(RegisterSerial(), "0020000123");
     EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
+TEST_F(TWorkTypePages, SerialPageFollowsTheRegisterOnEveryVisit)
+{
+    // One session, three registers in turn: with a serial number, without one, with one.
+    OpenAtWorkType();
+    for (const bool Entered : {true, false, true}) {
+        SCOPED_TRACE(Entered);
+        SetSerial(Entered ? QStringLiteral("0020000123") : QString());
+        WorkList()->setCurrentRow(0);
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
+        EXPECT_EQ(EnteredLabel()->isVisible(), Entered);
+        EXPECT_EQ(SerialEdit()->isEnabled(), !Entered);
+        EXPECT_EQ(SerialEdit()->palette().color(QPalette::Base),
+                  QApplication::palette().color(Entered ? QPalette::Button : QPalette::Base));
+        EXPECT_EQ(SerialEdit()->hasFocus(), !Entered);
+        ClickPrev(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+    }
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
 
