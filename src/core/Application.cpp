@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
@@ -20,6 +21,10 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // (the C locale) gets the Russian formats the program's texts are written for.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The program speaks Russian whatever the user's locale, and so do Qt's standard dialogs,
+    // buttons and menus (Debian's qt6-translations-l10n). Without the file they stay English.
+    if (FQtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&FQtTranslator);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
