@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Version.h"
+#include "device/SessionLog.h"
 #include "device/untDriver.h"
 
 #include <QCloseEvent>
@@ -210,6 +211,9 @@ void TfmMain::ShowPage(int AIndex)
     if (AIndex == FIndex)
         return;
     TParamPage *Page = FPages->Items(AIndex);
+    LogSession(QStringLiteral("[страница] ") + Page->Caption() + QStringLiteral(" (")
+               + QLatin1String(Page->metaObject()->className()) + u')');
+    FlushSessionLog();
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
