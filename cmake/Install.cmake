@@ -6,6 +6,8 @@ set(WIZARD_PACKAGE fiscal-wizard)
 set(WIZARD_MAINTAINER "Разработчики мастера фискализации <maintainers@fiscalwizard.example>")
 set(data ${CMAKE_SOURCE_DIR}/data)
 
+# The program names its menu entry and icon by this id.
+target_compile_definitions(FiscalWizard PRIVATE APP_ID="${WIZARD_APP_ID}")
 install(TARGETS FiscalWizard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (the package) also loses the sections Debian's own strip removes.
 install(CODE "if(CMAKE_INSTALL_DO_STRIP)
