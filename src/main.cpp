@@ -28,6 +28,7 @@ int main(int argc, char **argv)
     // The menu entry and the icon of the installed program.
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID)));
+    App.CloseOnTerminationSignals();
     OpenSessionLog(DefaultSessionLogFolder());
     LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
     // The built-in virtual register is the driver; --bench FILE describes its bench.

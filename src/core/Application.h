@@ -11,6 +11,9 @@ class TApplication : public QApplication
 public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
+    // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
+    // so that the program ends the ordinary way: searches stopped, bench and log written.
+    void CloseOnTerminationSignals();
 
 private:
     // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
