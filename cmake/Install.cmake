@@ -18,6 +18,7 @@ install(FILES ${data}/${WIZARD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${data}/${WIZARD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data}/icons/scalable/${WIZARD_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The PNGs are made from the SVG: rsvg-convert -w N -h N (librsvg2-bin).
 foreach(size 48x48 256x256)
   install(FILES ${data}/icons/${size}/${WIZARD_APP_ID}.png
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)

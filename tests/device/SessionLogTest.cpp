@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -322,6 +324,41 @@ TEST_F(TSessionLogTest, AFailedWriteStopsNothing)
     LogSession(QStringLiteral("снова"));
     EXPECT_EQ(Lines().size(), 1);
     EXPECT_TRUE(SessionLogError().isEmpty());
+}
+
+// Search threads log through driver objects of their own while the user-interface thread logs
+// its own events: no line is lost or mixed with another.
+TEST_F(TSessionLogTest, ThreadsLogSideBySide)
+{
+    constexpr int Threads = 4;
+    constexpr int Calls = 50;
+    std::vector<std::thread> Workers;
+    for (int T = 0; T < Threads; ++T) {
+        Workers.emplace_back([] {
+            auto D = CreateOrmel();
+            SetSerialConnection(*D, 4, 115200); // an empty port: "no answer" at once on this bench scale
+            for (int I = 0; I < Calls; ++I) {
+                D->SetModelParamNumber(I);
+                D->ReadModelParamValue();
+            }
+        });
+    }
+    for (int I = 0; I < Calls; ++I)
+        LogSession(QStringLiteral("[страница] %1").arg(I));
+    for (auto &W : Workers)
+        W.join();
+    const QStringList All = Lines();
+    static const QRegularExpression Call(
+        QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Page(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[страница\] \d+$)"));
+    int CallLines = 0;
+    int PageLines = 0;
+    for (const QString &Line : All) {
+        CallLines += Call.match(Line).hasMatch() ? 1 : 0;
+        PageLines += Page.match(Line).hasMatch() ? 1 : 0;
+    }
+    EXPECT_EQ(CallLines, Threads * Calls);
+    EXPECT_EQ(PageLines, Calls);
 }
 
 // Receives what QDesktopServices would open: nothing is launched in a test.
