@@ -15,4 +15,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF 
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
 (cd "$build_dir" && cpack -G DEB >/dev/null)
-ls "$PWD/$build_dir"/fiscal-wizard_*.deb
+ls "$(cd "$build_dir" && pwd)"/fiscal-wizard_*.deb
