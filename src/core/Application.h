@@ -3,6 +3,7 @@
 // the window goes on running.
 
 #include <QApplication>
+#include <QTranslator>
 
 class TApplication : public QApplication
 {
@@ -10,6 +11,13 @@ class TApplication : public QApplication
 public:
     TApplication(int &argc, char **argv);
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
+    // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
+    // so that the program ends the ordinary way: searches stopped, bench and log written.
+    void CloseOnTerminationSignals();
+
+private:
+    // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
+    QTranslator FQtTranslator;
 };
 
 // Initialises the component model for the calling thread. This platform has none, so there

@@ -1,8 +1,10 @@
 #include "core/Dialogs.h"
 
 #include "core/Exceptions.h"
+#include "device/SessionLog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -32,11 +34,60 @@ QString RunFileDialog(QFileDialog::AcceptMode AMode, const QString &ATitle, cons
         return QString();
     return Dialog.selectedFiles().constFirst();
 }
+
+IDialogs &Installed()
+{
+    return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
+}
+
+QString FileAnswer(const QString &AFileName)
+{
+    return AFileName.isEmpty() ? QStringLiteral("отменено") : QDir::toNativeSeparators(AFileName);
+}
+
+// Every message and file dialog goes to the session log, whichever dialogs are installed.
+class TLoggedDialogs : public IDialogs
+{
+public:
+    void ShowError(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[ошибка] ") + SessionLogOneLine(AText));
+        // Written before the box waits for the user: the reason stays also if the wizard is
+        // killed meanwhile.
+        FlushSessionLog();
+        Installed().ShowError(AText, ATitle);
+    }
+    void ShowInformation(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[информация] ") + SessionLogOneLine(AText));
+        Installed().ShowInformation(AText, ATitle);
+    }
+    void ShowPlain(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[сообщение] ") + SessionLogOneLine(AText));
+        Installed().ShowPlain(AText, ATitle);
+    }
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override
+    {
+        const QString Result = Installed().OpenFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
+        LogSession(QStringLiteral("[открыть файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        return Result;
+    }
+    QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override
+    {
+        const QString Result = Installed().SaveFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
+        LogSession(QStringLiteral("[сохранить файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        return Result;
+    }
+};
+TLoggedDialogs LoggedDialogs;
 } // namespace
 
 IDialogs &Dialogs()
 {
-    return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
+    return LoggedDialogs;
 }
 
 void SetDialogs(IDialogs *ADialogs)

@@ -37,7 +37,8 @@ public:
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
 };
 
-// The dialogs in force; the Qt ones unless a test installed others.
+// The dialogs in force (the Qt ones unless a test installed others); every message and file
+// dialog also goes to the session log.
 IDialogs &Dialogs();
 // Installs ADialogs (not owned); nullptr brings back the Qt dialogs.
 void SetDialogs(IDialogs *ADialogs);

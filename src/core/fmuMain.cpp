@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Version.h"
+#include "device/SessionLog.h"
 #include "device/untDriver.h"
 
 #include <QCloseEvent>
@@ -230,6 +231,9 @@ void TfmMain::ShowPage(int AIndex)
     if (QWidget *Focused = QApplication::focusWidget(); Focused && isAncestorOf(Focused))
         Focused->clearFocus();
     TParamPage *Page = FPages->Items(AIndex);
+    LogSession(QStringLiteral("[страница] ") + Page->Caption() + QStringLiteral(" (")
+               + QLatin1String(Page->metaObject()->className()) + u')');
+    FlushSessionLog();
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();

@@ -139,6 +139,7 @@ protected:
 
 // Makes a new driver object; throws when no driver is installed. The program installs the
 // virtual register's factory at start-up; a driver for real hardware would install its own.
+// While the session log is open the object comes wrapped in a TLoggedOrmel.
 using TOrmelFactory = std::function<std::unique_ptr<TOrmel>()>;
 void SetOrmelFactory(TOrmelFactory AFactory);
 std::unique_ptr<TOrmel> CreateOrmel();

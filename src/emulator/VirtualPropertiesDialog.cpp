@@ -1,11 +1,16 @@
 #include "emulator/VirtualPropertiesDialog.h"
 
+#include "core/Dialogs.h"
+#include "device/SessionLog.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,6 +102,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
+    Main->addWidget(SessionLogGroup());
     Main->addWidget(Buttons);
     resize(900, 520);
 
@@ -137,6 +144,38 @@ QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const Q
                  .arg(R.FN.Serial, FNStateText(R.FN.State))
                  .arg(R.FN.LastDocument)
                  .arg(R.FN.Unsent);
+}
+
+QWidget *TfmVirtualProperties::SessionLogGroup()
+{
+    auto *Group = new QGroupBox(QStringLiteral("Журнал сеанса"), this);
+    auto *Layout = new QGridLayout(Group);
+    auto *Folder = new QLineEdit(Group);
+    Folder->setObjectName(QStringLiteral("edtLogFolder"));
+    Folder->setReadOnly(true);
+    auto *Open = new QPushButton(QStringLiteral("Открыть папку"), Group);
+    Open->setObjectName(QStringLiteral("btnOpenLogFolder"));
+    Open->setAutoDefault(false);
+    const QString Path = SessionLogFolder();
+    Folder->setText(Path.isEmpty() ? QStringLiteral("журнал не ведется") : QDir::toNativeSeparators(Path));
+    Open->setEnabled(!Path.isEmpty());
+    connect(Open, &QPushButton::clicked, this, [Path] {
+        // What the wizard did up to now is in the files when the folder opens.
+        FlushSessionLog();
+        QDir().mkpath(Path);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
+            ShowErrorBox(QStringLiteral("Не удается открыть папку журнала ") + QDir::toNativeSeparators(Path));
+    });
+    Layout->addWidget(new QLabel(QStringLiteral("Папка:"), Group), 0, 0);
+    Layout->addWidget(Folder, 0, 1);
+    Layout->addWidget(Open, 0, 2);
+    if (!SessionLogError().isEmpty()) {
+        auto *Error = new QLabel(SessionLogError(), Group);
+        Error->setObjectName(QStringLiteral("lblLogError"));
+        Error->setWordWrap(true);
+        Layout->addWidget(Error, 1, 1, 1, 2);
+    }
+    return Group;
 }
 
 void TfmVirtualProperties::ShowRegister(int ARow)

@@ -1,6 +1,6 @@
 #pragma once
-// The driver's own settings dialog: the connection settings of the driver object and the bench
-// with each register's state and paper tape.
+// The driver's own settings dialog: the connection settings of the driver object, the bench
+// with each register's state and paper tape, and the session log's folder.
 
 #include "emulator/VirtualBench.h"
 
@@ -27,6 +27,8 @@ public:
     void accept() override;
 
 private:
+    // The session log's folder and a button that opens it.
+    QWidget *SessionLogGroup();
     void ShowRegister(int ARow);
     void UpdateControls();
 

@@ -79,7 +79,12 @@ public:
     }
     // "Далее >" with the keyboard, as a person would.
     void PressEnter() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_Return); }
-    void Next() { Click("btnNext"); }
+    void Next()
+    {
+        if (BeforeNext)
+            BeforeNext();
+        Click("btnNext");
+    }
     void Type(const char *AEdit, const QString &AText)
     {
         auto *Edit = Control<QLineEdit>(AEdit);
@@ -211,6 +216,8 @@ public:
         VirtualBench().ClearLog();
     }
 
+    // Runs before every press of "Далее >" through Next() (the screenshots grab each page so).
+    std::function<void()> BeforeNext;
     TScriptedDialogs Dialogs;
     std::unique_ptr<TfmMain> Window;
     QTemporaryDir Dir;
