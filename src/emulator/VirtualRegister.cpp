@@ -687,8 +687,13 @@ int TVirtualOrmel::WriteTable()
                 return BadValue;
             Value = Logic::CodePageText(FValueOfFieldString);
         } else {
-            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max)
-                return IsFFDField(C.R(), FTableNumber, FFieldNumber) ? FFDNotSupported : BadValue;
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
+                if (IsFFDField(C.R(), FTableNumber, FFieldNumber))
+                    return FFDNotSupported;
+                if (FTableNumber == C.R().RealTable(18) && FFieldNumber == 5)
+                    return BadTaxSystem; // bits the tax table does not define
+                return BadValue;
+            }
             Value = qint64(FValueOfFieldInteger);
         }
         Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
