@@ -297,7 +297,11 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
             const int Rate = FConnectionType == 6 ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
             const qint64 Ms = VirtualCommandTime(Method, Call.TextBytes, Rate, Call.PrintedLines, Code == Ok);
             TDeviceWait Waiting(qint64(double(Ms) * D->Scale));
-            Call.Wait(Ms);
+            // A wait far shorter than the system's timer moves the bench clock on instead.
+            if (D->RealDuration(Ms) < std::chrono::microseconds(500))
+                D->SimBase += Ms;
+            else
+                Call.Wait(Ms);
         }
     } else {
         Entry.Args = AArgs(nullptr);
