@@ -2,11 +2,13 @@
 
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
+#include "device/untDriver.h"
 
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <sys/socket.h>
@@ -41,6 +43,20 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // buttons and menus (Debian's qt6-translations-l10n). Without the file they stay English.
     if (FQtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&FQtTranslator);
+    // The wizard's driver calls are synchronous: a long one shows the wait cursor.
+    SetDeviceWaitHandler([](bool AWaiting) {
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (AWaiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetDeviceWaitHandler(nullptr);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

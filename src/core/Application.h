@@ -10,6 +10,7 @@ class TApplication : public QApplication
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
     // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
     // so that the program ends the ordinary way: searches stopped, bench and log written.

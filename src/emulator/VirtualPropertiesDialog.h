@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class TVirtualOrmel;
 
@@ -31,6 +32,8 @@ private:
     QWidget *SessionLogGroup();
     void ShowRegister(int ARow);
     void UpdateControls();
+    // Restarts the register chosen in the list, as its power button would.
+    void RestartRegister();
 
     TVirtualOrmel &FDriver;
     QStringList FRegisterIds;
@@ -41,6 +44,7 @@ private:
     QLineEdit *edtAddress;
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
+    QPushButton *btnRestart;
     QPlainTextEdit *memTape;
 };
 

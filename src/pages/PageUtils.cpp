@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/untController.h"
+#include "registration/RegCodes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,6 +16,11 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
     const QPalette &Standard = QApplication::palette();
     Palette.setColor(QPalette::Base, AEnable ? Standard.color(QPalette::Base) : Standard.color(QPalette::Button));
     AEdit->setPalette(Palette);
+}
+
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret)
+{
+    CheckStorableText(AName, AEdit->text(), ASecret);
 }
 
 void SetDigitsOnly(QLineEdit *AEdit)

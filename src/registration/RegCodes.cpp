@@ -2,6 +2,8 @@
 
 #include "core/Exceptions.h"
 
+#include <QStringDecoder>
+
 #include <iterator>
 
 namespace {
@@ -57,4 +59,95 @@ bool IsValidINN(const QString &AINN)
         return DigitValue(AINN, 10) == INNCheckDigit(11, AINN)
             && DigitValue(AINN, 11) == INNCheckDigit(12, AINN);
     return false;
+}
+
+namespace {
+
+quint16 Crc16Ccitt(const QByteArray &AData)
+{
+    quint16 Crc = 0xFFFF;
+    for (char C : AData) {
+        Crc ^= quint16(quint8(C)) << 8;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 0x8000) ? quint16((Crc << 1) ^ 0x1021) : quint16(Crc << 1);
+    }
+    return Crc;
+}
+
+QString ZeroPadded(const QString &AText, int AWidth)
+{
+    return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
+}
+
+bool IsAsciiDigits(const QString &AText)
+{
+    for (QChar C : AText)
+        if (C < u'0' || C > u'9')
+            return false;
+    return !AText.isEmpty();
+}
+
+} // namespace
+
+QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial)
+{
+    const QString Text = ZeroPadded(AOrderNumber, 10) + ZeroPadded(AINN, 12) + ZeroPadded(ASerial, 20);
+    return QStringLiteral("%1").arg(Crc16Ccitt(Text.toLatin1()), 6, 10, QLatin1Char('0'));
+}
+
+bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    if (ARNM.size() != 16 || !IsAsciiDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
+        return false;
+    return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
+}
+
+bool IsWindows1251Char(char32_t ACode)
+{
+    if (ACode < 0x80)
+        return true;
+    // The upper half of the code page, as Unicode characters.
+    static const QString Upper = [] {
+        char Bytes[128] = {};
+        int Count = 0;
+        for (int B = 0x80; B <= 0xFF; ++B)
+            if (B != 0x98) // the one byte the code page leaves undefined
+                Bytes[Count++] = char(B);
+        QStringDecoder Decoder("windows-1251");
+        return QString(Decoder.decode(QByteArrayView(Bytes, Count)));
+    }();
+    return ACode <= 0xFFFF && Upper.contains(QChar(char16_t(ACode)));
+}
+
+qsizetype UnstorableCharIndex(const QString &AText)
+{
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const char32_t Code = AText.at(I).unicode();
+        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029
+            || !IsWindows1251Char(Code))
+            return I;
+    }
+    return -1;
+}
+
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret)
+{
+    const qsizetype Index = UnstorableCharIndex(AText);
+    if (Index < 0)
+        return;
+    if (ASecret)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ (знак ")
+                        + QString::number(Index + 1) + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
+    char32_t Code = AText.at(Index).unicode();
+    qsizetype Length = 1;
+    if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {
+        Code = QChar::surrogateToUcs4(AText.at(Index), AText.at(Index + 1));
+        Length = 2;
+    }
+    // A visible character is shown as well as its number; controls and separators by number only.
+    const QString Shown = QChar::isPrint(Code) && !QChar::isSpace(Code) ? AText.mid(Index, Length) : QString();
+    const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
+    throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
+                    + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')
+                    + QStringLiteral(": ККТ и файлы отчетов не могут его сохранить"));
 }

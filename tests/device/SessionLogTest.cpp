@@ -8,6 +8,7 @@
 #include "device/untDriver.h"
 #include "emulator/VirtualPropertiesDialog.h"
 #include "emulator/VirtualRegister.h"
+#include "support/BenchData.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -101,7 +102,7 @@ TEST_F(TSessionLogTest, EveryDriverObjectIsLoggedWhileTheLogIsOpen)
 
 TEST_F(TSessionLogTest, ALineACallWithTimeArgumentsResultDurationAndOutputs)
 {
-    CreateDriver();
+    CreateAdminDriver();
     SetSerialConnection(*Driver, 3, 115200);
     EXPECT_EQ(ReadTableStr(18, 1, 1).size(), 10);
     VirtualBench().InjectFault(QStringLiteral("ReadTable"), 93);
@@ -119,7 +120,8 @@ TEST_F(TSessionLogTest, ALineACallWithTimeArgumentsResultDurationAndOutputs)
     EXPECT_EQ(DriverCalls(),
               QStringList({
                   // The call's own inputs, then the other properties set since the previous call.
-                  "ReadModelParamValue ModelParamNumber=72 OFDExchangeSuspended=true ConnectionType=0 ProtocolType=0 "
+                  "ReadModelParamValue ModelParamNumber=72 OFDExchangeSuspended=true SysAdminPassword=*** Password=*** "
+                  "ConnectionType=0 ProtocolType=0 "
                   "ComNumber=3 BaudRate=6 Timeout=1000 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
                   "ReadTable TableNumber=14 RowNumber=1 FieldNumber=1 -> 0 (Ошибок нет), N мс; ValueOfFieldString=\""
                       + Serial + "\"",
@@ -219,6 +221,7 @@ TEST_F(TSessionLogTest, ValuesAndMasking)
         {
             auto D = CreateOrmel();
             SetSerialConnection(*D, 3, 115200);
+            SetAdminPassword(*D, BenchAdminPassword);
             C.Calls(*D);
         }
         const QStringList Calls = DriverCalls();

@@ -1,6 +1,7 @@
 // The network pages: link choice, the Ethernet, WiFi and RNDIS settings written into the
 // register's tables (checked against the command log), and the LAN check pages.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -57,9 +58,16 @@ protected:
         Dialogs.Clear();
         FreshBench();
         Window = MakeMainWindow();
-        CreateDriver();
+        CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
-        SetAdminPassword(*Driver, 30);
+        // The user restarts the register when the settings page asks for it and waits until it
+        // is up (here by moving the bench clock on: some tests run in real time).
+        Dialogs.OnMessage([](const TShownMessage &AMessage) {
+            if (AMessage.Text.contains(QStringLiteral("Перезагрузите устройство"))) {
+                VirtualBench().RestartRegister(Reg);
+                VirtualBench().AdvanceTime(VirtualRestartMs);
+            }
+        });
     }
 
     // "Далее >" as if ASource were the displayed page: its Next names the page to show.
@@ -273,6 +281,33 @@ TEST_F(NetworkPagesTest, EthernetWithStaticAddressWritesEveryOctetAndTheDNS)
     EXPECT_EQ(Controller().IP, QStringLiteral("10.0.0.15"));
     EXPECT_EQ(Controller().TCPPort, 8000);
     EXPECT_TRUE(IsShown(*Window, &TfmCheckEthernet::staticMetaObject));
+}
+
+TEST_F(NetworkPagesTest, WiFiNamesAndPasswordsOutsideTheCodePageAreRefusedBeforeAnyWrite)
+{
+    OpenSettings(1);
+    ASSERT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    const struct
+    {
+        QString SSID, Password, Error;
+    } Cases[] = {
+        {QStringLiteral("Кафе ☕"), QStringLiteral("пароль"),
+         "Поле \"Точка доступа WiFi\" содержит недопустимый символ «☕» (U+2615)" + Tail},
+        // The password is not shown, not even the one character.
+        {QStringLiteral("Кафе"), QStringLiteral("pässwörd"), "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
+    };
+    for (const auto &C : Cases) {
+        Find<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
+        Find<QLineEdit>("edtWiFiPass")->setText(C.Password);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        ClickNext(*Window);
+        EXPECT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+        ASSERT_EQ(Dialogs.Errors().size(), 1);
+        EXPECT_EQ(Dialogs.Errors()[0], C.Error + u'.');
+        EXPECT_TRUE(Writes().isEmpty());
+    }
 }
 
 TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)

@@ -1,6 +1,7 @@
 // The device search page: every port searched at once, the registers found listed, and the
 // shared driver set to the one the user goes on with.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -249,6 +250,7 @@ TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone
     VirtualBench().SetTimeScale(20);
     std::unique_ptr<TOrmel> Holder = CreateOrmel();
     SetSerialConnection(*Holder, 1, 115200);
+    SetAdminPassword(*Holder, BenchAdminPassword);
     ASSERT_EQ(Holder->GetECRStatus(), 0);
     OpenSearch();
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList(QStringLiteral("Поиск: 115200")); }));
