@@ -60,6 +60,16 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Поле доступно только для чтения");
     case PaperOut:
         return QStringLiteral("Нет чековой ленты");
+    case FNNoChangeReasons:
+        return QStringLiteral("Не указаны причины изменения сведений о ККТ");
+    case FNNoNewFNReason:
+        return QStringLiteral("Не указана причина «Замена ФН» при замене ФН");
+    case FNNewFNReasonKept:
+        return QStringLiteral("Причина «Замена ФН» указана без замены ФН");
+    case FNNoFFDReason:
+        return QStringLiteral("Не указана причина «Изменение версии ФФД»");
+    case FNBadConditions:
+        return QStringLiteral("Некорректные признаки условий применения ККТ");
     default:
         break;
     }

@@ -741,8 +741,9 @@ int TVirtualOrmel::FNBeginRegistrationReport()
 int TVirtualOrmel::FNSendTag()
 {
     const QString Args = QStringLiteral("Tag=%1 Type=%2 ").arg(FTagNumber).arg(FTagType)
-                         + (FTagType == 7 ? QStringLiteral("S=") + FTagValueStr
-                                          : QStringLiteral("I=") + QString::number(FTagValueInt));
+                         + (FTagType == 7   ? QStringLiteral("S=") + FTagValueStr
+                            : FTagType == 5 ? QStringLiteral("I=") + QString::number(quint32(FTagValueInt))
+                                            : QStringLiteral("I=") + QString::number(FTagValueInt));
     return Run("FNSendTag", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
         TVirtualFiscalStorage &FN = C.R().FN;
         if (!FN.ReportOpen)
@@ -753,6 +754,8 @@ int TVirtualOrmel::FNSendTag()
             if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
                 return FNBadTag;
             FN.PendingTags.insert(FTagNumber, FTagValueStr);
+        } else if (FTagType == 5) { // a set of 32 bits
+            FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
         } else {
             if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
                 return FNBadTag;
@@ -826,7 +829,8 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     if (AReregistration) {
         if (FN.State != TFNState::Registered)
             return FNWrongState;
-        if (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4)
+        // The later formats give the reasons as tag 1205 instead (CheckFormatTags).
+        if (!Logic::HasChangeReasonSet(R) && (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4))
             return BadParameter;
     } else {
         if (FReportTypeInt != 0 && FReportTypeInt != 1)
@@ -842,6 +846,9 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
         return FNBadINN;
     if (!IsDigits(RNM) || RNM.size() > 20)
         return FNBadRNM;
+    QMap<int, QVariant> FormatTags;
+    if (const int Code = Logic::CheckFormatTags(R, FReportTypeInt, FWorkMode, FN.PendingTags, &FormatTags))
+        return Code;
 
     TVirtualDocument &D = NewDocument(C, AReregistration ? TVirtualDocument::Reregistration
                                                          : TVirtualDocument::Registration);
@@ -852,6 +859,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     D.WorkMode = FWorkMode;
     D.ReasonCode = FRegistrationReasonCode;
     D.Tags = FN.PendingTags;
+    D.Tags.insert(FormatTags);
     FN.PendingTags.clear();
     FN.ReportOpen = false;
     FN.State = TFNState::Registered;

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QStringList>
 
 TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
 {
@@ -25,8 +26,7 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     cbbFFD = new QComboBox(this);
     cbbFFD->setObjectName(QStringLiteral("cbbFFD"));
     cbbFFD->setEditable(false);
-    for (const TCodeInfo &Info : FFDCodes)
-        cbbFFD->addItem(Info.ListItem.toString());
+    SetItems(0);
     cbbFFD->setCurrentIndex(0);
     cbbFFD->setGeometry(150, 50, 260, 24);
 
@@ -37,10 +37,31 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     lblInfo->setGeometry(20, 96, 690, 60);
 }
 
+void TfmFFD::SetItems(uint32_t AVersions)
+{
+    // The item index is the code, so the list is a run of codes from 0.
+    QStringList Items;
+    for (const TCodeInfo &Info : FFDCodes) {
+        if (Info.Code >= FFDAlwaysListed && !(AVersions >> Info.Code & 1))
+            break;
+        Items.append(Info.ListItem.toString());
+    }
+    QStringList Current;
+    for (int I = 0; I < cbbFFD->count(); ++I)
+        Current.append(cbbFFD->itemText(I));
+    if (Items == Current)
+        return;
+    const int Previous = cbbFFD->currentIndex();
+    cbbFFD->clear();
+    cbbFFD->addItems(Items);
+    cbbFFD->setCurrentIndex(Previous >= 0 && Previous < cbbFFD->count() ? Previous : 0);
+}
+
 void TfmFFD::FormShow()
 {
     TDisconnectGuard Guard;
     const int Code = ReadFFDVersion();
+    SetItems(ReadFFDVersions());
     if (Code >= 0 && Code < cbbFFD->count())
         cbbFFD->setCurrentIndex(Code);
     CheckDriverResult(Driver->GetECRStatus());

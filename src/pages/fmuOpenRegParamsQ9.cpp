@@ -6,6 +6,7 @@
 #include "files/ParamFileReader.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
+#include "registration/RegCodes.h"
 
 #include <QLabel>
 
@@ -29,8 +30,17 @@ void TfmOpenRegParamsQ9::Next()
         return;
     TRegParams &Params = Controller().RegParams;
     ReadRegParamsFile(Params, FileName);
-    if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0)
+    if (!Params.FirstTime && FFDHasChangeReasons(Params.FFD)) {
+        // These formats take the set of reasons in place of the one code.
+        if (ChosenBits(Params.ChangeReasons) == 0)
+            throw Exception(QStringLiteral("Не найден параметр \"") + ChangeReasonsFileWord.toString()
+                            + u'"');
+        const QString Problem = ChangeReasonsProblem(Params);
+        if (!Problem.isEmpty())
+            throw Exception(Problem);
+    } else if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0) {
         throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
+    }
     TDisconnectGuard Guard;
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();

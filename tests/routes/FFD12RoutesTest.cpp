@@ -1,0 +1,363 @@
+// Registrations in ФФД 1.2 walked through the real main window: a register of a model that
+// reports ФФД 1.1 and 1.2 in the place of the bench's TCP register.
+#include "RouteHarness.h"
+
+#include "registration/RegReport.h"
+
+#include <QScrollArea>
+
+namespace {
+// The tags of the format the registration report carries.
+constexpr int TagChangeReasons = 1205;
+constexpr int TagFFDVersion = 1209;
+constexpr int TagUsageConditions = 1290;
+
+// A line of the result page: the label, blanks and the value at the right edge of 48 characters.
+QString Right(const QString &ALabel, const QString &AValue)
+{
+    return ALabel + QString(qMax(1, 48 - int(ALabel.size() + AValue.size())), u' ') + AValue;
+}
+
+uint32_t Bits(std::initializer_list<int> ABits)
+{
+    uint32_t Value = 0;
+    for (int Bit : ABits)
+        Value |= uint32_t(1) << Bit;
+    return Value;
+}
+} // namespace
+
+class TFFD12Routes : public TRouteTest
+{
+protected:
+    void SetUp() override
+    {
+        TRouteTest::SetUp();
+        VirtualBench().SetCurrentDateTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+        TVirtualRegister R = MakeVirtualRegister(TcpRegister, VirtualModelFFD12);
+        R.Serial = QStringLiteral("0123456789");
+        R.FN.Serial = QStringLiteral("9999078900012345");
+        R.TcpAddress = QStringLiteral("127.0.0.1");
+        R.TcpPort = 7778;
+        VirtualBench().AddRegister(R);
+    }
+
+    static int Fiscal() { return VirtualBench().Register(TcpRegister).RealTable(18); }
+    static TVirtualDocument LastDocument()
+    {
+        const TVirtualFiscalStorage FN = VirtualBench().FiscalStorage(TcpRegister);
+        return FN.Documents.isEmpty() ? TVirtualDocument() : FN.Documents.last();
+    }
+    QCheckBox *Box(const char *AName) const
+    {
+        auto *Found = Control<QCheckBox>(AName);
+        EXPECT_NE(Found, nullptr) << AName;
+        return Found;
+    }
+
+    // The data pages with ФФД 1.2 chosen, to the tax-system and work-mode page; the ФФД page
+    // shows the register's version first, the ИНН page takes a new ИНН when ATypeINN.
+    void FillToWorkMode(bool ATypeINN, int ARegisterFFD)
+    {
+        ASSERT_EQ(Shown(), "TfmSelectClientType");
+        Next();
+        ASSERT_EQ(Shown(), "TfmFFD");
+        auto *List = Control<QComboBox>("cbbFFD");
+        ASSERT_EQ(List->count(), 5);
+        EXPECT_EQ(List->itemText(0), "0.  ФФД 1.0 beta");
+        EXPECT_EQ(List->itemText(1), "1.  ФФД 1.0 New ");
+        EXPECT_EQ(List->itemText(2), "2.  ФФД 1.05");
+        EXPECT_EQ(List->itemText(3), "3.  ФФД 1.1");
+        EXPECT_EQ(List->itemText(4), "4.  ФФД 1.2");
+        EXPECT_EQ(List->currentIndex(), ARegisterFFD);
+        List->setCurrentIndex(4);
+        Next();
+        ASSERT_EQ(Shown(), "TfmOFDParams");
+        Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
+        Type("edtOFDPort", QStringLiteral("7777"));
+        Type("edtOFDName", QStringLiteral("ООО \"Оператор\""));
+        Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
+        Type("edtINNOFD", QStringLiteral("7704211201"));
+        Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+        Next();
+        ASSERT_EQ(Shown(), "TfmUserParams");
+        Type("edtUser", QStringLiteral("ООО \"Ромашка\""));
+        Type("edtOperator", QStringLiteral("Иванов И.И."));
+        Type("edtAddress", QStringLiteral("г. Москва, ул. Ленина, д. 1"));
+        Type("edtPaymentPlace", QStringLiteral("Магазин"));
+        Type("edtSenderEmail", QStringLiteral("kassa@example.ru"));
+        Next();
+        ASSERT_EQ(Shown(), "TfmINN");
+        if (ATypeINN) {
+            Type("edtINN", QStringLiteral("7707083893"));
+            Type("edtRNM", QStringLiteral("0000000001012345"));
+        }
+        Next();
+        ASSERT_EQ(Shown(), "TfmWorkMode");
+        for (const char *Name : {"chkTax0", "chkTax2", "chkTax3", "chkTax4", "chkTax5"})
+            Box(Name)->setChecked(false);
+        Box("chkTax1")->setChecked(true);
+        EXPECT_TRUE(Control<QScrollArea>("scrFFD12")->isVisible());
+    }
+
+    // Registered before in ФФД 1.05 with excise goods kept by the register, as an earlier run
+    // of the wizard on this register would have left it.
+    static void RegisterIn105()
+    {
+        VirtualBench().SetTableValue(TcpRegister, Fiscal(), 1, 17, qint64(Bits({6})));
+        CreateDriver();
+        SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
+        TRegParams P;
+        P.FirstTime = true;
+        P.OFDEnabled = true;
+        P.INN = QStringLiteral("7707083893");
+        P.RNM = QStringLiteral("0000000001012345");
+        P.User = QStringLiteral("ООО \"Ромашка\"");
+        P.Cashier = QStringLiteral("Иванов");
+        P.Address = QStringLiteral("Москва");
+        P.TaxSystem = 2;
+        P.FFD = 2;
+        P.OFDServer = QStringLiteral("ofd.example.ru");
+        P.OFDPort = 7777;
+        P.PayPlace = QStringLiteral("Магазин");
+        P.SenderEmail = QStringLiteral("kassa@example.ru");
+        WriteRegParams(P);
+        Driver->Disconnect();
+        FreeDriver();
+        VirtualBench().ClearLog();
+    }
+};
+
+TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
+{
+    ConnectOverTcp();
+    Choose("listBox", 0);
+    Next();
+    ASSERT_EQ(Shown(), "TfmEnterSerial");
+    Next();
+    FillToWorkMode(true, 4); // a new register of this model comes with ФФД 1.2
+
+    // A first registration: the conditions of use, no reasons, no reason list.
+    EXPECT_TRUE(Control<QLabel>("lblUsageConditions")->isVisible());
+    EXPECT_FALSE(Control<QLabel>("lblChangeReasons")->isVisible());
+    EXPECT_FALSE(Control<QComboBox>("cbReasonCode")->isVisible());
+    EXPECT_EQ(Box("chkCondition8")->text(), "Маркированные товары");
+    for (const char *Name : {"chkCondition1", "chkCondition6", "chkCondition8", "chkCondition10",
+                             "chkCondition11", "chkCondition12", "chkCondition13"})
+        EXPECT_FALSE(Box(Name)->isChecked()) << Name;
+    Box("chkCondition8")->setChecked(true);  // marked goods
+    Box("chkCondition6")->setChecked(true);  // excise goods
+    Box("chkWorkMode3")->setChecked(true);   // services: the register adds it to tag 1290
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    const QStringList Preview = MemoLines();
+    EXPECT_TRUE(Preview.contains(QStringLiteral(" [Маркированные товары]")));
+    EXPECT_TRUE(Preview.contains(QStringLiteral("Версия ФФД:") + QString(13, u' ') + QStringLiteral(": ФФД 1.2")));
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+
+    // What the register recorded.
+    const TVirtualDocument Doc = LastDocument();
+    EXPECT_EQ(Doc.Kind, TVirtualDocument::Registration);
+    EXPECT_EQ(Doc.ReportType, 0);
+    EXPECT_EQ(Doc.WorkMode, 8);
+    EXPECT_EQ(Doc.Tags.value(TagFFDVersion).toInt(), 4);
+    EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), qint64(Bits({6, 8, 9})));
+    EXPECT_FALSE(Doc.Tags.contains(TagChangeReasons));
+    EXPECT_EQ(VirtualBench().TableValue(TcpRegister, Fiscal(), 1, 17).toLongLong(), qint64(Bits({6, 8})));
+    EXPECT_EQ(VirtualBench().TableValue(TcpRegister, 17, 1, 17).toInt(), 4);
+    EXPECT_TRUE(VirtualBench().Log(TcpRegister).contains(
+        QStringLiteral("WriteTable T=%1 R=1 F=17 I=%2").arg(Fiscal()).arg(Bits({6, 8}))));
+
+    // The report as shown, printed and saved.
+    const QStringList Expected = {
+        QStringLiteral("              ОТЧЕТ О РЕГИСТРАЦИИ"),
+        Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
+        Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
+        Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
+        Right(QStringLiteral("РНМ ККТ:"), QStringLiteral("0000000001012345")),
+        Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
+        Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
+        Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
+        Right(QStringLiteral("ИНН пользователя:"), QStringLiteral("7707083893")),
+        Right(QStringLiteral("Кассир:"), QStringLiteral("Иванов И.И.")),
+        Right(QStringLiteral("Адрес расчета:"), QStringLiteral("г. Москва, ул. Ленина, д. 1")),
+        Right(QStringLiteral("Место расчета:"), QStringLiteral("Магазин")),
+        Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
+        Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
+        Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
+        Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
+        Right(QStringLiteral("ИНН ОФД:"), QStringLiteral("7704211201")),
+        Right(QStringLiteral("Сайт ОФД:"), QStringLiteral("www.ofd.example.ru")),
+        QStringLiteral("Системы налогообложения"),
+        QStringLiteral(" [УСН доход]"),
+        QStringLiteral("Режим работы"),
+        QStringLiteral(" [Примен. в сф. услуг]"),
+        QStringLiteral("Признак агента"),
+        QStringLiteral(" Нет"),
+        QStringLiteral("Условия применения"),
+        QStringLiteral(" [Подакцизные товары]"),
+        QStringLiteral(" [Маркированные товары]"),
+    };
+    EXPECT_EQ(MemoLines(), Expected);
+    const QString Saved = Dir.filePath(QStringLiteral("Fiscalization.txt"));
+    Dialogs.QueueFileName(Saved);
+    Click("btnSave");
+    EXPECT_EQ(FileBytes(Saved), Cp1251Lines(Expected));
+    Click("btnPrintReceipt");
+    const QStringList Tape = VirtualBench().Tape(TcpRegister);
+    ASSERT_GE(Tape.size(), Expected.size() + 9);
+    EXPECT_EQ(Tape.mid(Tape.size() - Expected.size() - 9, Expected.size()), Expected);
+    EXPECT_TRUE(TakeErrors().isEmpty());
+
+    Next();
+    ASSERT_EQ(Shown(), "TfmSelectNetType");
+    Choose("listBox", 0);
+    Next();
+    ASSERT_EQ(Shown(), "TfmEthernetParams");
+    Next();
+    ASSERT_EQ(Shown(), "TfmCheckEthernet");
+    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+    Next();
+    ASSERT_EQ(Shown(), "TfmOFDExchangeState");
+    Next();
+    ASSERT_EQ(Shown(), "TfmFinalMessage");
+    Next();
+    EXPECT_EQ(Shown(), "TfmConnectDevice");
+    EXPECT_TRUE(TakeErrors().isEmpty());
+}
+
+TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillToWorkMode(false, 2);
+
+    // A re-registration: the reasons as check boxes in place of the reason list; the storage
+    // is kept, so "Замена ФН" is not for the user to choose.
+    EXPECT_FALSE(Control<QComboBox>("cbReasonCode")->isVisible());
+    EXPECT_TRUE(Control<QLabel>("lblChangeReasons")->isVisible());
+    EXPECT_EQ(Box("chkReason0")->text(), "Замена ФН");
+    EXPECT_FALSE(Box("chkReason0")->isChecked());
+    EXPECT_FALSE(Box("chkReason0")->isEnabled());
+    EXPECT_EQ(Box("chkReason21")->text(), "Изменение версии ФФД");
+    EXPECT_EQ(Box("chkReason3")->toolTip(), "Изменение адреса и (или) места установки (применения) ККТ");
+    // The register's conditions of use are offered again.
+    EXPECT_TRUE(Box("chkCondition6")->isChecked());
+
+    // Without a reason the page does not go on.
+    Next();
+    EXPECT_EQ(Shown(), "TfmWorkMode");
+    EXPECT_EQ(TakeErrors(), QStringList{"Внимание!\r\nВыберите причину изменения сведений о ККТ."});
+
+    Box("chkReason1")->setChecked(true);  // another ОФД
+    Box("chkReason21")->setChecked(true); // 1.05 to 1.2
+    Box("chkCondition11")->setChecked(true);
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+
+    const TVirtualDocument Doc = LastDocument();
+    EXPECT_EQ(Doc.Kind, TVirtualDocument::Reregistration);
+    EXPECT_EQ(Doc.ReportType, 2);
+    EXPECT_EQ(Doc.Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({1, 21})));
+    EXPECT_EQ(Doc.Tags.value(TagFFDVersion).toInt(), 4);
+    EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), qint64(Bits({6, 11})));
+    EXPECT_TRUE(VirtualBench().Log(TcpRegister).contains(
+        QStringLiteral("FNSendTag Tag=1205 Type=5 I=%1").arg(Bits({1, 21}))));
+
+    const QStringList Expected = {
+        QStringLiteral("              ОТЧЕТ О РЕГИСТРАЦИИ"),
+        Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
+        Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
+        Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
+        Right(QStringLiteral("РНМ ККТ:"), QStringLiteral("0000000001012345")),
+        Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
+        Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
+        Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
+        Right(QStringLiteral("ИНН пользователя:"), QStringLiteral("7707083893")),
+        Right(QStringLiteral("Кассир:"), QStringLiteral("Иванов И.И.")),
+        Right(QStringLiteral("Адрес расчета:"), QStringLiteral("г. Москва, ул. Ленина, д. 1")),
+        Right(QStringLiteral("Место расчета:"), QStringLiteral("Магазин")),
+        Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
+        Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
+        Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
+        QStringLiteral("Причины изменения сведений о ККТ:"),
+        QStringLiteral(" [Замена ОФД]"),
+        QStringLiteral(" [Изменение версии ФФД]"),
+        Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
+        Right(QStringLiteral("ИНН ОФД:"), QStringLiteral("7704211201")),
+        Right(QStringLiteral("Сайт ОФД:"), QStringLiteral("www.ofd.example.ru")),
+        QStringLiteral("Системы налогообложения"),
+        QStringLiteral(" [УСН доход]"),
+        QStringLiteral("Режим работы"),
+        QStringLiteral("Признак агента"),
+        QStringLiteral(" Нет"),
+        QStringLiteral("Условия применения"),
+        QStringLiteral(" [Подакцизные товары]"),
+        QStringLiteral(" [Лотереи]"),
+    };
+    EXPECT_EQ(MemoLines(), Expected);
+    const QString Saved = Dir.filePath(QStringLiteral("Fiscalization.txt"));
+    Dialogs.QueueFileName(Saved);
+    Click("btnSave");
+    EXPECT_EQ(FileBytes(Saved), Cp1251Lines(Expected));
+    EXPECT_TRUE(TakeErrors().isEmpty());
+    Next();
+    EXPECT_EQ(Shown(), "TfmSelectNetType");
+}
+
+TEST_F(TFFD12Routes, TheRegisterRefusesAChangeOfTheFormatWithoutItsReason)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillToWorkMode(false, 2);
+    Box("chkReason1")->setChecked(true);
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
+    const TVirtualFiscalStorage Before = VirtualBench().FiscalStorage(TcpRegister);
+    Next();
+    EXPECT_EQ(Shown(), "TfmFiscalizationBefore");
+    EXPECT_EQ(TakeErrors(), QStringList{"Ошибка 127, Не указана причина «Изменение версии ФФД»."});
+    const TVirtualFiscalStorage After = VirtualBench().FiscalStorage(TcpRegister);
+    EXPECT_EQ(After.Documents.size(), Before.Documents.size());
+    EXPECT_EQ(After.State, TFNState::Registered);
+    EXPECT_FALSE(After.ReportOpen);
+
+    // Back to the page, the reason added: the same registration goes through.
+    Click("btnPrev");
+    ASSERT_EQ(Shown(), "TfmWorkMode");
+    EXPECT_TRUE(Box("chkReason1")->isChecked());
+    Box("chkReason21")->setChecked(true);
+    Next();
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+    EXPECT_EQ(LastDocument().Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({1, 21})));
+}
+
+TEST_F(TFFD12Routes, ReregistrationWithANewStorageHasItsReasonTicked)
+{
+    RegisterIn105();
+    VirtualBench().ReplaceFiscalStorage(TcpRegister);
+    ConnectOverTcp();
+    Choose("listBox", 2);
+    Next();
+    FillToWorkMode(true, 2);
+    EXPECT_TRUE(Box("chkReason0")->isChecked());
+    EXPECT_FALSE(Box("chkReason0")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>("cbReasonCode")->isVisible());
+    SaveShot(*Window, QStringLiteral("WorkModeFFD12NewFN"));
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+    const TVirtualDocument Doc = LastDocument();
+    EXPECT_EQ(Doc.ReportType, 1);
+    EXPECT_EQ(Doc.Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({0})));
+    EXPECT_TRUE(MemoLines().contains(QStringLiteral(" [Замена ФН]")));
+}
