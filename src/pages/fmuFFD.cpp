@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
-#include <QStringList>
+#include <QList>
 
 TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
 {
@@ -39,22 +39,23 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
 
 void TfmFFD::SetItems(uint32_t AVersions)
 {
-    // The item index is the code, so the list is a run of codes from 0.
-    QStringList Items;
-    for (const TCodeInfo &Info : FFDCodes) {
-        if (Info.Code >= FFDAlwaysListed && !(AVersions >> Info.Code & 1))
-            break;
-        Items.append(Info.ListItem.toString());
-    }
-    QStringList Current;
+    // Each item carries its code; for the three described items it is also their index.
+    QList<int> Codes;
+    for (const TCodeInfo &Info : FFDCodes)
+        if (Info.Code < FFDAlwaysListed || (AVersions >> Info.Code & 1))
+            Codes.append(Info.Code);
+    QList<int> Current;
     for (int I = 0; I < cbbFFD->count(); ++I)
-        Current.append(cbbFFD->itemText(I));
-    if (Items == Current)
+        Current.append(cbbFFD->itemData(I).toInt());
+    if (Codes == Current)
         return;
-    const int Previous = cbbFFD->currentIndex();
+    const QVariant Previous = cbbFFD->currentData();
     cbbFFD->clear();
-    cbbFFD->addItems(Items);
-    cbbFFD->setCurrentIndex(Previous >= 0 && Previous < cbbFFD->count() ? Previous : 0);
+    for (const TCodeInfo &Info : FFDCodes)
+        if (Codes.contains(Info.Code))
+            cbbFFD->addItem(Info.ListItem.toString(), Info.Code);
+    // The version chosen before when the register offers it too, else the first item.
+    cbbFFD->setCurrentIndex(qMax(0, cbbFFD->findData(Previous)));
 }
 
 void TfmFFD::FormShow()
@@ -62,8 +63,9 @@ void TfmFFD::FormShow()
     TDisconnectGuard Guard;
     const int Code = ReadFFDVersion();
     SetItems(ReadFFDVersions());
-    if (Code >= 0 && Code < cbbFFD->count())
-        cbbFFD->setCurrentIndex(Code);
+    // A code the list does not hold leaves it on its previous item.
+    if (const int Index = cbbFFD->findData(Code); Index >= 0)
+        cbbFFD->setCurrentIndex(Index);
     CheckDriverResult(Driver->GetECRStatus());
     lblInfo->setText(QStringLiteral("Внимание! Для фискализации ККТ с ФФД 1.05 рекомендуется прошивка от "
                                     "14.06.2017 или выше\r\nТекущая версия прошивки: ")
@@ -72,6 +74,6 @@ void TfmFFD::FormShow()
 
 void TfmFFD::Next()
 {
-    Controller().RegParams.FFD = cbbFFD->currentIndex();
+    Controller().RegParams.FFD = cbbFFD->currentData().toInt();
     Controller().NextPageClass = &TfmOFDParams::staticMetaObject;
 }
