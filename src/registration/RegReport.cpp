@@ -49,7 +49,7 @@ void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithD
     ASlip.AddPair(QStringLiteral("Версия ФФД:"), FFDText);
     if (!AParams.FirstTime && FFDHasChangeReasons(AParams.FFD)) {
         // ФФД 1.1 and 1.2 give every re-registration a set of reasons instead of one code.
-        ASlip.AddStr(QStringLiteral("Причины изменения сведений о ККТ:"), false);
+        ASlip.AddStr(QStringLiteral("Причины перерегистр.:"), false);
         const uint32_t Reasons = ChosenBits(AParams.ChangeReasons);
         for (const TChangeReasonInfo &Reason : ChangeReasonBits)
             if (Reasons >> Reason.Bit & 1)

@@ -285,7 +285,7 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
         Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
         Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
         Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
-        QStringLiteral("Причины изменения сведений о ККТ:"),
+        QStringLiteral("Причины перерегистр.:"),
         QStringLiteral(" [Замена ОФД]"),
         QStringLiteral(" [Изменение версии ФФД]"),
         Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
@@ -360,4 +360,117 @@ TEST_F(TFFD12Routes, ReregistrationWithANewStorageHasItsReasonTicked)
     EXPECT_EQ(Doc.ReportType, 1);
     EXPECT_EQ(Doc.Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({0})));
     EXPECT_TRUE(MemoLines().contains(QStringLiteral(" [Замена ФН]")));
+}
+
+TEST_F(TFFD12Routes, FileExchangeReregistrationIn12)
+{
+    RegisterIn105();
+    Controller().Q9Mode = true;
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    ASSERT_EQ(Shown(), "TfmKKTParamsQ9");
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
+    Next();
+    ASSERT_EQ(Shown(), "TfmOpenRegParamsQ9") << TakeErrors().join(u'|').toStdString();
+
+    QStringList Lines = {
+        QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
+        QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
+        QStringLiteral("ИНН пользователя: 7707083893"),
+        QStringLiteral("рег. номер ККТ: 0000000001012345"),
+        QStringLiteral("Кассир (ИНН): "),
+        QStringLiteral("Кассир (Должность): Кассир"),
+        QStringLiteral("Кассир (ФИО): Иванов И.И."),
+        QStringLiteral("системы налогообложения: 1"),
+        QStringLiteral("Признак банковского агента: 0"),
+        QStringLiteral("Признак банковского субагента: 0"),
+        QStringLiteral("признак платежного агента: 0"),
+        QStringLiteral("автономный режим: 0"),
+        QStringLiteral("признак АС БСО: 0"),
+        QStringLiteral("признак шифрования: 0"),
+        QStringLiteral("автоматический режим: 0"),
+        QStringLiteral("признак услуги: 0"),
+        QStringLiteral("признак расчетов в интернете: 0"),
+        QStringLiteral("Номер автомата: "),
+        QStringLiteral("место расчетов: Магазин"),
+        QStringLiteral("наименование ОФД: ООО \"Оператор\""),
+        QStringLiteral("ИНН ОФД: 7704211201"),
+        QStringLiteral("Сервер ОФД: ofd.example.ru"),
+        QStringLiteral("Порт: 7777"),
+        QStringLiteral("Версия ФФД: 4"),
+        QStringLiteral("Электронный адрес отправителя: kassa@example.ru"),
+        QStringLiteral("Адрес сайта ФНС: www.nalog.gov.ru"),
+        QStringLiteral("признак торговли маркированными товарами: 1"),
+    };
+    // Without its reasons a file for a re-registration in 1.2 is refused before anything is sent.
+    const QString ParamFile = Dir.filePath(QStringLiteral("params.txt"));
+    QFile File(ParamFile);
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Cp1251Lines(Lines));
+    File.close();
+    Dialogs.QueueFileName(ParamFile);
+    Next();
+    EXPECT_EQ(Shown(), "TfmOpenRegParamsQ9");
+    EXPECT_EQ(TakeErrors(), QStringList{"Не найден параметр \"коды причин изменения сведений о ККТ\""});
+
+    Lines.append(QStringLiteral("коды причин изменения сведений о ККТ: 21, 3"));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(Cp1251Lines(Lines));
+    File.close();
+    Dialogs.QueueFileName(ParamFile);
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+
+    const TVirtualDocument Doc = LastDocument();
+    EXPECT_EQ(Doc.ReportType, 2);
+    EXPECT_EQ(Doc.Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({3, 21})));
+    EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), qint64(Bits({8})));
+    const QString ReportFile = Dir.filePath(QStringLiteral("report.txt"));
+    Dialogs.QueueFileName(ReportFile);
+    Click("btnSaveQ9");
+    EXPECT_EQ(FileBytes(ReportFile),
+              Cp1251Lines({
+                  QStringLiteral("Отчёт о регистрации"),
+                  QString(36, u'='),
+                  QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
+                  QStringLiteral("адрес: г. Москва, ул. Ленина, д. 1"),
+                  QStringLiteral("ИНН пользователя: 7707083893"),
+                  QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                  QStringLiteral("зав. номер ККТ: 0123456789"),
+                  QStringLiteral("системы налогообложения:"),
+                  QStringLiteral("  - Упрощенная доход"),
+                  QStringLiteral("Тип документа: 2"),
+                  QStringLiteral("автономный режим: 0"),
+                  QStringLiteral("признак услуги: 0"),
+                  QStringLiteral("признак шифрования: 0"),
+                  QStringLiteral("признак расчетов в интернете: 0"),
+                  QStringLiteral("автоматический режим: 0"),
+                  QStringLiteral("ИНН ОФД: 7704211201"),
+                  QStringLiteral("признак платежного агента: 00000000"),
+                  QStringLiteral("признак установки принтера в автомате: 0"),
+                  QStringLiteral("признак АС БСО: 0"),
+                  QStringLiteral("место расчетов: Магазин"),
+                  QStringLiteral("адрес сайта ФНС: www.nalog.gov.ru"),
+                  QStringLiteral("адрес электронной почты отправителя чека: kassa@example.ru"),
+                  QStringLiteral("наименование ОФД: ООО \"Оператор\""),
+                  QStringLiteral("версия ККТ: 001"),
+                  QStringLiteral("версия ФФД ККТ: 4"),
+                  QStringLiteral("версия ФФД: 4"),
+                  QStringLiteral("зав. номер ФН: 9999078900012345"),
+                  QStringLiteral("дата, время: ") + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")),
+                  QStringLiteral("порядковый номер ФД: ") + QString::number(Doc.Number),
+                  QStringLiteral("ФП документа: ") + Doc.FiscalSign,
+                  QStringLiteral("кассир: Кассир Иванов И.И."),
+                  QStringLiteral("признак торговли подакцизными товарами: 0"),
+                  QStringLiteral("признак торговли маркированными товарами: 1"),
+                  QStringLiteral("признак проведения азартных игр: 0"),
+                  QStringLiteral("признак проведения лотереи: 0"),
+                  QStringLiteral("признак ломбардной деятельности: 0"),
+                  QStringLiteral("признак страховой деятельности: 0"),
+                  QStringLiteral("коды причин изменения сведений о ККТ: 3, 21"),
+              }));
+    EXPECT_TRUE(TakeErrors().isEmpty());
 }
