@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 enum class TMessageKind { Error, Information, Plain };
@@ -83,6 +85,9 @@ public:
 
     void QueueFileName(const QString &AFileName) { FFileNames.append(AFileName); }
     void QueueCancel() { FFileNames.append(QString()); }
+    // Runs while each message is "on screen", before the user's OK: what a person does then
+    // (for example restart the register when the message asks for it).
+    void OnMessage(std::function<void(const TShownMessage &)> AAction) { FOnMessage = std::move(AAction); }
 
     const QList<TShownMessage> &Messages() const { return FMessages; }
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
@@ -101,7 +106,10 @@ public:
                          const QString &ADefaultSuffix) override;
 
 private:
+    void Add(TMessageKind AKind, const QString &AText, const QString &ATitle);
+
     QList<TShownMessage> FMessages;
     QList<TFileRequest> FFileRequests;
     QStringList FFileNames;
+    std::function<void(const TShownMessage &)> FOnMessage;
 };

@@ -18,7 +18,7 @@ constexpr int ReportFirst = 0;
 constexpr int ReportNewFN = 1;
 constexpr int ReportSameFN = 2;
 
-// Fields of the fiscal table (logical 18) and of the tables that keep the ФФД version.
+// The field of the fiscal table (logical 18) with the conditions the register keeps.
 constexpr int FieldUsageConditions = 17;
 
 // The reasons the order defines: bits 0 to 21 and 31 ("иные причины").
@@ -59,11 +59,8 @@ namespace VirtualRegisterLogic {
 
 int RegisterFFD(const TVirtualRegister &ARegister)
 {
-    if (const TVirtualTable *T = ARegister.Model.Table(17); T && T->Field(17))
-        return ARegister.Value(17, 1, 17).toInt();
-    if (const TVirtualTable *T = ARegister.Model.Table(10); T && T->Field(4))
-        return ARegister.Value(10, 1, 4).toInt();
-    return 0;
+    int Table = 0, Field = 0;
+    return FFDField(ARegister, &Table, &Field) ? ARegister.Value(Table, 1, Field).toInt() : 0;
 }
 
 bool HasChangeReasonSet(const TVirtualRegister &ARegister)
@@ -89,7 +86,7 @@ int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWor
         if (AReportType == ReportNewFN && !(Reasons & ReasonNewFN))
             return FNNoNewFNReason;
         if (AReportType == ReportSameFN && (Reasons & ReasonNewFN))
-            return FNNewFNReasonKept;
+            return FNReasonNeedsNewFN;
         const int Before = LastRegistrationFFD(ARegister.FN);
         if (AReportType == ReportSameFN && Before >= 0 && Before != FFD && !(Reasons & ReasonFFD))
             return FNNoFFDReason;

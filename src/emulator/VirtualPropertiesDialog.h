@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class TVirtualOrmel;
 
@@ -29,6 +30,8 @@ public:
 private:
     void ShowRegister(int ARow);
     void UpdateControls();
+    // Restarts the register chosen in the list, as its power button would.
+    void RestartRegister();
 
     TVirtualOrmel &FDriver;
     QStringList FRegisterIds;
@@ -39,6 +42,7 @@ private:
     QLineEdit *edtAddress;
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
+    QPushButton *btnRestart;
     QPlainTextEdit *memTape;
 };
 

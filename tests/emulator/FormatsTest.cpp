@@ -25,6 +25,7 @@ class TFormats : public TEmulatorTest
 {
 protected:
     std::unique_ptr<TOrmel> D;
+    QString RNM;
 
     void SetUp() override
     {
@@ -32,6 +33,7 @@ protected:
         TVirtualRegister R = MakeVirtualRegister(Kkt1, VirtualModelFFD12);
         R.Serial = QStringLiteral("0012345678");
         VirtualBench().AddRegister(R);
+        RNM = ReadyToRegister(Kkt1, QStringLiteral("7707083893"));
         D = SerialDriver();
     }
     void TearDown() override
@@ -53,7 +55,7 @@ protected:
     {
         D->SetReportTypeInt(AType);
         D->SetINN(QStringLiteral("7707083893"));
-        D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+        D->SetKKTRegistrationNumber(RNM);
         D->SetTaxType(1);
         D->SetWorkMode(AWorkMode);
         D->SetRegistrationReasonCode(3); // the code of the earlier formats; ignored from 1.1 on
@@ -93,8 +95,8 @@ TEST_F(TFormats, RefusalsOfTheLaterFormatsChangeNothing)
         {"a new storage without its reason", FFD12, true, FFD12, 1, {{TagChangeReasons, Bits({1})}}, 0,
          VirtualResult::FNNoNewFNReason, u"Не указана причина «Замена ФН» при замене ФН"},
         {"the storage's reason with the same storage", FFD12, false, FFD12, 2,
-         {{TagChangeReasons, Bits({0, 1})}}, 0, VirtualResult::FNNewFNReasonKept,
-         u"Причина «Замена ФН» указана без замены ФН"},
+         {{TagChangeReasons, Bits({0, 1})}}, 0, VirtualResult::FNReasonNeedsNewFN,
+         u"Причина \"Замена ФН\" невозможна без замены ФН"},
         {"1.05 to 1.2 without the format's reason", FFD105, false, FFD12, 2, {{TagChangeReasons, Bits({1})}}, 0,
          VirtualResult::FNNoFFDReason, u"Не указана причина «Изменение версии ФФД»"},
         {"a reason the order does not define", FFD12, false, FFD12, 2, {{TagChangeReasons, Bits({1, 25})}}, 0,
@@ -164,8 +166,8 @@ TEST_F(TFormats, TheModelTakesOnlyTheVersionsOfItsStorage)
     ASSERT_EQ(D->ReadModelParamValue(), 0);
     EXPECT_EQ(D->ModelParamValue().toInt(), int(Bits({2, 3, 4})));
     EXPECT_EQ(ReadInt(*D, 17, 17), FFD12); // a new register comes with ФФД 1.2
-    EXPECT_EQ(WriteInt(*D, 17, 17, 1), VirtualResult::BadValue);
-    EXPECT_EQ(WriteInt(*D, 17, 17, 5), VirtualResult::BadValue);
+    EXPECT_EQ(WriteInt(*D, 17, 17, 1), VirtualResult::FFDNotSupported);
+    EXPECT_EQ(WriteInt(*D, 17, 17, 5), VirtualResult::FFDNotSupported);
     EXPECT_EQ(WriteInt(*D, 17, 17, FFD105), 0);
     D->SetModelParamNumber(80);
     VirtualBench().AddRegister(MakeVirtualRegister(Kkt1, VirtualModelWithOFD));

@@ -90,7 +90,7 @@ protected:
         ASSERT_EQ(Shown(), "TfmINN");
         if (ATypeINN) {
             Type("edtINN", QStringLiteral("7707083893"));
-            Type("edtRNM", QStringLiteral("0000000001012345"));
+            Type("edtRNM", RNM);
         }
         Next();
         ASSERT_EQ(Shown(), "TfmWorkMode");
@@ -105,13 +105,13 @@ protected:
     static void RegisterIn105()
     {
         VirtualBench().SetTableValue(TcpRegister, Fiscal(), 1, 17, qint64(Bits({6})));
-        CreateDriver();
+        CreateAdminDriver();
         SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
         TRegParams P;
         P.FirstTime = true;
         P.OFDEnabled = true;
         P.INN = QStringLiteral("7707083893");
-        P.RNM = QStringLiteral("0000000001012345");
+        P.RNM = TcpRegisterRNM();
         P.User = QStringLiteral("ООО \"Ромашка\"");
         P.Cashier = QStringLiteral("Иванов");
         P.Address = QStringLiteral("Москва");
@@ -175,7 +175,7 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
         Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
         Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
         Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
-        Right(QStringLiteral("РНМ ККТ:"), QStringLiteral("0000000001012345")),
+        Right(QStringLiteral("РНМ ККТ:"), RNM),
         Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
         Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
         Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
@@ -274,7 +274,7 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
         Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
         Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
         Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
-        Right(QStringLiteral("РНМ ККТ:"), QStringLiteral("0000000001012345")),
+        Right(QStringLiteral("РНМ ККТ:"), RNM),
         Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
         Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
         Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
@@ -378,7 +378,7 @@ TEST_F(TFFD12Routes, FileExchangeReregistrationIn12)
         QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
         QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
         QStringLiteral("ИНН пользователя: 7707083893"),
-        QStringLiteral("рег. номер ККТ: 0000000001012345"),
+        QStringLiteral("рег. номер ККТ: ") + RNM,
         QStringLiteral("Кассир (ИНН): "),
         QStringLiteral("Кассир (Должность): Кассир"),
         QStringLiteral("Кассир (ФИО): Иванов И.И."),
@@ -438,7 +438,7 @@ TEST_F(TFFD12Routes, FileExchangeReregistrationIn12)
                   QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
                   QStringLiteral("адрес: г. Москва, ул. Ленина, д. 1"),
                   QStringLiteral("ИНН пользователя: 7707083893"),
-                  QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                  QStringLiteral("рег. номер ККТ: ") + RNM,
                   QStringLiteral("зав. номер ККТ: 0123456789"),
                   QStringLiteral("системы налогообложения:"),
                   QStringLiteral("  - Упрощенная доход"),
