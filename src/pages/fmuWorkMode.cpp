@@ -70,6 +70,7 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
     auto AddBox = [this](int AColumn, const QString &AName, int ARow, QStringView ACaption) {
         auto *Box = new QCheckBox(ACaption.toString(), this);
         Box->setObjectName(AName);
+        Box->setProperty("bit", ARow); // each box stands for the bit of its row
         Box->setGeometry(ColumnLeft[AColumn], BoxTop + ARow * BoxStep, ColumnWidth, 20);
         return Box;
     };
@@ -175,13 +176,13 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     scrFFD12->hide();
 }
 
-void TfmWorkMode::SetBitBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)
+void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)
 {
     for (QCheckBox *Box : ABoxes)
         Box->setChecked(AValue >> Box->property("bit").toInt() & 1);
 }
 
-uint32_t TfmWorkMode::BitBoxesValue(const QList<QCheckBox *> &ABoxes)
+uint32_t TfmWorkMode::BoxesValue(const QList<QCheckBox *> &ABoxes)
 {
     uint32_t Value = 0;
     for (const QCheckBox *Box : ABoxes)
@@ -198,21 +199,6 @@ int TfmWorkMode::DefaultReasonIndex(bool AFirstTime, bool ANewFN)
 void TfmWorkMode::UpdateAutomatNumber()
 {
     SetEditEnabled(edtAutomatNumber, chkWorkMode2->isChecked());
-}
-
-void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, int AValue)
-{
-    for (int Bit = 0; Bit < ABoxes.size(); ++Bit)
-        ABoxes.at(Bit)->setChecked(TestBit(AValue, Bit));
-}
-
-uint8_t TfmWorkMode::BoxesValue(const QList<QCheckBox *> &ABoxes)
-{
-    uint8_t Value = 0;
-    for (int Bit = 0; Bit < ABoxes.size(); ++Bit)
-        if (ABoxes.at(Bit)->isChecked())
-            SetBit(Value, Bit);
-    return Value;
 }
 
 void TfmWorkMode::FormShow()
@@ -255,10 +241,10 @@ void TfmWorkMode::ShowFFD12Sets()
     const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
     if (Conditions)
         // The register keeps the conditions of its registration like the agent kinds.
-        SetBitBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits ? P.UsageConditions
+        SetBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits ? P.UsageConditions
                                                                         : uint32_t(ReadTableIntOpt(18, 1, 17)));
     if (Reasons) {
-        SetBitBoxes(FReasonBoxes, P.ChangeReasons != NotChosenBits ? P.ChangeReasons : 0);
+        SetBoxes(FReasonBoxes, P.ChangeReasons != NotChosenBits ? P.ChangeReasons : 0);
         // The fiscal storage tells this reason itself: it was replaced or it was not.
         chkReasonNewFN->setChecked(P.NewFN);
         chkReasonNewFN->setEnabled(false);
@@ -280,23 +266,23 @@ void TfmWorkMode::Next()
     const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
     if (Reasons) {
         TRegParams Checked = P;
-        Checked.ChangeReasons = BitBoxesValue(FReasonBoxes);
+        Checked.ChangeReasons = BoxesValue(FReasonBoxes);
         const QString Problem = ChangeReasonsProblem(Checked);
         if (!Problem.isEmpty())
             throw Exception(Problem);
     }
-    P.WorkMode = BoxesValue(FWorkModeBoxes);
-    P.TaxSystem = BoxesValue(FTaxBoxes);
+    P.WorkMode = uint8_t(BoxesValue(FWorkModeBoxes));
+    P.TaxSystem = uint8_t(BoxesValue(FTaxBoxes));
     P.AutomatNumber = edtAutomatNumber->text();
     P.ReasonCode = cbReasonCode->currentIndex() + 1;
-    P.Agent = BoxesValue(FAgentBoxes);
+    P.Agent = uint8_t(BoxesValue(FAgentBoxes));
     if (FFDHasUsageConditions(P.FFD)) {
-        P.UsageConditions = BitBoxesValue(FConditionBoxes);
+        P.UsageConditions = BoxesValue(FConditionBoxes);
         P.PrinterInAutomat = P.UsageConditions >> UsagePrinterInAutomatBit & 1;
     } else {
         P.PrinterInAutomat = false;
     }
     if (Reasons)
-        P.ChangeReasons = BitBoxesValue(FReasonBoxes);
+        P.ChangeReasons = BoxesValue(FReasonBoxes);
     Controller().NextPageClass = &TfmFiscalizationBefore::staticMetaObject;
 }

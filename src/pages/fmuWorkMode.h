@@ -28,14 +28,12 @@ public:
 
 private:
     void UpdateAutomatNumber();
-    static void SetBoxes(const QList<QCheckBox *> &ABoxes, int AValue);
-    static uint8_t BoxesValue(const QList<QCheckBox *> &ABoxes);
-    // The conditions of use (ФФД 1.2) and the reasons of a re-registration (ФФД 1.1 and 1.2),
-    // boxes that carry their bit of the set.
+    // Boxes that carry the bit they stand for (property "bit") and a set of such bits.
+    static void SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue);
+    static uint32_t BoxesValue(const QList<QCheckBox *> &ABoxes);
+    // The conditions of use (ФФД 1.2) and the reasons of a re-registration (ФФД 1.1 and 1.2).
     void CreateFFD12Sets(const QFont &AGroupFont);
     void ShowFFD12Sets();
-    static void SetBitBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue);
-    static uint32_t BitBoxesValue(const QList<QCheckBox *> &ABoxes);
 
     QList<QCheckBox *> FTaxBoxes;
     QList<QCheckBox *> FWorkModeBoxes;

@@ -32,6 +32,7 @@ protected:
         TEmulatorTest::SetUp();
         TVirtualRegister R = MakeVirtualRegister(Kkt1, VirtualModelFFD12);
         R.Serial = QStringLiteral("0012345678");
+        R.Network.DhcpDelay = -1; // no address arrives in the middle of a comparison of the tables
         VirtualBench().AddRegister(R);
         RNM = ReadyToRegister(Kkt1, QStringLiteral("7707083893"));
         D = SerialDriver();

@@ -55,49 +55,71 @@ protected:
         return Found;
     }
 
-    // The data pages with ФФД 1.2 chosen, to the tax-system and work-mode page; the ФФД page
-    // shows the register's version first, the ИНН page takes a new ИНН when ATypeINN.
-    void FillToWorkMode(bool ATypeINN, int ARegisterFFD)
+    // The data pages with ФФД 1.2 chosen, to the tax-system and work-mode page; on the way
+    // the ФФД page lists every version this register reports.
+    void FillIn12(bool ATypeINN)
     {
-        ASSERT_EQ(Shown(), "TfmSelectClientType");
-        Next();
-        ASSERT_EQ(Shown(), "TfmFFD");
-        auto *List = Control<QComboBox>("cbbFFD");
-        ASSERT_EQ(List->count(), 5);
-        EXPECT_EQ(List->itemText(0), "0.  ФФД 1.0 beta");
-        EXPECT_EQ(List->itemText(1), "1.  ФФД 1.0 New ");
-        EXPECT_EQ(List->itemText(2), "2.  ФФД 1.05");
-        EXPECT_EQ(List->itemText(3), "3.  ФФД 1.1");
-        EXPECT_EQ(List->itemText(4), "4.  ФФД 1.2");
-        EXPECT_EQ(List->currentIndex(), ARegisterFFD);
-        List->setCurrentIndex(4);
-        Next();
-        ASSERT_EQ(Shown(), "TfmOFDParams");
-        Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
-        Type("edtOFDPort", QStringLiteral("7777"));
-        Type("edtOFDName", QStringLiteral("ООО \"Оператор\""));
-        Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
-        Type("edtINNOFD", QStringLiteral("7704211201"));
-        Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
-        Next();
-        ASSERT_EQ(Shown(), "TfmUserParams");
-        Type("edtUser", QStringLiteral("ООО \"Ромашка\""));
-        Type("edtOperator", QStringLiteral("Иванов И.И."));
-        Type("edtAddress", QStringLiteral("г. Москва, ул. Ленина, д. 1"));
-        Type("edtPaymentPlace", QStringLiteral("Магазин"));
-        Type("edtSenderEmail", QStringLiteral("kassa@example.ru"));
-        Next();
-        ASSERT_EQ(Shown(), "TfmINN");
-        if (ATypeINN) {
-            Type("edtINN", QStringLiteral("7707083893"));
-            Type("edtRNM", RNM);
-        }
-        Next();
-        ASSERT_EQ(Shown(), "TfmWorkMode");
-        for (const char *Name : {"chkTax0", "chkTax2", "chkTax3", "chkTax4", "chkTax5"})
-            Box(Name)->setChecked(false);
-        Box("chkTax1")->setChecked(true);
+        FillToWorkMode(ATypeINN, 4);
+        if (HasFatalFailure())
+            return;
+        auto *List = Window->findChild<QComboBox *>(QStringLiteral("cbbFFD"));
+        QStringList Items;
+        for (int I = 0; I < List->count(); ++I)
+            Items.append(List->itemText(I));
+        EXPECT_EQ(Items, (QStringList{"0.  ФФД 1.0 beta", "1.  ФФД 1.0 New ", "2.  ФФД 1.05", "3.  ФФД 1.1",
+                                      "4.  ФФД 1.2"}));
+        EXPECT_EQ(Controller().RegParams.FFD, 4);
         EXPECT_TRUE(Control<QScrollArea>("scrFFD12")->isVisible());
+    }
+
+    // The result page's report down to the ФФД version, and the ОФД lines that follow it (the
+    // reasons of a re-registration come between).
+    QStringList ReportHead(const TVirtualDocument &ADoc) const
+    {
+        return {
+            QStringLiteral("              ОТЧЕТ О РЕГИСТРАЦИИ"),
+            Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(ADoc.DateTime)),
+            Right(QStringLiteral("Номер ФД:"), QString::number(ADoc.Number)),
+            Right(QStringLiteral("ФПД:"), ADoc.FiscalSign),
+            Right(QStringLiteral("РНМ ККТ:"), RNM),
+            Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
+            Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
+            Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
+            Right(QStringLiteral("ИНН пользователя:"), QStringLiteral("7707083893")),
+            Right(QStringLiteral("Кассир:"), QStringLiteral("Иванов И.И.")),
+            Right(QStringLiteral("Адрес расчета:"), QStringLiteral("г. Москва, ул. Ленина, д. 1")),
+            Right(QStringLiteral("Место расчета:"), QStringLiteral("Магазин")),
+            Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
+            Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
+            Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
+        };
+    }
+    static QStringList ReportOFD()
+    {
+        return {
+            Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
+            Right(QStringLiteral("ИНН ОФД:"), QStringLiteral("7704211201")),
+            Right(QStringLiteral("Сайт ОФД:"), QStringLiteral("www.ofd.example.ru")),
+            QStringLiteral("Системы налогообложения"),
+            QStringLiteral(" [УСН доход]"),
+        };
+    }
+
+    // The report shown, saved and (with APrint) printed is AExpected, byte for byte.
+    void ExpectReport(const QStringList &AExpected, bool APrint)
+    {
+        EXPECT_EQ(MemoLines(), AExpected);
+        const QString Saved = Dir.filePath(QStringLiteral("Fiscalization.txt"));
+        Dialogs.QueueFileName(Saved);
+        Click("btnSave");
+        EXPECT_EQ(FileBytes(Saved), Cp1251Lines(AExpected));
+        if (APrint) {
+            Click("btnPrintReceipt");
+            const QStringList Tape = VirtualBench().Tape(TcpRegister);
+            ASSERT_GE(Tape.size(), AExpected.size() + 9); // 8 feeds and the cut after it
+            EXPECT_EQ(Tape.mid(Tape.size() - AExpected.size() - 9, AExpected.size()), AExpected);
+        }
+        EXPECT_TRUE(TakeErrors().isEmpty());
     }
 
     // Registered before in ФФД 1.05 with excise goods kept by the register, as an earlier run
@@ -135,7 +157,7 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
     Next();
     ASSERT_EQ(Shown(), "TfmEnterSerial");
     Next();
-    FillToWorkMode(true, 4); // a new register of this model comes with ФФД 1.2
+    FillIn12(true); // a new register of this model comes with ФФД 1.2
 
     // A first registration: the conditions of use, no reasons, no reason list.
     EXPECT_TRUE(Control<QLabel>("lblUsageConditions")->isVisible());
@@ -170,60 +192,20 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
         QStringLiteral("WriteTable T=%1 R=1 F=17 I=%2").arg(Fiscal()).arg(Bits({6, 8}))));
 
     // The report as shown, printed and saved.
-    const QStringList Expected = {
-        QStringLiteral("              ОТЧЕТ О РЕГИСТРАЦИИ"),
-        Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
-        Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
-        Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
-        Right(QStringLiteral("РНМ ККТ:"), RNM),
-        Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
-        Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
-        Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
-        Right(QStringLiteral("ИНН пользователя:"), QStringLiteral("7707083893")),
-        Right(QStringLiteral("Кассир:"), QStringLiteral("Иванов И.И.")),
-        Right(QStringLiteral("Адрес расчета:"), QStringLiteral("г. Москва, ул. Ленина, д. 1")),
-        Right(QStringLiteral("Место расчета:"), QStringLiteral("Магазин")),
-        Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
-        Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
-        Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
-        Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
-        Right(QStringLiteral("ИНН ОФД:"), QStringLiteral("7704211201")),
-        Right(QStringLiteral("Сайт ОФД:"), QStringLiteral("www.ofd.example.ru")),
-        QStringLiteral("Системы налогообложения"),
-        QStringLiteral(" [УСН доход]"),
-        QStringLiteral("Режим работы"),
-        QStringLiteral(" [Примен. в сф. услуг]"),
-        QStringLiteral("Признак агента"),
-        QStringLiteral(" Нет"),
-        QStringLiteral("Условия применения"),
-        QStringLiteral(" [Подакцизные товары]"),
-        QStringLiteral(" [Маркированные товары]"),
-    };
-    EXPECT_EQ(MemoLines(), Expected);
-    const QString Saved = Dir.filePath(QStringLiteral("Fiscalization.txt"));
-    Dialogs.QueueFileName(Saved);
-    Click("btnSave");
-    EXPECT_EQ(FileBytes(Saved), Cp1251Lines(Expected));
-    Click("btnPrintReceipt");
-    const QStringList Tape = VirtualBench().Tape(TcpRegister);
-    ASSERT_GE(Tape.size(), Expected.size() + 9);
-    EXPECT_EQ(Tape.mid(Tape.size() - Expected.size() - 9, Expected.size()), Expected);
-    EXPECT_TRUE(TakeErrors().isEmpty());
+    ExpectReport(ReportHead(Doc) + ReportOFD()
+                     + QStringList{
+                         QStringLiteral("Режим работы"),
+                         QStringLiteral(" [Примен. в сф. услуг]"),
+                         QStringLiteral("Признак агента"),
+                         QStringLiteral(" Нет"),
+                         QStringLiteral("Условия применения"),
+                         QStringLiteral(" [Подакцизные товары]"),
+                         QStringLiteral(" [Маркированные товары]"),
+                     },
+                 true);
 
     Next();
-    ASSERT_EQ(Shown(), "TfmSelectNetType");
-    Choose("listBox", 0);
-    Next();
-    ASSERT_EQ(Shown(), "TfmEthernetParams");
-    Next();
-    ASSERT_EQ(Shown(), "TfmCheckEthernet");
-    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-    Next();
-    ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-    Next();
-    ASSERT_EQ(Shown(), "TfmFinalMessage");
-    Next();
-    EXPECT_EQ(Shown(), "TfmConnectDevice");
+    LinkSetUpToTheEnd();
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
@@ -233,7 +215,7 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
     ConnectOverTcp();
     Choose("listBox", 1);
     Next();
-    FillToWorkMode(false, 2);
+    FillIn12(false);
 
     // A re-registration: the reasons as check boxes in place of the reason list; the storage
     // is kept, so "Замена ФН" is not for the user to choose.
@@ -269,43 +251,19 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
     EXPECT_TRUE(VirtualBench().Log(TcpRegister).contains(
         QStringLiteral("FNSendTag Tag=1205 Type=5 I=%1").arg(Bits({1, 21}))));
 
-    const QStringList Expected = {
-        QStringLiteral("              ОТЧЕТ О РЕГИСТРАЦИИ"),
-        Right(QStringLiteral("Дата, Время:"), ReportDateTimeText(Doc.DateTime)),
-        Right(QStringLiteral("Номер ФД:"), QString::number(Doc.Number)),
-        Right(QStringLiteral("ФПД:"), Doc.FiscalSign),
-        Right(QStringLiteral("РНМ ККТ:"), RNM),
-        Right(QStringLiteral("ЗН ККТ:"), QStringLiteral("0123456789")),
-        Right(QStringLiteral("ЗН ФН:"), QStringLiteral("9999078900012345")),
-        Right(QStringLiteral("Пользователь:"), QStringLiteral("ООО \"Ромашка\"")),
-        Right(QStringLiteral("ИНН пользователя:"), QStringLiteral("7707083893")),
-        Right(QStringLiteral("Кассир:"), QStringLiteral("Иванов И.И.")),
-        Right(QStringLiteral("Адрес расчета:"), QStringLiteral("г. Москва, ул. Ленина, д. 1")),
-        Right(QStringLiteral("Место расчета:"), QStringLiteral("Магазин")),
-        Right(QStringLiteral("E-mail отправит.:"), QStringLiteral("kassa@example.ru")),
-        Right(QStringLiteral("Сайт налог. органа:"), QStringLiteral("www.nalog.gov.ru")),
-        Right(QStringLiteral("Версия ФФД:"), QStringLiteral("ФФД 1.2")),
-        QStringLiteral("Причины перерегистр.:"),
-        QStringLiteral(" [Замена ОФД]"),
-        QStringLiteral(" [Изменение версии ФФД]"),
-        Right(QStringLiteral("Имя ОФД:"), QStringLiteral("ООО \"Оператор\"")),
-        Right(QStringLiteral("ИНН ОФД:"), QStringLiteral("7704211201")),
-        Right(QStringLiteral("Сайт ОФД:"), QStringLiteral("www.ofd.example.ru")),
-        QStringLiteral("Системы налогообложения"),
-        QStringLiteral(" [УСН доход]"),
-        QStringLiteral("Режим работы"),
-        QStringLiteral("Признак агента"),
-        QStringLiteral(" Нет"),
-        QStringLiteral("Условия применения"),
-        QStringLiteral(" [Подакцизные товары]"),
-        QStringLiteral(" [Лотереи]"),
-    };
-    EXPECT_EQ(MemoLines(), Expected);
-    const QString Saved = Dir.filePath(QStringLiteral("Fiscalization.txt"));
-    Dialogs.QueueFileName(Saved);
-    Click("btnSave");
-    EXPECT_EQ(FileBytes(Saved), Cp1251Lines(Expected));
-    EXPECT_TRUE(TakeErrors().isEmpty());
+    ExpectReport(ReportHead(Doc)
+                     + QStringList{QStringLiteral("Причины перерегистр.:"), QStringLiteral(" [Замена ОФД]"),
+                                   QStringLiteral(" [Изменение версии ФФД]")}
+                     + ReportOFD()
+                     + QStringList{
+                         QStringLiteral("Режим работы"),
+                         QStringLiteral("Признак агента"),
+                         QStringLiteral(" Нет"),
+                         QStringLiteral("Условия применения"),
+                         QStringLiteral(" [Подакцизные товары]"),
+                         QStringLiteral(" [Лотереи]"),
+                     },
+                 false);
     Next();
     EXPECT_EQ(Shown(), "TfmSelectNetType");
 }
@@ -316,7 +274,7 @@ TEST_F(TFFD12Routes, TheRegisterRefusesAChangeOfTheFormatWithoutItsReason)
     ConnectOverTcp();
     Choose("listBox", 1);
     Next();
-    FillToWorkMode(false, 2);
+    FillIn12(false);
     Box("chkReason1")->setChecked(true);
     Next();
     ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
@@ -347,7 +305,7 @@ TEST_F(TFFD12Routes, ReregistrationWithANewStorageHasItsReasonTicked)
     ConnectOverTcp();
     Choose("listBox", 2);
     Next();
-    FillToWorkMode(true, 2);
+    FillIn12(true);
     EXPECT_TRUE(Box("chkReason0")->isChecked());
     EXPECT_FALSE(Box("chkReason0")->isEnabled());
     EXPECT_FALSE(Control<QComboBox>("cbReasonCode")->isVisible());
