@@ -2,7 +2,7 @@
 
 #include "core/Exceptions.h"
 
-#include <QStringEncoder>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <iterator>
@@ -127,35 +127,50 @@ bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial
     return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
 }
 
+bool IsWindows1251Char(char32_t ACode)
+{
+    if (ACode < 0x80)
+        return true;
+    // The upper half of the code page, as Unicode characters.
+    static const QString Upper = [] {
+        char Bytes[128] = {};
+        int Count = 0;
+        for (int B = 0x80; B <= 0xFF; ++B)
+            if (B != 0x98) // the one byte the code page leaves undefined
+                Bytes[Count++] = char(B);
+        QStringDecoder Decoder("windows-1251");
+        return QString(Decoder.decode(QByteArrayView(Bytes, Count)));
+    }();
+    return ACode <= 0xFFFF && Upper.contains(QChar(char16_t(ACode)));
+}
+
 qsizetype UnstorableCharIndex(const QString &AText)
 {
-    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Stateless);
     for (qsizetype I = 0; I < AText.size(); ++I) {
         const char32_t Code = AText.at(I).unicode();
-        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029)
+        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029
+            || !IsWindows1251Char(Code))
             return I;
-        const QByteArray Byte = Encoder.encode(QStringView(AText).mid(I, 1));
-        if (Encoder.hasError() || Byte.size() != 1) {
-            Encoder.resetState();
-            return I;
-        }
     }
     return -1;
 }
 
-void CheckStorableText(const QString &AFieldName, const QString &AText)
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret)
 {
     const qsizetype Index = UnstorableCharIndex(AText);
     if (Index < 0)
         return;
+    if (ASecret)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ (знак ")
+                        + QString::number(Index + 1) + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
     char32_t Code = AText.at(Index).unicode();
-    QString Shown;
+    qsizetype Length = 1;
     if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {
         Code = QChar::surrogateToUcs4(AText.at(Index), AText.at(Index + 1));
-        Shown = AText.mid(Index, 2);
-    } else if (Code >= 32 && !(Code >= 0x7F && Code <= 0x9F) && Code != 0x2028 && Code != 0x2029) {
-        Shown = AText.mid(Index, 1);
+        Length = 2;
     }
+    // A visible character is shown as well as its number; controls and separators by number only.
+    const QString Shown = QChar::isPrint(Code) && !QChar::isSpace(Code) ? AText.mid(Index, Length) : QString();
     const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
     throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
                     + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')
