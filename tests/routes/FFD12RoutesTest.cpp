@@ -122,31 +122,13 @@ protected:
         EXPECT_TRUE(TakeErrors().isEmpty());
     }
 
-    // Registered before in ФФД 1.05 with excise goods kept by the register, as an earlier run
-    // of the wizard on this register would have left it.
+    // Registered before in ФФД 1.05 by the harness, with excise goods kept by the register, as
+    // an earlier run of the wizard on this register would have left it.
     static void RegisterIn105()
     {
         VirtualBench().SetTableValue(TcpRegister, Fiscal(), 1, 17, qint64(Bits({6})));
-        CreateAdminDriver();
-        SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
-        TRegParams P;
-        P.FirstTime = true;
-        P.OFDEnabled = true;
-        P.INN = QStringLiteral("7707083893");
-        P.RNM = TcpRegisterRNM();
-        P.User = QStringLiteral("ООО \"Ромашка\"");
-        P.Cashier = QStringLiteral("Иванов");
-        P.Address = QStringLiteral("Москва");
-        P.TaxSystem = 2;
-        P.FFD = 2;
-        P.OFDServer = QStringLiteral("ofd.example.ru");
-        P.OFDPort = 7777;
-        P.PayPlace = QStringLiteral("Магазин");
-        P.SenderEmail = QStringLiteral("kassa@example.ru");
-        WriteRegParams(P);
-        Driver->Disconnect();
-        FreeDriver();
-        VirtualBench().ClearLog();
+        RegisterBefore();
+        ASSERT_EQ(LastDocument().Tags.value(TagFFDVersion).toInt(), 2);
     }
 };
 
