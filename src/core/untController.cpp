@@ -85,4 +85,8 @@ void TController::ClearRegParams()
     R.OFDServer.clear();
     R.OFDPort = 0;
     R.CashierINN.clear();
+    // ФФД 1.2 choices; the printer flag is one of them now, so it must not outlive its walk.
+    R.PrinterInAutomat = false;
+    R.UsageConditions = NotChosenBits;
+    R.ChangeReasons = NotChosenBits;
 }

@@ -154,6 +154,17 @@ void WriteFFDVersion(int ACode)
         WriteTableInt(17, 1, 3, 2);
 }
 
+uint32_t ReadFFDVersions()
+{
+    constexpr int UnknownParameter = 51;
+    Driver->SetModelParamNumber(FFDVersionsModelParam);
+    const int Result = Driver->ReadModelParamValue();
+    if (Result == UnknownParameter)
+        return 0;
+    CheckDriverResult(Result);
+    return uint32_t(Driver->ModelParamValue().toLongLong());
+}
+
 void SendTagStr(int ATag, const QString &AValue)
 {
     Driver->SetTagNumber(ATag);
@@ -167,6 +178,14 @@ void SendTagInt(int ATag, uint8_t AValue)
     Driver->SetTagNumber(ATag);
     Driver->SetTagValueInt(AValue);
     Driver->SetTagType(0);
+    CheckDriverResult(Driver->FNSendTag());
+}
+
+void SendTagBits(int ATag, uint32_t AValue)
+{
+    Driver->SetTagNumber(ATag);
+    Driver->SetTagValueInt(int(AValue)); // the bits as they are; bit 31 is the sign bit here
+    Driver->SetTagType(5);
     CheckDriverResult(Driver->FNSendTag());
 }
 

@@ -39,10 +39,17 @@ void WriteTableInt(int ATable, int ARow, int AField, int AValue);
 // The ФФД version code (0 to 2) in the place the connected model keeps it.
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);
+// Model parameter with the ФФД versions a register supports beyond the three every register
+// is offered: bit n set for ФФД code n. A register without it answers 51.
+constexpr int FFDVersionsModelParam = 80;
+// That bit set; 0 for a register without the parameter; other failures raise.
+uint32_t ReadFFDVersions();
 
 // One tag of the fiscal data inside the document being built.
 void SendTagStr(int ATag, const QString &AValue);
 void SendTagInt(int ATag, uint8_t AValue);
+// A 32-bit set of bits (tag type 5), as the sets of ФФД 1.1 and 1.2 are kept.
+void SendTagBits(int ATag, uint32_t AValue);
 
 // Bit ABit of a flag byte (bit 0 the least significant).
 bool TestBit(int AValue, int ABit);

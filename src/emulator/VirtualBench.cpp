@@ -87,6 +87,14 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Не введен заводской номер ККТ");
     case RestartNeeded:
         return QStringLiteral("Заводской номер вступит в силу после перезагрузки ККТ");
+    case FNNoChangeReasons:
+        return QStringLiteral("Не указаны причины изменения сведений о ККТ");
+    case FNNoNewFNReason:
+        return QStringLiteral("Не указана причина «Замена ФН» при замене ФН");
+    case FNNoFFDReason:
+        return QStringLiteral("Не указана причина «Изменение версии ФФД»");
+    case FNBadConditions:
+        return QStringLiteral("Некорректные признаки условий применения ККТ");
     default:
         break;
     }
@@ -102,7 +110,8 @@ QList<int> VirtualResultCodes()
             FNBadINN, FNBadRNM, FNINNChanged, FNReasonNeedsNewFN, ShiftOpen, DocumentOpen, BadTaxSystem,
             BadWorkMode, NoUserName, NoAddress, NoPayPlace, NoAutomatNumber, FFDNotSupported, BadParameter,
             NotSupported, SerialAlreadySet, WrongPassword, NoField, NoTable, BadRow, BadValue, ReadOnlyField,
-            PaperOut, NoSerial, RestartNeeded};
+            PaperOut, NoSerial, RestartNeeded, FNNoChangeReasons, FNNoNewFNReason, FNNoFFDReason,
+            FNBadConditions};
 }
 
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,

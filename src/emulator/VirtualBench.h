@@ -21,7 +21,8 @@
 //   WriteTable T=.. R=.. F=.. I=<ValueOfFieldInteger>    an integer field
 //   WriteTable T=.. R=.. F=.. I=<..> S=<..>               the register has no such field
 //   FNFindDocument D=<DocumentNumber>
-//   FNSendTag Tag=<TagNumber> Type=<TagType> I=<TagValueInt>   (Type=7: S=<TagValueStr>)
+//   FNSendTag Tag=<TagNumber> Type=<TagType> I=<TagValueInt>   (Type=7: S=<TagValueStr>;
+//       Type=5, a set of 32 bits: I is the value unsigned)
 //   FNBuildRegistrationReport Type=<ReportTypeInt> INN=<INN> RNM=<KKTRegistrationNumber>
 //       Tax=<TaxType> Mode=<WorkMode> Reason=<RegistrationReasonCode>   (one line)
 //   FNBuildReregistrationReport  the same
@@ -114,6 +115,11 @@ constexpr int ReadOnlyField = 97;   // "Поле доступно только �
 constexpr int PaperOut = 107;       // "Нет чековой ленты"
 constexpr int NoSerial = 115;       // "Не введен заводской номер ККТ"
 constexpr int RestartNeeded = 116;  // "Заводской номер вступит в силу после перезагрузки ККТ"
+// The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
+constexpr int FNNoChangeReasons = 124; // "Не указаны причины изменения сведений о ККТ"
+constexpr int FNNoNewFNReason = 125;   // "Не указана причина «Замена ФН» при замене ФН"
+constexpr int FNNoFFDReason = 127;     // "Не указана причина «Изменение версии ФФД»"
+constexpr int FNBadConditions = 128;   // "Некорректные признаки условий применения ККТ"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.
@@ -139,9 +145,14 @@ constexpr qint64 VirtualRestartMs = 5000;
 //               table 21 field 4 (TCP port) a string field; cutter; 42 characters.
 // "Касса-5":    UModel 7, no ОФД table (parameter 73 = 0, 75 = 0), table 18 without fields 14-16,
 //               no network tables; no cutter; 32 characters; ФФД 1.0 codes only.
+// "Касса-12М":  UModel 57, as "Касса-100Ф" (tables 14, 15, 23) with a fiscal storage of format
+//               1.2: ФФД 1.05, 1.1 and 1.2 (codes 2, 3, 4 in table 17 field 17, 4 when new;
+//               model parameter 80 = 28, the bits of codes 2 to 4), table 14 field 17 the
+//               conditions of use of ФФД 1.2; cutter; 48 characters.
 extern const QString VirtualModelWithOFD;
 extern const QString VirtualModelAltLayout;
 extern const QString VirtualModelNoOFD;
+extern const QString VirtualModelFFD12;
 
 // Markers on the paper tape.
 extern const QString TapeFullCut;    // "<отрез>"
@@ -184,6 +195,7 @@ struct TVirtualModel
     QList<TVirtualTable> Tables;
     QList<TVirtualFont> Fonts;   // FontType 1 is the first
     QDate SoftDate;              // firmware date
+    QString FNVersion = QStringLiteral("fn v 1.1.0.2"); // software of a new fiscal storage
     const TVirtualTable *Table(int ANumber) const;
 };
 

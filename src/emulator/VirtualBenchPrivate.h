@@ -129,4 +129,16 @@ bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
 QString SerialText(const TVirtualRegister &ARegister);
 bool HasOFDTable(const TVirtualRegister &ARegister);
 QString FNStateName(TFNState AState);
+// The field that keeps the model's ФФД version code: table 10 field 4, else table 17 field 17;
+// nullptr when the model has neither.
+const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr);
+// The ФФД version code the register holds in that field, 0 without one.
+int RegisterFFD(const TVirtualRegister &ARegister);
+// Whether the register's ФФД takes the reasons of a re-registration as the set of tag 1205.
+bool HasChangeReasonSet(const TVirtualRegister &ARegister);
+// The storage's checks of the later formats on a report about to be built from ATags (the
+// tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code
+// (VirtualFormats.cpp).
+int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode,
+                    const QMap<int, QVariant> &ATags, QMap<int, QVariant> *AAdded);
 } // namespace VirtualRegisterLogic

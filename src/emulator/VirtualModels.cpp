@@ -2,9 +2,12 @@
 
 #include "emulator/VirtualBench.h"
 
+#include "device/untDriver.h"
+
 const QString VirtualModelWithOFD = QStringLiteral("Касса-100Ф");
 const QString VirtualModelAltLayout = QStringLiteral("Касса-20К");
 const QString VirtualModelNoOFD = QStringLiteral("Касса-5");
+const QString VirtualModelFFD12 = QStringLiteral("Касса-12М");
 
 const TVirtualField *TVirtualTable::Field(int ANumber) const
 {
@@ -66,7 +69,7 @@ TVirtualTable Table(int ANumber, const QString &AName, QList<TVirtualField> AFie
     return T;
 }
 
-// The fiscal table (logical 18); AFieldCount 13, 15 or 16.
+// The fiscal table (logical 18); AFieldCount 13, 15, 16 or 17.
 TVirtualTable FiscalTable(int ANumber, int AFieldCount)
 {
     QList<TVirtualField> F = {
@@ -86,6 +89,7 @@ TVirtualTable FiscalTable(int ANumber, int AFieldCount)
         Str(14, QStringLiteral("Место расчетов"), 128),
         Str(15, QStringLiteral("Адрес электронной почты отправителя"), 64),
         Int(16, QStringLiteral("Признак агента"), 0, 127, 0),
+        Int(17, QStringLiteral("Признаки условий применения ККТ"), 0, 65535, 0),
     };
     F = F.mid(0, AFieldCount);
     return Table(ANumber, QStringLiteral("Фискальный накопитель"), F);
@@ -205,6 +209,22 @@ QList<TVirtualModel> MakeModels()
     C.SoftDate = QDate(2016, 11, 1);
     Result.append(C);
 
+    TVirtualModel D;
+    D.Key = VirtualModelFFD12;
+    D.UModel = 57;
+    D.Description = QStringLiteral("Касса-12М");
+    D.Params = {{72, 14}, {73, 15}, {75, 23}, {35, true}, {FFDVersionsModelParam, 28}};
+    D.Tables = {CashTable(false, 0), FiscalTable(14, 17), OFDTable(15), AddressTable(),
+                SettingsTable(true), LinkTable(false), WiFiTable(), AutomatTable(23)};
+    TVirtualField &FFD = D.Tables[4].Fields[16];
+    FFD.Min = 2; // its storage works with ФФД 1.05, 1.1 and 1.2
+    FFD.Max = 4;
+    FFD.Default = 4;
+    D.Fonts = {{576, 12}, {576, 24}};
+    D.SoftDate = QDate(2021, 9, 1);
+    D.FNVersion = QStringLiteral("fn v 1.2.0.1");
+    Result.append(D);
+
     return Result;
 }
 
@@ -248,7 +268,7 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
             for (const TVirtualField &F : T.Fields)
                 R.Values.insert(TVirtualRegister::TableKey(T.Number, Row, F.Number), F.Default);
     R.FN.Serial = QStringLiteral("9999078900000001");
-    R.FN.Version = QStringLiteral("fn v 1.1.0.2");
+    R.FN.Version = M->FNVersion;
     R.FN.ValidUntil = QDate::currentDate().addMonths(36);
     return R;
 }

@@ -611,8 +611,9 @@ const TVirtualField *FindField(const TVirtualRegister &R, int ATable, int ARow, 
 
 namespace {
 
-// The field that keeps the model's ФФД version code: table 10 field 4, else table 17 field 17.
-const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr)
+} // namespace
+
+const TVirtualField *VirtualRegisterLogic::FFDField(const TVirtualRegister &R, int *ATable, int *AField)
 {
     for (const auto &[Table, Field] : {std::pair{10, 4}, std::pair{17, 17}})
         if (const TVirtualTable *T = R.Model.Table(Table))
@@ -626,10 +627,12 @@ const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, 
     return nullptr;
 }
 
+namespace {
+
 bool IsFFDField(const TVirtualRegister &R, int ATable, int AField)
 {
     int Table = 0, Field = 0;
-    return FFDField(R, &Table, &Field) && Table == ATable && Field == AField;
+    return Logic::FFDField(R, &Table, &Field) && Table == ATable && Field == AField;
 }
 
 } // namespace
@@ -864,8 +867,9 @@ int TVirtualOrmel::FNBeginRegistrationReport()
 int TVirtualOrmel::FNSendTag()
 {
     const QString Args = QStringLiteral("Tag=%1 Type=%2 ").arg(FTagNumber).arg(FTagType)
-                         + (FTagType == 7 ? QStringLiteral("S=") + FTagValueStr
-                                          : QStringLiteral("I=") + QString::number(FTagValueInt));
+                         + (FTagType == 7   ? QStringLiteral("S=") + FTagValueStr
+                            : FTagType == 5 ? QStringLiteral("I=") + QString::number(quint32(FTagValueInt))
+                                            : QStringLiteral("I=") + QString::number(FTagValueInt));
     return Run("FNSendTag", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
         TVirtualFiscalStorage &FN = C.R().FN;
         if (!FN.ReportOpen)
@@ -877,6 +881,8 @@ int TVirtualOrmel::FNSendTag()
             if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
                 return FNBadTag;
             FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
+        } else if (FTagType == 5) { // a set of 32 bits
+            FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
         } else {
             if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
                 return FNBadTag;
@@ -964,11 +970,11 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
     if (Text(Fiscal, 9).isEmpty())
         return NoAddress;
     int FFDTable = 0, FFDNumber = 0;
-    const TVirtualField *FFD = FFDField(R, &FFDTable, &FFDNumber);
+    const TVirtualField *FFD = Logic::FFDField(R, &FFDTable, &FFDNumber);
     const qint64 FFDCode = FFD ? R.Value(FFDTable, 1, FFDNumber).toLongLong() : 0;
     if (FFD && (FFDCode < FFD->Min || FFDCode > FFD->Max))
         return FFDNotSupported;
-    if (FFDCode == 2 && Text(Fiscal, 14).isEmpty())
+    if (FFDCode >= 2 && Text(Fiscal, 14).isEmpty()) // ФФД 1.05 and later
         return NoPayPlace;
     const int Automat = R.RealTable(24);
     if ((FWorkMode & 4) && (Automat == 0 || Text(Automat, 1).isEmpty()))
@@ -981,7 +987,8 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
                     return FNINNChanged;
                 break;
             }
-        if (FRegistrationReasonCode == 1)
+        // The later formats give their reasons as tag 1205 (CheckFormatTags).
+        if (FRegistrationReasonCode == 1 && !Logic::HasChangeReasonSet(R))
             return FNReasonNeedsNewFN;
     }
     return Ok;
@@ -996,7 +1003,8 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     if (AReregistration) {
         if (FN.State != TFNState::Registered)
             return FNWrongState;
-        if (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4)
+        // The later formats give the reasons as tag 1205 instead (CheckFormatTags).
+        if (!Logic::HasChangeReasonSet(R) && (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4))
             return BadParameter;
     } else {
         if (FReportTypeInt != 0 && FReportTypeInt != 1)
@@ -1012,6 +1020,9 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     const QString RNM = FKKTRegistrationNumber.trimmed();
     if (const int Refusal = RegistrationRefusal(R, INN, RNM, AReregistration))
         return Refusal;
+    QMap<int, QVariant> FormatTags;
+    if (const int Code = Logic::CheckFormatTags(R, FReportTypeInt, FWorkMode, FN.PendingTags, &FormatTags))
+        return Code;
 
     TVirtualDocument &D = NewDocument(C, AReregistration ? TVirtualDocument::Reregistration
                                                          : TVirtualDocument::Registration);
@@ -1022,6 +1033,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     D.WorkMode = FWorkMode;
     D.ReasonCode = FRegistrationReasonCode;
     D.Tags = FN.PendingTags;
+    D.Tags.insert(FormatTags);
     FN.PendingTags.clear();
     FN.ReportOpen = false;
     FN.State = TFNState::Registered;

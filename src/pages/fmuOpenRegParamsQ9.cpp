@@ -31,8 +31,17 @@ void TfmOpenRegParamsQ9::Next()
         return;
     TRegParams &Params = Controller().RegParams;
     ReadRegParamsFile(Params, FileName);
-    if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0)
+    if (!Params.FirstTime && FFDHasChangeReasons(Params.FFD)) {
+        // These formats take the set of reasons in place of the one code.
+        if (ChosenBits(Params.ChangeReasons) == 0)
+            throw Exception(QStringLiteral("Не найден параметр \"") + ChangeReasonsFileWord.toString()
+                            + u'"');
+        const QString Problem = ChangeReasonsProblem(Params);
+        if (!Problem.isEmpty())
+            throw Exception(Problem);
+    } else if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0) {
         throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
+    }
     // What the register or the report files cannot hold stops here, before the registration.
     const std::pair<const char16_t *, const QString *> Texts[] = {
         {u"наименование пользователя", &Params.User},   {u"Адрес", &Params.Address},

@@ -85,7 +85,7 @@ void TfmUserParams::Next()
     RequireValue(edtOperator, QStringLiteral("Имя оператора"));
     RequireValue(edtAddress, QStringLiteral("Адрес организации"));
     TRegParams &P = Controller().RegParams;
-    if (P.FFD == FFD105) {
+    if (P.FFD == FFD105 || P.FFD == FFD11 || P.FFD == FFD12) { // 1.05 and later
         RequireValue(edtPaymentPlace, QStringLiteral("Место расчетов"));
         RequireValue(edtSenderEmail, QStringLiteral("E-mail отправителя"));
     }

@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <iterator>
 
@@ -36,6 +37,30 @@ void ReasonCodeName(int ACode, QString &AText)
 void FFDName(int ACode, QString &AText)
 {
     CodeName(std::begin(FFDCodes), std::end(FFDCodes), ACode, AText);
+}
+
+QString BitNumbersText(uint32_t AValue)
+{
+    QStringList Numbers;
+    for (int Bit = 0; Bit < 32; ++Bit)
+        if (AValue & (uint32_t(1) << Bit))
+            Numbers.append(QString::number(Bit));
+    return Numbers.join(QStringLiteral(", "));
+}
+
+QString ChangeReasonsProblem(const TRegParams &AParams)
+{
+    if (AParams.FirstTime || !FFDHasChangeReasons(AParams.FFD))
+        return QString();
+    const uint32_t Reasons = ChosenBits(AParams.ChangeReasons);
+    const bool NewFN = Reasons & (uint32_t(1) << ChangeReasonNewFNBit);
+    if (Reasons == 0)
+        return QStringLiteral("Внимание!\r\nВыберите причину изменения сведений о ККТ");
+    if (AParams.NewFN && !NewFN)
+        return QStringLiteral("Внимание!\r\nПри замене ФН нужна причина \"Замена ФН\"");
+    if (!AParams.NewFN && NewFN)
+        return QStringLiteral("Внимание!\r\nПричина \"Замена ФН\" возможна только при замене ФН");
+    return QString();
 }
 
 int INNCheckDigit(int ACount, const QString &AINN)

@@ -73,6 +73,27 @@ TRegParams FilledRegParams()
     return P;
 }
 
+// A ФФД 1.2 re-registration: marked goods and the printer in an automat, two reasons.
+TRegParams FFD12RegParams()
+{
+    TRegParams P = FilledRegParams();
+    P.FFD = 4;
+    P.DocType = 2;
+    P.UsageConditions = (1u << 1) | (1u << 8);
+    P.PrinterInAutomat = true;
+    P.ChangeReasons = (1u << 1) | (1u << 21);
+    return P;
+}
+
+// The sets of the later formats left behind in a record of ФФД 1.05 change nothing.
+TRegParams FFD105WithLaterSets()
+{
+    TRegParams P = FilledRegParams();
+    P.UsageConditions = 1u << 8;
+    P.ChangeReasons = 1u << 21;
+    return P;
+}
+
 TRegParams EmptyRegParams()
 {
     TRegParams P;
@@ -107,6 +128,8 @@ TEST_F(ReportFiles, WritersMatchHandMadeFixtures)
         {"close_fn_empty.txt", [](const QString &F) { WriteCloseFNReportFile(TQ9CloseFNRec(), F); }},
         {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FilledRegParams(), F); }},
         {"reg_report_empty.txt", [](const QString &F) { WriteRegReportFile(EmptyRegParams(), F); }},
+        {"reg_report_ffd12.txt", [](const QString &F) { WriteRegReportFile(FFD12RegParams(), F); }},
+        {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FFD105WithLaterSets(), F); }},
     };
     for (const TCase &Case : Cases) {
         const QString File = Target(QString::fromLatin1(Case.Fixture));

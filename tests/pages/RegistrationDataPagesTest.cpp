@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -271,6 +272,58 @@ TEST_F(TDataPages, FFDShowsTheFirmwareDateWarning)
               "Текущая версия прошивки: "
                   + QLocale().toString(SoftDate, QLocale::ShortFormat));
     EXPECT_TRUE(VirtualBench().Log().contains("GetECRStatus"));
+}
+
+TEST_F(TDataPages, FFDListsTheLaterVersionsOnlyForARegisterThatReportsThem)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Model;
+        int Versions;         // model parameter 80; -1: the model has none
+        int Register;         // the register's ФФД code
+        QStringList Items;
+        int Shown;
+        int Stored;
+    };
+    const QStringList Described = {"0.  ФФД 1.0 beta", "1.  ФФД 1.0 New ", "2.  ФФД 1.05"};
+    const TCase Cases[] = {
+        {"described", VirtualModelWithOFD, -1, 2, Described, 2, 2},
+        {"1.1 and 1.2", VirtualModelFFD12, 28, 4, Described + QStringList{"3.  ФФД 1.1", "4.  ФФД 1.2"}, 4, 4},
+        {"1.2 without 1.1", VirtualModelFFD12, 20, 4, Described + QStringList{"4.  ФФД 1.2"}, 3, 4},
+        {"1.1 only", VirtualModelFFD12, 12, 3, Described + QStringList{"3.  ФФД 1.1"}, 3, 3},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        UseModel(Case.Model);
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            if (Case.Versions >= 0)
+                R.Model.Params[FFDVersionsModelParam] = Case.Versions;
+        });
+        SetField(17, 17, Case.Register);
+        auto *Page = Show<TfmFFD>();
+        auto *Box = Get<QComboBox>(Page, "cbbFFD");
+        QStringList Items;
+        for (int I = 0; I < Box->count(); ++I)
+            Items.append(Box->itemText(I));
+        EXPECT_EQ(Items, Case.Items);
+        EXPECT_EQ(Box->currentIndex(), Case.Shown);
+        EXPECT_TRUE(EndsDisconnected());
+        EXPECT_EQ(NextError(Page), "");
+        EXPECT_EQ(Controller().RegParams.FFD, Case.Stored);
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+
+    // Any answer but "no such parameter" is a failure the user sees.
+    TVirtualFault Fault;
+    Fault.Method = QStringLiteral("ReadModelParamValue");
+    Fault.Param = FFDVersionsModelParam;
+    Fault.Code = 200;
+    VirtualBench().InjectFault(Fault);
+    Show<TfmFFD>();
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_TRUE(Dialogs.Errors()[0].startsWith(DriverError(200))) << Dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(EndsDisconnected());
 }
 
 // --- place of installation --------------------------------------------------------------------
@@ -755,6 +808,137 @@ TEST_F(TWorkModePage, AutomatNumberFollowsTheAutomaticModeBox)
     EXPECT_EQ(NextError(Page), "");
     EXPECT_EQ(Controller().RegParams.AutomatNumber, "B-2"); // stored from the disabled edit
     EXPECT_EQ(Controller().RegParams.WorkMode, 0);
+}
+
+TEST_F(TWorkModePage, TheSetsOfTheLaterFormatsOnlyWithTheirFormat)
+{
+    struct TCase
+    {
+        int FFD;
+        bool FirstTime, NewFN;
+        bool Conditions, Reasons, ReasonList;
+    };
+    const TCase Cases[] = {
+        {2, false, false, false, false, true}, {2, true, false, false, false, false},
+        {3, false, false, false, true, false}, {3, true, false, false, false, false},
+        {4, true, false, true, false, false},  {4, false, true, true, true, false},
+        {4, false, false, true, true, false},
+    };
+    UseModel(VirtualModelFFD12);
+    Registered(1, 0);
+    for (const TCase &Case : Cases) {
+        const std::string Name = std::to_string(Case.FFD) + std::to_string(Case.FirstTime) + std::to_string(Case.NewFN);
+        StartRun(Case.FirstTime, Case.NewFN);
+        Controller().RegParams.FFD = Case.FFD;
+        VirtualBench().ClearLog();
+        Show<TfmWorkMode>();
+        EXPECT_EQ(Get<QLabel>(Page, "lblUsageConditions")->isVisible(), Case.Conditions) << Name;
+        EXPECT_EQ(Get<QLabel>(Page, "lblChangeReasons")->isVisible(), Case.Reasons) << Name;
+        EXPECT_EQ(Reasons()->isVisible(), Case.ReasonList) << Name;
+        EXPECT_EQ(Get<QWidget>(Page, "scrFFD12")->isVisible(), Case.Conditions || Case.Reasons) << Name;
+        // The conditions the register keeps are read only where they count.
+        EXPECT_EQ(ReadsField(18, 17), Case.Conditions) << Name;
+        EXPECT_TRUE(EndsDisconnected()) << Name;
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+}
+
+TEST_F(TWorkModePage, ConditionsOfUseFromTheRegisterOrTheChoice)
+{
+    UseModel(VirtualModelFFD12);
+    SetField(18, 17, (1 << 6) | (1 << 12));
+    StartRun(true, false);
+    TRegParams &P = Controller().RegParams;
+    P.FFD = 4;
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Box("chkCondition", 6)->isChecked());
+    EXPECT_TRUE(Box("chkCondition", 12)->isChecked());
+    EXPECT_FALSE(Box("chkCondition", 1)->isChecked());
+    const char *Captions[][2] = {{"1", "Принтер в автомате"}, {"6", "Подакцизные товары"},
+                                 {"8", "Маркированные товары"}, {"10", "Азартные игры"}, {"11", "Лотереи"},
+                                 {"12", "Ломбард"}, {"13", "Страхование"}};
+    for (const auto &Caption : Captions)
+        EXPECT_EQ(Box("chkCondition", QString::fromLatin1(Caption[0]).toInt())->text(), QString::fromUtf8(Caption[1]));
+
+    Box("chkTax", 0)->setChecked(true);
+    Box("chkCondition", 1)->setChecked(true);
+    Box("chkCondition", 12)->setChecked(false);
+    ASSERT_EQ(NextError(Page), "");
+    EXPECT_EQ(P.UsageConditions, uint32_t((1 << 1) | (1 << 6)));
+    EXPECT_TRUE(P.PrinterInAutomat);
+
+    // Back on the page: the choice, not the register's field.
+    Box("chkCondition", 6)->setChecked(false);
+    VirtualBench().ClearLog();
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Box("chkCondition", 1)->isChecked());
+    EXPECT_TRUE(Box("chkCondition", 6)->isChecked());
+    EXPECT_FALSE(Box("chkCondition", 12)->isChecked());
+    EXPECT_FALSE(ReadsField(18, 17));
+
+    // Another ФФД chosen after all: the printer flag of 1.2 does not stay behind.
+    P.FFD = 2;
+    Show<TfmWorkMode>();
+    ASSERT_EQ(NextError(Page), "");
+    EXPECT_FALSE(P.PrinterInAutomat);
+}
+
+TEST_F(TWorkModePage, ReasonsOfAReregistration)
+{
+    UseModel(VirtualModelFFD12);
+    Registered(1, 0);
+    struct TCase
+    {
+        bool NewFN;
+        QList<int> Ticked;
+        const char *Error;
+        uint32_t Stored;
+    };
+    const TCase Cases[] = {
+        {false, {}, "Внимание!\r\nВыберите причину изменения сведений о ККТ", 0},
+        {false, {2, 7}, "", (1u << 2) | (1u << 7)},
+        {false, {31}, "", 1u << 31},
+        {true, {}, "", 1u}, // the storage's own reason is ticked and fixed
+        {true, {3}, "", 1u | (1u << 3)},
+    };
+    for (const TCase &Case : Cases) {
+        const std::string Name = std::to_string(Case.NewFN) + " " + std::to_string(Case.Ticked.size());
+        StartRun(false, Case.NewFN);
+        TRegParams &P = Controller().RegParams;
+        P.FFD = 4;
+        Show<TfmWorkMode>();
+        QCheckBox *NewFN = Box("chkReason", 0);
+        EXPECT_EQ(NewFN->isChecked(), Case.NewFN) << Name;
+        EXPECT_FALSE(NewFN->isEnabled()) << Name;
+        for (QCheckBox *Reason : Page->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^chkReason"))))
+            if (Reason != NewFN)
+                Reason->setChecked(false);
+        for (int Bit : Case.Ticked)
+            Box("chkReason", Bit)->setChecked(true);
+        Box("chkTax", 0)->setChecked(true);
+        const uint8_t TaxBefore = P.TaxSystem;
+        EXPECT_EQ(NextError(Page), QString::fromUtf8(Case.Error)) << Name;
+        if (*Case.Error) {
+            EXPECT_EQ(P.TaxSystem, TaxBefore) << Name; // checked before anything is stored
+            EXPECT_EQ(P.ChangeReasons, NotChosenBits) << Name;
+            continue;
+        }
+        EXPECT_EQ(P.ChangeReasons, Case.Stored) << Name;
+        // Shown again as chosen.
+        for (int Bit : Case.Ticked)
+            Box("chkReason", Bit)->setChecked(false);
+        Show<TfmWorkMode>();
+        for (int Bit : Case.Ticked)
+            EXPECT_TRUE(Box("chkReason", Bit)->isChecked()) << Name << " " << Bit;
+    }
+
+    // Every reason of the order, in bit order, its whole text in the tooltip and the box.
+    const QList<QCheckBox *> All = Page->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^chkReason")));
+    ASSERT_EQ(All.size(), 23);
+    EXPECT_EQ(Box("chkReason", 31)->text(), "Иные причины");
+    const QString Long = Box("chkReason", 19)->toolTip();
+    EXPECT_TRUE(Long.startsWith("Перевод ККТ из режима, позволяющего применять ККТ при приеме денежных средств"));
+    EXPECT_EQ(Box("chkReason", 19)->text().replace(u'\n', u' '), Long);
 }
 
 // --- driver failures in the show handlers ------------------------------------------------------

@@ -85,7 +85,9 @@ TEST(CodeNames, KnownCodesAndUnknownLeaveText)
         {FFDName, 0, u"ФФД 1.0 beta"},
         {FFDName, 1, u"ФФД 1.0 new"},
         {FFDName, 2, u"ФФД 1.05"},
-        {FFDName, 3, u"прежний"},
+        {FFDName, 3, u"ФФД 1.1"},
+        {FFDName, 4, u"ФФД 1.2"},
+        {FFDName, 5, u"прежний"},
         {FFDName, 255, u"прежний"},
     };
     for (const TCase &Case : Cases) {

@@ -33,6 +33,10 @@ TModel AltLayout()
 {
     return {VirtualModelAltLayout, true, 18, 19, 24};
 }
+TModel FFD12Model()
+{
+    return {VirtualModelFFD12, false, 14, 15, 23};
+}
 
 class RegProcedure : public testing::Test
 {
@@ -188,6 +192,57 @@ TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
             EXPECT_EQ(Storage.Documents.last().ReportType, Kind.FirstTime ? 0 : Kind.NewFN ? 1 : 2);
             EXPECT_EQ(P.User, Before.User); // the record is not changed
         }
+}
+
+TEST_F(RegProcedure, LaterFormatsSendTheirSetsAtTheirPlaces)
+{
+    struct TCase
+    {
+        int FFD;
+        bool FirstTime;
+        bool NewFN;
+        uint32_t Reasons;
+    };
+    const TModel Model = FFD12Model();
+    const uint32_t Conditions = (1u << 8) | (1u << 13);
+    for (const TCase Case : {TCase{4, true, false, 0}, TCase{4, false, true, 1u}, TCase{4, false, false, 1u << 31},
+                             TCase{3, false, false, (1u << 2) | (1u << 21)}}) {
+        SCOPED_TRACE(QStringLiteral("ФФД %1 FirstTime=%2 NewFN=%3").arg(Case.FFD).arg(Case.FirstTime).arg(Case.NewFN)
+                         .toStdString());
+        UseModel(Model.Key);
+        TRegParams P = Params();
+        P.FFD = Case.FFD;
+        if (!Case.FirstTime) {
+            WriteRegParams(P);
+            Driver->Disconnect();
+            if (Case.NewFN)
+                VirtualBench().ReplaceFiscalStorage(Kkt);
+            VirtualBench().ClearLog();
+        }
+        P.FirstTime = Case.FirstTime;
+        P.NewFN = Case.NewFN;
+        P.UsageConditions = Conditions;
+        P.ChangeReasons = Case.Reasons;
+        WriteRegParams(P);
+
+        // The described sequence, with the conditions after the agent kinds (ФФД 1.2) and the
+        // reasons after the cashier's ИНН (a re-registration in 1.1 and 1.2).
+        QStringList Expected = ExpectedWrite(Model, P);
+        if (Case.FFD == 4) {
+            const int Agent = int(Expected.indexOf(QStringLiteral("WriteTable") + At(Model.T18, 16) + " I=4"));
+            ASSERT_GT(Agent, 0);
+            int At17 = Agent + 1;
+            for (const QString &E : WriteInt(18, Model.T18, 17, int(Conditions)))
+                Expected.insert(At17++, E);
+        }
+        if (!Case.FirstTime)
+            Expected.insert(Expected.indexOf(QStringLiteral("FNSendTag Tag=1203 Type=7 S=") + P.CashierINN) + 1,
+                            QStringLiteral("FNSendTag Tag=1205 Type=5 I=") + QString::number(Case.Reasons));
+        EXPECT_EQ(Log(), Expected);
+        const TVirtualDocument Doc = VirtualBench().FiscalStorage(Kkt).Documents.last();
+        EXPECT_EQ(Doc.Tags.contains(1290), Case.FFD == 4);
+        EXPECT_EQ(Doc.Tags.value(1205).toLongLong(), qint64(Case.Reasons));
+    }
 }
 
 TEST_F(RegProcedure, AgentByteOnlyWhereTheModelKeepsIt)

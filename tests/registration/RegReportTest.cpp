@@ -134,3 +134,47 @@ TEST(RegistrationReport, DocumentHeadRightAligned)
                         QStringLiteral("РНМ ККТ:        0000000001010091"),
                     }));
 }
+
+TEST(RegistrationReport, LaterFormatsShowTheirSets)
+{
+    TRegParams P = SampleParams();
+    P.FFD = 4;
+    P.UsageConditions = 0;
+    P.ChangeReasons = (1u << 1) | (1u << 9);
+    TSlip Slip(32);
+    Slip.SetRightAligned(true);
+    FillRegistrationReport(Slip, P, false);
+    const QStringList Lines = Slip.Lines();
+    // The set in place of the one reason, its long texts wrapped at the printer's width.
+    EXPECT_FALSE(std::any_of(Lines.begin(), Lines.end(),
+                             [](const QString &L) { return L.startsWith(QStringLiteral("Причина перерегистр.")); }));
+    const qsizetype At = Lines.indexOf(QStringLiteral("Причины перерегистр.:"));
+    ASSERT_GT(At, 0);
+    EXPECT_EQ(Lines.mid(At + 1, 5), (QStringList{
+                                        QStringLiteral(" [Замена ОФД]"),
+                                        QStringLiteral(" [Перевод ККТ из автоматического"),
+                                        QStringLiteral(" режима в неавтоматический режим"),
+                                        QStringLiteral(" (осуществление расчетов кассиро"),
+                                        QStringLiteral("м)]"),
+                                    }));
+    EXPECT_TRUE(Lines[At + 6].startsWith(QStringLiteral("Имя ОФД:")));
+    EXPECT_EQ(Lines.mid(Lines.size() - 2), (QStringList{QStringLiteral("Условия применения"), QStringLiteral(" Нет")}));
+
+    // ФФД 1.1: the reasons, no conditions of use; a first registration: no reasons.
+    P.FFD = 3;
+    P.UsageConditions = 1u << 8;
+    EXPECT_TRUE(Report(P, false).contains(QStringLiteral(" [Замена ОФД]")));
+    EXPECT_FALSE(Report(P, false).contains(QStringLiteral("Условия применения")));
+    P.FirstTime = true;
+    EXPECT_FALSE(Report(P, false).contains(QStringLiteral("Причины перерегистр.:")));
+}
+
+TEST(RegistrationReport, SetsLeftBehindChangeNothingInEarlierFormats)
+{
+    TRegParams P = SampleParams();
+    const QStringList Before = Report(P, true);
+    P.UsageConditions = 1u << 8;
+    P.ChangeReasons = 1u << 21;
+    P.PrinterInAutomat = true;
+    EXPECT_EQ(Report(P, true), Before);
+}

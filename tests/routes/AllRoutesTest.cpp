@@ -61,26 +61,6 @@ protected:
         VirtualBench().SetCurrentDateTime(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9)));
     }
 
-    // The link set-up and exchange check after a report, to the first page again.
-    void LinkSetUpToTheEnd()
-    {
-        ASSERT_EQ(Shown(), "TfmSelectNetType");
-        Choose("listBox", 0);
-        Next();
-        ASSERT_EQ(Shown(), "TfmEthernetParams");
-        Next();
-        ASSERT_EQ(Shown(), "TfmCheckEthernet");
-        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
-            << Control<QLabel>("lblStatus")->text().toStdString();
-        Next();
-        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-        Next();
-        ASSERT_EQ(Shown(), "TfmFinalMessage");
-        Next();
-        EXPECT_EQ(Shown(), "TfmConnectDevice");
-    }
-
     // Work type, device-parameter file, parameter file, registration and its report file, in
     // the file-exchange mode. AItem is the work type.
     void FileExchangeRegistration(int AItem)

@@ -156,14 +156,16 @@ public:
         EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер " + Shown);
     }
 
-    // The data pages from the client type to the tax systems, as a person fills them.
-    void FillRegistrationData(bool AReregistrationSameFN)
+    // The data pages from the client type to the tax-system and work-mode page, as a person
+    // fills them, with the item AFFDItem of the ФФД list and "УСН доход" ticked; the ИНН page
+    // takes ValidINN and RNM when ATypeINN.
+    void FillToWorkMode(bool ATypeINN, int AFFDItem = 2)
     {
         ASSERT_EQ(Shown(), "TfmSelectClientType");
         Choose("listBox", 0); // legal entity
         Next();
         ASSERT_EQ(Shown(), "TfmFFD");
-        Control<QComboBox>("cbbFFD")->setCurrentIndex(2);
+        Control<QComboBox>("cbbFFD")->setCurrentIndex(AFFDItem);
         Next();
         ASSERT_EQ(Shown(), "TfmOFDParams");
         Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
@@ -181,7 +183,7 @@ public:
         Type("edtSenderEmail", QStringLiteral("kassa@example.ru"));
         Next();
         ASSERT_EQ(Shown(), "TfmINN");
-        if (!AReregistrationSameFN) {
+        if (ATypeINN) {
             Type("edtINN", ValidINN);
             Type("edtRNM", RNM);
         }
@@ -190,6 +192,14 @@ public:
         for (const char *Box : {"chkTax0", "chkTax1", "chkTax2", "chkTax3", "chkTax4", "chkTax5"})
             Control<QCheckBox>(Box)->setChecked(false);
         Control<QCheckBox>("chkTax1")->setChecked(true);
+    }
+
+    // The data pages from the client type to the confirmation, with ФФД 1.05.
+    void FillRegistrationData(bool AReregistrationSameFN)
+    {
+        FillToWorkMode(!AReregistrationSameFN);
+        if (HasFatalFailure())
+            return;
         Control<QCheckBox>("chkWorkMode5")->setChecked(true);
         if (AReregistrationSameFN) {
             EXPECT_TRUE(Control<QComboBox>("cbReasonCode")->isVisible());
@@ -199,6 +209,26 @@ public:
             OnWorkModePage();
         Next();
         ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
+    }
+
+    // The link set-up and exchange check after a report, to the first page again.
+    void LinkSetUpToTheEnd()
+    {
+        ASSERT_EQ(Shown(), "TfmSelectNetType");
+        Choose("listBox", 0);
+        Next();
+        ASSERT_EQ(Shown(), "TfmEthernetParams");
+        Next();
+        ASSERT_EQ(Shown(), "TfmCheckEthernet");
+        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
+            << Control<QLabel>("lblStatus")->text().toStdString();
+        Next();
+        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
+        Next();
+        ASSERT_EQ(Shown(), "TfmFinalMessage");
+        Next();
+        EXPECT_EQ(Shown(), "TfmConnectDevice");
     }
 
     QStringList MemoLines() const
