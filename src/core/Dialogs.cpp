@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 TQtDialogs QtDialogs;
@@ -97,6 +99,13 @@ QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
     return Dialog.selectedFiles().constFirst();
 }
 
+bool TQtDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    QPrintDialog Dialog(&APrinter, DialogParent());
+    Dialog.setWindowTitle(ATitle);
+    return Dialog.exec() == QDialog::Accepted;
+}
+
 TScriptedDialogs::TScriptedDialogs()
 {
     SetDialogs(this);
@@ -137,6 +146,8 @@ void TScriptedDialogs::Clear()
     FMessages.clear();
     FFileRequests.clear();
     FFileNames.clear();
+    FPrintRequests.clear();
+    FPrinterFiles.clear();
 }
 
 void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
@@ -166,4 +177,15 @@ QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFi
 {
     FFileRequests.append({true, ATitle, AFilter, ADefaultName});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
+}
+
+bool TScriptedDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    FPrintRequests.append(ATitle);
+    const QString FileName = FPrinterFiles.isEmpty() ? QString() : FPrinterFiles.takeFirst();
+    if (FileName.isEmpty())
+        return false;
+    APrinter.setOutputFormat(QPrinter::PdfFormat);
+    APrinter.setOutputFileName(FileName);
+    return true;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 enum class TMessageKind { Error, Information, Plain };
@@ -33,6 +34,9 @@ public:
                                  const QString &ADefaultName) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
+    // The print dialog: the user chooses a printer and its settings for APrinter; false when
+    // the user cancels.
+    virtual bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) = 0;
 };
 
 // The dialogs in force; the Qt ones unless a test installed others.
@@ -63,10 +67,11 @@ public:
                          const QString &ADefaultName) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 };
 
 // Answers from a queue and records everything shown. A file dialog with no queued answer
-// counts as cancelled.
+// counts as cancelled; so does a print dialog.
 class TScriptedDialogs : public IDialogs
 {
 public:
@@ -83,9 +88,14 @@ public:
 
     void QueueFileName(const QString &AFileName) { FFileNames.append(AFileName); }
     void QueueCancel() { FFileNames.append(QString()); }
+    // The next print dialog chooses a printer that writes a PDF file to AFileName; an empty
+    // name cancels it.
+    void QueuePrinterFile(const QString &AFileName) { FPrinterFiles.append(AFileName); }
 
     const QList<TShownMessage> &Messages() const { return FMessages; }
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
+    // Titles of the print dialogs opened.
+    const QStringList &PrintRequests() const { return FPrintRequests; }
     QStringList Errors() const;
     QStringList Informations() const;
     QStringList PlainMessages() const;
@@ -99,9 +109,12 @@ public:
                          const QString &ADefaultName) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 
 private:
     QList<TShownMessage> FMessages;
     QList<TFileRequest> FFileRequests;
     QStringList FFileNames;
+    QStringList FPrintRequests;
+    QStringList FPrinterFiles;
 };

@@ -13,11 +13,14 @@
 #include "pages/fmuOFDExchangeState.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
+#include "pages/ReportDocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringEncoder>
@@ -515,4 +518,198 @@ TEST_F(TFiscalizationPages, DriverFailuresLeaveThePagesAsTheyWere)
         EXPECT_EQ(Controller().RegParams.FNSerial, Kept.FNSerial);
         EXPECT_EQ(Controller().RegParams.DateTime, Kept.DateTime);
     }
+}
+
+namespace {
+
+// The text of a PDF file as pdftotext gives it, keeping the layout: one text line a line,
+// pages separated by form feeds.
+QString PopplerOutput(const QString &AProgram, QStringList AArguments)
+{
+    QProcess Process;
+    Process.start(AProgram, AArguments);
+    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
+        return u'<' + AProgram + QStringLiteral(": ") + Process.errorString()
+               + QString::fromUtf8(Process.readAllStandardError()) + u'>';
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+// The pages of a PDF file as lines of text. Each word of pdftotext's word boxes goes to the
+// column its position gives on the grid of the fixed-width font; a gap of n line steps gives
+// n - 1 empty lines.
+QList<QStringList> PdfPages(const QString &AFileName)
+{
+    const QString Html = PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
+    static const QRegularExpression WordRe(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)</word>)re"));
+    QList<QStringList> Pages;
+    for (const QString &PageHtml : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+        struct TWord
+        {
+            double X, Y;
+            QString Text;
+        };
+        QList<TWord> Words;
+        double CharWidth = 0;
+        double Left = 1e9;
+        for (auto It = WordRe.globalMatch(PageHtml); It.hasNext();) {
+            const auto M = It.next();
+            QString Text = M.captured(4);
+            Text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            const double X = M.captured(1).toDouble();
+            CharWidth = qMax(CharWidth, (M.captured(3).toDouble() - X) / Text.size());
+            Left = qMin(Left, X);
+            Words.append({X, M.captured(2).toDouble(), Text});
+        }
+        std::stable_sort(Words.begin(), Words.end(), [](const TWord &A, const TWord &B) {
+            return qAbs(A.Y - B.Y) > 0.5 ? A.Y < B.Y : A.X < B.X;
+        });
+        QStringList Lines;
+        QList<double> Tops;
+        for (const TWord &W : std::as_const(Words)) {
+            if (Tops.isEmpty() || qAbs(W.Y - Tops.last()) > 0.5) {
+                Lines.append(QString());
+                Tops.append(W.Y);
+            }
+            const int Column = qRound((W.X - Left) / CharWidth);
+            QString &Line = Lines.last();
+            Line = Line.leftJustified(Column, u' ') + W.Text;
+        }
+        // The line step: the most frequent distance between neighbouring lines.
+        QMap<int, int> Steps;
+        for (qsizetype I = 1; I < Tops.size(); ++I)
+            ++Steps[qRound((Tops[I] - Tops[I - 1]) * 10)];
+        int Step = 0;
+        for (auto It = Steps.cbegin(); It != Steps.cend(); ++It)
+            if (!Step || It.value() > Steps.value(Step))
+                Step = It.key();
+        QStringList WithGaps;
+        for (qsizetype I = 0; I < Lines.size(); ++I) {
+            if (I > 0 && Step > 0)
+                for (int Gap = qRound((Tops[I] - Tops[I - 1]) * 10 / Step); Gap > 1; --Gap)
+                    WithGaps.append(QString());
+            WithGaps.append(Lines[I]);
+        }
+        Pages.append(WithGaps);
+    }
+    return Pages;
+}
+
+// The fonts and the page size of a PDF file.
+QString PdfFonts(const QString &AFileName)
+{
+    return PopplerOutput(QStringLiteral("pdffonts"), {AFileName});
+}
+
+QString PdfInfo(const QString &AFileName)
+{
+    return PopplerOutput(QStringLiteral("pdfinfo"), {AFileName});
+}
+
+} // namespace
+
+// The report for the client, as a PDF and on the computer's printer: the same lines as the
+// page shows, in a fixed-width font, under a header with the model, the serial number and the
+// registration's date, with the page number at the foot. A cancelled dialog writes nothing.
+TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
+{
+    Register();
+    Controller().KKTName = QStringLiteral("Касса-100Ф");
+    auto *Info = Page<TfmFiscalizationInfo>();
+    Shot(QStringLiteral("FiscalizationInfoPdf"));
+    const QStringList Report = MemoLines(Info);
+    const QString Date = VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString Header = QStringLiteral("Касса-100Ф, зав. номер ") + KktSerial;
+    struct TCase
+    {
+        const char *Button;
+        bool Printer;
+        bool Cancel;
+    };
+    const TCase Cases[] = {
+        {"btnSavePDF", false, false},
+        {"btnSavePDF", false, true},
+        {"btnPrint", true, false},
+        {"btnPrint", true, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Button << (Case.Cancel ? ", cancelled" : ""));
+        Dialogs.Clear();
+        const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+        QTemporaryDir Dir;
+        const QString FileName = Dir.filePath(QStringLiteral("Fiscalization.pdf"));
+        const QString Answer = Case.Cancel ? QString() : FileName;
+        if (Case.Printer)
+            Dialogs.QueuePrinterFile(Answer);
+        else
+            Dialogs.QueueFileName(Answer);
+        Click(Info, Case.Button);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        if (Case.Printer) {
+            EXPECT_EQ(Dialogs.PrintRequests(), QStringList{QStringLiteral("Печать отчета о регистрации")});
+        } else {
+            ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+            EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.pdf (*.pdf);;*.* (*.*)"));
+        }
+        // The register's printer has nothing to do with it.
+        EXPECT_EQ(VirtualBench().Tape(Kkt).size(), TapeBefore);
+        if (Case.Cancel) {
+            EXPECT_FALSE(QFile::exists(FileName));
+            continue;
+        }
+        const QList<QStringList> Pages = PdfPages(FileName);
+        ASSERT_EQ(Pages.size(), 1);
+        const QStringList &Lines = Pages.first();
+        ASSERT_GE(Lines.size(), Report.size() + 2) << Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(Lines.first().startsWith(Header)) << Lines.first().toStdString();
+        EXPECT_TRUE(Lines.first().endsWith(Date)) << Lines.first().toStdString();
+        EXPECT_EQ(Lines.last().trimmed(), QStringLiteral("Страница 1 из 1"));
+        // Line for line as the page shows them, blanks included.
+        const qsizetype First = Lines.indexOf(Report.first());
+        ASSERT_GE(First, 1) << Lines.join(u'\n').toStdString();
+        EXPECT_EQ(Lines.mid(First, Report.size()), Report);
+        const QString Fonts = PdfFonts(FileName);
+        EXPECT_TRUE(Fonts.contains(QStringLiteral("Mono"))) << Fonts.toStdString();
+        EXPECT_TRUE(PdfInfo(FileName).contains(QStringLiteral("(A4)"))) << PdfInfo(FileName).toStdString();
+    }
+}
+
+// A long report runs over several pages, each with the header and its number, every line once
+// and in order; a file that cannot be written is reported and leaves the page as it was.
+TEST_F(TFiscalizationPages, ReportPdfPagesAndWriteFailure)
+{
+    QStringList Long;
+    for (int I = 1; I <= 130; ++I)
+        Long.append(QStringLiteral("Строка %1").arg(I, 3, 10, QLatin1Char('0')).leftJustified(40, u'.') + u'|');
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("long.pdf"));
+    WriteReportPdf(FileName, TReportHeader{QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)}, Long);
+    const QList<QStringList> Pages = PdfPages(FileName);
+    ASSERT_GE(Pages.size(), 3);
+    QStringList Body;
+    for (int Page = 0; Page < Pages.size(); ++Page) {
+        const QStringList &Lines = Pages[Page];
+        ASSERT_GE(Lines.size(), 2);
+        EXPECT_TRUE(Lines.first().startsWith(QStringLiteral("Касса-5, зав. номер 77"))) << Lines.first().toStdString();
+        EXPECT_TRUE(Lines.first().endsWith(QStringLiteral("05.03.2018"))) << Lines.first().toStdString();
+        EXPECT_EQ(Lines.last().trimmed(), QStringLiteral("Страница %1 из %2").arg(Page + 1).arg(Pages.size()));
+        for (const QString &Line : Lines.mid(1, Lines.size() - 2))
+            if (!Line.trimmed().isEmpty())
+                Body.append(Line);
+    }
+    EXPECT_EQ(Body, Long);
+
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    const QString Shown = MemoOf(Info)->toPlainText();
+    Dialogs.Clear();
+    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization.pdf")));
+    Click(Info, "btnSavePDF");
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
+    EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
+    EXPECT_EQ(Controller().CurrentPage, Info);
 }
