@@ -85,6 +85,8 @@
     X(ReadSerialNumber)           \
     X(SetSerialNumber)            \
     X(GetECRStatus)               \
+    X(ReadDateTime)               \
+    X(SetDateTime)                \
     X(ReadModelParamValue)        \
     X(ShowProperties)             \
     X(ReadTable)                  \

@@ -4,6 +4,7 @@
 
 #include "device/OrmelLib_TLB.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -39,6 +40,10 @@ void WriteTableInt(int ATable, int ARow, int AField, int AValue);
 // The ФФД version code (0 to 2) in the place the connected model keeps it.
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);
+
+// The register's own date and time (to the second), and setting its clock; both checked.
+QDateTime ReadDeviceDateTime();
+void SetDeviceDateTime(const QDateTime &ADateTime);
 
 // One tag of the fiscal data inside the document being built.
 void SendTagStr(int ATag, const QString &AValue);

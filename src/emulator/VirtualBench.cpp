@@ -60,6 +60,8 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Поле доступно только для чтения");
     case PaperOut:
         return QStringLiteral("Нет чековой ленты");
+    case DateBeforeLastDocument:
+        return QStringLiteral("Дата и время раньше последнего документа ФН");
     default:
         break;
     }
@@ -675,6 +677,13 @@ void TVirtualBench::SetCurrentDateTime(const QDateTime &ADateTime)
 {
     std::lock_guard Lock(d->Mutex);
     d->SetClock(ADateTime);
+}
+
+QDateTime TVirtualBench::RegisterDateTime(const QString &AId) const
+{
+    std::lock_guard Lock(d->Mutex);
+    const TRegisterState *S = d->Find(AId);
+    return S ? d->RegisterClock(S->R) : d->ClockNow();
 }
 
 // --- driver settings -----------------------------------------------------------------------------

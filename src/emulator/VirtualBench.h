@@ -13,6 +13,8 @@
 //   FNGetInfoExchangeStatus, FNBeginRegistrationReport, FNCancelDocument, FNCloseFiscalMode,
 //   WaitForPrinting, ShowProperties                      the name alone
 //   SetSerialNumber S=<SerialNumber>
+//   ReadDateTime                                          the name alone
+//   SetDateTime D=<Date as yyyy-MM-dd> T=<Time as hh:mm:ss>
 //   ReadModelParamValue N=<ModelParamNumber>
 //   ReadTable T=<TableNumber> R=<RowNumber> F=<FieldNumber>
 //   GetFieldStruct T=<TableNumber> R=<RowNumber> F=<FieldNumber>
@@ -81,6 +83,7 @@ constexpr int BadRow = 95;          // "Неверный номер ряда т�
 constexpr int BadValue = 96;        // "Недопустимое значение поля"
 constexpr int ReadOnlyField = 97;   // "Поле доступно только для чтения"
 constexpr int PaperOut = 107;       // "Нет чековой ленты"
+constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.
@@ -208,6 +211,9 @@ struct TVirtualRegister
     QStringList Tape;
     bool PaperOut = false;
     TVirtualNetwork Network;
+    // How far the register's own clock is ahead of the bench clock, in ms (behind: below 0).
+    // Its documents carry its own clock; SetDateTime changes it.
+    qint64 ClockOffset = 0;
 
     static quint64 TableKey(int ATable, int ARow, int AField)
     {
@@ -351,6 +357,8 @@ public:
     void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
     QDateTime CurrentDateTime() const;             // the registers' clock, at real speed
     void SetCurrentDateTime(const QDateTime &ADateTime);
+    // The clock of one register: CurrentDateTime with the register's ClockOffset.
+    QDateTime RegisterDateTime(const QString &AId) const;
 
     // --- the driver ---------------------------------------------------------------------------
     TVirtualDriverSettings DriverSettings() const;

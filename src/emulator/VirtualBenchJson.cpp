@@ -394,7 +394,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     AReader.CheckKeys(O, APath,
                       {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
                        "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
-                       "tables", "fn", "network", "tape"});
+                       "tables", "fn", "network", "tape", "clockOffset"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
     if (!AReader.Failed() && Id.trimmed().isEmpty())
         AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
@@ -428,6 +428,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!R.TcpAddress.isEmpty() && !IsAddress(R.TcpAddress))
         AReader.Fail(TReader::Join(APath, "tcpAddress"), QStringLiteral("ожидался IP адрес вида 127.0.0.1"));
     R.PaperOut = AReader.Bool(O, "paperOut", APath, false);
+    R.ClockOffset = AReader.Int(O, "clockOffset", APath, 0, -3650LL * 86400, 3650LL * 86400) * 1000;
     const QJsonArray Fonts = AReader.Array(O, "fonts", APath);
     if (!Fonts.isEmpty()) {
         R.Model.Fonts.clear();
@@ -697,6 +698,8 @@ QByteArray TVirtualBench::SaveJson() const
             O["tcpPort"] = R.TcpPort;
         }
         O["paperOut"] = R.PaperOut;
+        if (R.ClockOffset != 0)
+            O["clockOffset"] = double(R.ClockOffset / 1000);
         QJsonArray Fonts;
         for (const TVirtualFont &F : R.Model.Fonts)
             Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});

@@ -493,6 +493,37 @@ int TVirtualOrmel::GetECRStatus()
     });
 }
 
+int TVirtualOrmel::ReadDateTime()
+{
+    return Run("ReadDateTime", NoArgs, true, true, [this](TCall &C) {
+        const QDateTime Now = C.D->RegisterClock(C.R());
+        FDate = Now.date();
+        FTime = QTime(Now.time().hour(), Now.time().minute(), Now.time().second());
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::SetDateTime()
+{
+    const QString Args = QStringLiteral("D=") + FDate.toString(Qt::ISODate) + QStringLiteral(" T=")
+                         + FTime.toString(QStringLiteral("hh:mm:ss"));
+    return Run("SetDateTime", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        TVirtualRegister &R = C.R();
+        if (!FDate.isValid() || !FTime.isValid())
+            return BadParameter;
+        if (R.FN.ShiftOpen)
+            return ShiftOpen;
+        // Fiscal documents follow one another in time: the clock cannot go back before the
+        // last of them.
+        const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
+        for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
+            if (D.Number == R.FN.LastDocument && New < D.DateTime)
+                return DateBeforeLastDocument;
+        R.ClockOffset = C.D->ClockNow().msecsTo(New);
+        return Ok;
+    });
+}
+
 int TVirtualOrmel::ReadModelParamValue()
 {
     const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
@@ -779,7 +810,7 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
     TVirtualDocument D;
     D.Kind = TVirtualDocument::TKind(AKind);
     D.Number = ++R.FN.LastDocument;
-    QDateTime When = C.D->ClockNow();
+    QDateTime When = C.D->RegisterClock(R);
     When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
     D.DateTime = When;
     D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);

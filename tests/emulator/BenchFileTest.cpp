@@ -141,6 +141,8 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     D->SetStringForPrinting(QStringLiteral("Строка чека"));
     ASSERT_EQ(D->PrintString(), 0);
     D.reset();
+    // Its clock two hours behind the bench's.
+    VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.ClockOffset = -7200 * 1000; });
 
     // Let the DHCP of the other register finish, so that both states are settled.
     VirtualBench().AdvanceTime(10000);
@@ -162,6 +164,7 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_EQ(After.FN.Documents[0].DateTime, Before.FN.Documents[0].DateTime);
     EXPECT_EQ(After.FN.Documents[0].Tags.value(1057).toInt(), 3);
     EXPECT_EQ(After.Value(14, 1, 7).toString(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(After.ClockOffset, -7200 * 1000);
     // Passwords set while the program runs do not go into the file.
     NewDriver()->SetSysAdminPassword(4321);
     EXPECT_EQ(QJsonDocument::fromJson(VirtualBench().SaveJson())["driver"]["sysAdminPassword"].toInt(), 30);

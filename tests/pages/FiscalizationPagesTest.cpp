@@ -713,3 +713,100 @@ TEST_F(TFiscalizationPages, ReportPdfPagesAndWriteFailure)
     EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
     EXPECT_EQ(Controller().CurrentPage, Info);
 }
+
+// The register's clock on the confirmation page: no warning while it agrees with the
+// computer's to 5 minutes; otherwise both times and a button that sets the register's clock
+// from the computer's, which the register refuses for a time before its last document.
+TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
+{
+    struct TCase
+    {
+        const char *Name;
+        qint64 OffsetSecs;     // the register's clock against the computer's
+        bool Registered;       // a registration made at that clock comes first
+        bool Warning;
+        bool SetRefused;
+    };
+    const TCase Cases[] = {
+        {"equal", 0, false, false, false},
+        {"4 minutes ahead", 4 * 60, false, false, false},
+        {"4 minutes behind", -4 * 60, false, false, false},
+        {"10 minutes ahead", 10 * 60, false, true, false},
+        {"3 hours behind", -3 * 3600, false, true, false},
+        {"behind, after a registration", -2 * 86400, true, true, false},
+        {"ahead, before the last document", 2 * 86400, true, true, true},
+    };
+    static const QRegularExpression TimesRe(
+        QStringLiteral("^Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\\n"
+                       "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
+    const auto Parse = [](const QString &AText) { return QDateTime::fromString(AText, QStringLiteral("dd.MM.yyyy hh:mm:ss")); };
+    // Within a few seconds: the clocks run on while the test does.
+    const auto Near = [](const QDateTime &A, const QDateTime &B) { return qAbs(A.secsTo(B)) <= 30; };
+
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TearDown();
+        SetUp();
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) { R.ClockOffset = Case.OffsetSecs * 1000; });
+        if (Case.Registered) {
+            Register();
+            FillParams(false, false);
+        }
+        auto *Before = Page<TfmFiscalizationBefore>();
+        Display(Before);
+        auto *Panel = Before->findChild<QWidget *>(QStringLiteral("pnlClock"));
+        ASSERT_TRUE(Panel);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        ExpectDisconnected();
+        EXPECT_EQ(Panel->isVisible(), Case.Warning);
+        if (!Case.Warning) {
+            // The page as it always was: the preview down to the page's bottom margin.
+            EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+            continue;
+        }
+        const QRegularExpressionMatch M = TimesRe.match(Text<QLabel>(Before, "lblClock"));
+        ASSERT_TRUE(M.hasMatch()) << Text<QLabel>(Before, "lblClock").toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(1)), VirtualBench().RegisterDateTime(Kkt))) << M.captured(1).toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(2)), QDateTime::currentDateTime())) << M.captured(2).toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(1)).addSecs(-Case.OffsetSecs), Parse(M.captured(2))));
+        EXPECT_LE(MemoOf(Before)->geometry().bottom(), Panel->geometry().top());
+        if (Case.OffsetSecs == 10 * 60)
+            Shot(QStringLiteral("FiscalizationBeforeClock"));
+
+        VirtualBench().ClearLog();
+        Click(Before, "btnSetClock");
+        EXPECT_EQ(VirtualBench().Log().filter(QStringLiteral("SetDateTime")).size(), 1);
+        ExpectDisconnected();
+        if (Case.SetRefused) {
+            ASSERT_EQ(Dialogs.Errors().size(), 1);
+            EXPECT_EQ(Dialogs.Errors().first(),
+                      QStringLiteral("Ошибка 172, Дата и время раньше последнего документа ФН."));
+            EXPECT_EQ(VirtualBench().Register(Kkt).ClockOffset, Case.OffsetSecs * 1000);
+            EXPECT_TRUE(Panel->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(Near(VirtualBench().RegisterDateTime(Kkt), QDateTime::currentDateTime()));
+        EXPECT_FALSE(Panel->isVisible());
+        EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+        // The registration's document carries the corrected clock.
+        ClickNext();
+        ASSERT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(Near(VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime, QDateTime::currentDateTime()));
+    }
+}
+
+// A clock that cannot be read is told on the page; the registration still goes ahead.
+TEST_F(TFiscalizationPages, UnreadableRegisterClock)
+{
+    VirtualBench().InjectFault(QStringLiteral("ReadDateTime"), 200, true, FaultText);
+    auto *Before = Page<TfmFiscalizationBefore>();
+    Display(Before);
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(Before->findChild<QWidget *>(QStringLiteral("pnlClock"))->isVisible());
+    EXPECT_EQ(Text<QLabel>(Before, "lblClock"),
+              QStringLiteral("Внимание! Не удалось прочитать время ККТ: Ошибка 200, ") + FaultText);
+    ExpectDisconnected();
+    ClickNext();
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
+}

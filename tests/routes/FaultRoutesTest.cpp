@@ -195,9 +195,10 @@ QList<TStep> RegistrationData()
         // In a re-registration the next page asks for the last fiscalization and ignores a refusal.
         {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", "0000000001012345"}}), Press("btnNext"), "TfmWorkMode",
          {"FNGetFiscalizationResult"}},
+        // The confirmation page shows a register clock it cannot read on itself.
         {"tax systems",
          [](TRouteTest &T) { T.Control<QCheckBox>("chkTax1")->setChecked(true); }, Press("btnNext"),
-         "TfmFiscalizationBefore", {}},
+         "TfmFiscalizationBefore", {"ReadDateTime"}},
         // Registered, but the result could not be read: "Далее >" reads it again.
         {"registration", Nothing, Press("btnNext"), "TfmFiscalizationInfo", {},
          [](TRouteTest &T) {
