@@ -111,6 +111,10 @@
     X(CutCheck)                   \
     X(WaitForPrinting)
 
+// The result of a command whose serial port or TCP session is held by someone else (another
+// program, or another driver object of this one).
+constexpr int OrmelResultPortBusy = -3;
+
 class TOrmel
 {
 public:

@@ -435,6 +435,13 @@ void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
     AddPort(AComNumber, ARegisterId, Name);
 }
 
+void TVirtualBench::SetPortHeld(int AComNumber, bool AHeld)
+{
+    std::lock_guard Lock(d->Mutex);
+    if (TVirtualPort *P = d->FindPort(AComNumber))
+        P->Held = AHeld;
+}
+
 QStringList TVirtualBench::RegisterIds() const
 {
     std::lock_guard Lock(d->Mutex);

@@ -44,11 +44,16 @@
 // milliseconds. TCP (ConnectionType 6): ComputerName and TCPPort must be a register's management
 // address or the address its own network tables give (table 16 and 21 for Ethernet and RNDIS,
 // 22 for WiFi, an address by DHCP only once obtained), else -1 after TCPConnectionTimeout
-// (Timeout when that is 0). All waits are simulated time: real time = simulated x TimeScale().
+// (Timeout when that is 0). A port that another program holds (TVirtualPort::Held) answers -3
+// at once, to LockPort too; a register whose TCP session another program holds (TcpHeld) answers
+// -3 after the connection's time-out. All waits are simulated time: real time = simulated x
+// TimeScale().
 //
 // Paper tape. A printed line is kept as it was printed; FeedDocument adds StringQuantity empty
 // lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
 // prints itself (registration reports, the archive closing report) appear on the tape too.
+
+#include "device/OrmelLib_TLB.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -64,7 +69,7 @@
 namespace VirtualResult {
 constexpr int Ok = 0;
 constexpr int NoLink = -1;          // "Нет связи"
-constexpr int PortBusy = -3;        // "Порт занят"
+constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
 constexpr int UnknownCommand = 1;   // "Неизвестная команда, неверный формат посылки..."
 constexpr int FNWrongState = 2;     // "Неверное состояние ФН"
 constexpr int FNNoData = 8;         // "Запрошенные данные отсутствуют в ФН"
@@ -214,6 +219,9 @@ struct TVirtualRegister
     // How far the register's own clock is ahead of the bench clock, in ms (behind: below 0).
     // Its documents carry its own clock; SetDateTime changes it.
     qint64 ClockOffset = 0;
+    // Its one TCP session is taken by another program: a connection over TCP answers PortBusy
+    // after the connection's time-out.
+    bool TcpHeld = false;
 
     static quint64 TableKey(int ATable, int ARow, int AField)
     {
@@ -236,6 +244,7 @@ struct TVirtualPort
     int ComNumber = 0;
     QString FriendlyName;        // "Виртуальный порт ККТ (COM3)" unless given
     QString RegisterId;          // empty: nothing attached
+    bool Held = false;           // opened by another program: every use answers PortBusy at once
 };
 
 struct TVirtualLogEntry
@@ -314,6 +323,8 @@ public:
                  const QString &AFriendlyName = QString());
     void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
+    // Another program opens (AHeld) or closes the port.
+    void SetPortHeld(int AComNumber, bool AHeld);
 
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;

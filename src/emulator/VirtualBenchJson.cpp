@@ -394,7 +394,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     AReader.CheckKeys(O, APath,
                       {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
                        "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
-                       "tables", "fn", "network", "tape", "clockOffset"});
+                       "tables", "fn", "network", "tape", "clockOffset", "tcpHeld"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
     if (!AReader.Failed() && Id.trimmed().isEmpty())
         AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
@@ -429,6 +429,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
         AReader.Fail(TReader::Join(APath, "tcpAddress"), QStringLiteral("ожидался IP адрес вида 127.0.0.1"));
     R.PaperOut = AReader.Bool(O, "paperOut", APath, false);
     R.ClockOffset = AReader.Int(O, "clockOffset", APath, 0, -3650LL * 86400, 3650LL * 86400) * 1000;
+    R.TcpHeld = AReader.Bool(O, "tcpHeld", APath, false);
     const QJsonArray Fonts = AReader.Array(O, "fonts", APath);
     if (!Fonts.isEmpty()) {
         R.Model.Fonts.clear();
@@ -571,11 +572,12 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
         const QString Path = QStringLiteral("ports[%1]").arg(I);
         const QJsonObject O = Reader.Object(Ports[I], Path);
-        Reader.CheckKeys(O, Path, {"com", "name", "register"});
+        Reader.CheckKeys(O, Path, {"com", "name", "register", "held"});
         TVirtualPort P;
         P.ComNumber = int(Reader.Int(O, "com", Path, 0, 1, 255, true));
         P.FriendlyName = Reader.Str(O, "name", Path, DefaultVirtualPortName(P.ComNumber));
         P.RegisterId = Reader.Str(O, "register", Path);
+        P.Held = Reader.Bool(O, "held", Path, false);
         if (Reader.Failed())
             break;
         for (const TVirtualPort &Other : C.Ports)
@@ -674,6 +676,8 @@ QByteArray TVirtualBench::SaveJson() const
         O["name"] = P.FriendlyName;
         if (!P.RegisterId.isEmpty())
             O["register"] = P.RegisterId;
+        if (P.Held)
+            O["held"] = true;
         Ports.append(O);
     }
     Root["ports"] = Ports;
@@ -700,6 +704,8 @@ QByteArray TVirtualBench::SaveJson() const
         O["paperOut"] = R.PaperOut;
         if (R.ClockOffset != 0)
             O["clockOffset"] = double(R.ClockOffset / 1000);
+        if (R.TcpHeld)
+            O["tcpHeld"] = true;
         QJsonArray Fonts;
         for (const TVirtualFont &F : R.Model.Fonts)
             Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});

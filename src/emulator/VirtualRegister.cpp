@@ -323,6 +323,11 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
                 int Port = 0;
                 Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;
             }
+            if (Match && S.R.TcpHeld) {
+                // Another program has the register's one session: no answer to this one.
+                ACall.Wait(ATimeout);
+                return PortBusy;
+            }
             if (Match) {
                 FLinked = true;
                 FLinkKey = AKey;
@@ -337,6 +342,8 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
         return NoLink;
     }
 
+    if (const TVirtualPort *Held = D->FindPort(ACom); Held && Held->Held)
+        return PortBusy;
     // A serial port is held by one driver object at a time: by its open link or by LockPort.
     const int Me = FId;
     auto Busy = [&] { return D->OpenBy.value(ACom, Me) != Me || D->LockedBy.value(ACom, Me) != Me; };
@@ -418,6 +425,8 @@ int TVirtualOrmel::LockPort()
         TVirtualBench::TPrivate *D = C.D;
         const int Com = FComNumber;
         const int Me = FId;
+        if (const TVirtualPort *Held = D->FindPort(Com); Held && Held->Held)
+            return PortBusy;
         if (FLockedPort && FLockedPort != Com && FLockGeneration == D->Generation
             && D->LockedBy.value(FLockedPort) == Me) {
             D->LockedBy.remove(FLockedPort);
