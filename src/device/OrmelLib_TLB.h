@@ -38,6 +38,7 @@
     X(QString, UDescription, QString())          \
     X(QString, SerialNumber, QString())          \
     X(QDate, ECRSoftDate, QDate())               \
+    X(QString, ECRSoftVersion, QString())        \
     X(int, ModelParamNumber, 0)                  \
     X(QVariant, ModelParamValue, QVariant())     \
     X(int, DriverMajorVersion, 0)                \

@@ -147,6 +147,7 @@ struct TVirtualModel
     QList<TVirtualTable> Tables;
     QList<TVirtualFont> Fonts;   // FontType 1 is the first
     QDate SoftDate;              // firmware date
+    QString SoftVersion;         // firmware version
     const TVirtualTable *Table(int ANumber) const;
 };
 
@@ -206,6 +207,7 @@ struct TVirtualRegister
     QString Description;
     QString Serial;              // factory serial number; empty reads as "0000000000"
     QDate SoftDate;
+    QString SoftVersion;
     int AdminPassword = 30;      // the system administrator password
     bool Powered = true;
     int Baudrate = 115200;       // the one rate it listens at on its serial port

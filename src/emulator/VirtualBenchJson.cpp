@@ -392,7 +392,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
 {
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
-                      {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
+                      {"id", "model", "uModel", "description", "serial", "softDate", "softVersion", "adminPassword",
                        "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
                        "tables", "fn", "network", "tape", "clockOffset", "tcpHeld"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
@@ -416,6 +416,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!IsDigits(R.Serial) || R.Serial.size() > 20)
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 20 цифр"));
     R.SoftDate = AReader.Date(O, "softDate", APath, R.SoftDate);
+    R.SoftVersion = AReader.Str(O, "softVersion", APath, R.SoftVersion);
     R.AdminPassword = int(AReader.Int(O, "adminPassword", APath, R.AdminPassword, 0, 99999999));
     R.Powered = AReader.Bool(O, "powered", APath, true);
     R.Baudrate = int(AReader.Int(O, "baudRate", APath, 115200, 0, 10000000));
@@ -694,6 +695,7 @@ QByteArray TVirtualBench::SaveJson() const
         O["description"] = R.Description;
         O["serial"] = R.Serial;
         O["softDate"] = R.SoftDate.toString(Qt::ISODate);
+        O["softVersion"] = R.SoftVersion;
         O["adminPassword"] = R.AdminPassword;
         O["powered"] = R.Powered;
         O["baudRate"] = R.Baudrate;

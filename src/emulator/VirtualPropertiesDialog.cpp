@@ -1,12 +1,16 @@
 #include "emulator/VirtualPropertiesDialog.h"
 
+#include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
+#include "registration/RegisterSummary.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,13 +95,30 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
 
+    auto *Summary = new QGroupBox(QStringLiteral("Сводка по ККТ"), this);
+    auto *SummaryLayout = new QVBoxLayout(Summary);
+    memSummary = new QPlainTextEdit(Summary);
+    memSummary->setObjectName(QStringLiteral("memSummary"));
+    memSummary->setReadOnly(true);
+    memSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    btnCopySummary = new QPushButton(QStringLiteral("Копировать"), Summary);
+    btnCopySummary->setObjectName(QStringLiteral("btnCopySummary"));
+    btnCopySummary->setAutoDefault(false);
+    connect(btnCopySummary, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
+    SummaryLayout->addWidget(memSummary, 1);
+    SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
+
+    auto *Left = new QVBoxLayout;
+    Left->addWidget(Connection);
+    Left->addWidget(Summary, 1);
     auto *Top = new QHBoxLayout;
-    Top->addWidget(Connection);
+    Top->addLayout(Left);
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
     Main->addWidget(Buttons);
-    resize(900, 520);
+    resize(900, 600);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
     cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
@@ -116,6 +137,13 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
+
+    // Read through the wizard's driver: what the register itself reports.
+    if (&FDriver == Driver) {
+        const QStringList Lines = ReadRegisterSummary();
+        Driver->Disconnect();
+        memSummary->setPlainText(Lines.join(u'\n'));
+    }
 }
 
 QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)

@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class TVirtualOrmel;
 
@@ -40,6 +41,9 @@ private:
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
     QPlainTextEdit *memTape;
+    // The connected register in one line a fact, for a support call.
+    QPlainTextEdit *memSummary;
+    QPushButton *btnCopySummary;
 };
 
 // Opens the dialog modally for ADriver; OK applies the settings to it and makes them the

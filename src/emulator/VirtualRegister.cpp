@@ -498,6 +498,7 @@ int TVirtualOrmel::GetECRStatus()
 {
     return Run("GetECRStatus", NoArgs, true, true, [this](TCall &C) {
         FECRSoftDate = C.R().SoftDate;
+        FECRSoftVersion = C.R().SoftVersion;
         return Ok;
     });
 }
