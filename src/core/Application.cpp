@@ -2,9 +2,11 @@
 
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
+#include "device/untDriver.h"
 
 #include <QFont>
 #include <QLocale>
+#include <QThread>
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -20,6 +22,20 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // (the C locale) gets the Russian formats the program's texts are written for.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The wizard's driver calls are synchronous: a long one shows the wait cursor.
+    SetDeviceWaitHandler([](bool AWaiting) {
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (AWaiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetDeviceWaitHandler(nullptr);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

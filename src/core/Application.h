@@ -9,6 +9,7 @@ class TApplication : public QApplication
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
 };
 

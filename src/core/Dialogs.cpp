@@ -150,19 +150,27 @@ void TScriptedDialogs::Clear()
     FPrinterFiles.clear();
 }
 
+void TScriptedDialogs::Add(TMessageKind AKind, const QString &AText, const QString &ATitle)
+{
+    const TShownMessage Message{AKind, ATitle, AText};
+    FMessages.append(Message);
+    if (FOnMessage)
+        FOnMessage(Message);
+}
+
 void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Error, ATitle, AText});
+    Add(TMessageKind::Error, AText, ATitle);
 }
 
 void TScriptedDialogs::ShowInformation(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Information, ATitle, AText});
+    Add(TMessageKind::Information, AText, ATitle);
 }
 
 void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Plain, ATitle, AText});
+    Add(TMessageKind::Plain, AText, ATitle);
 }
 
 QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -91,6 +93,9 @@ public:
     // The next print dialog chooses a printer that writes a PDF file to AFileName; an empty
     // name cancels it.
     void QueuePrinterFile(const QString &AFileName) { FPrinterFiles.append(AFileName); }
+    // Runs while each message is "on screen", before the user's OK: what a person does then
+    // (for example restart the register when the message asks for it).
+    void OnMessage(std::function<void(const TShownMessage &)> AAction) { FOnMessage = std::move(AAction); }
 
     const QList<TShownMessage> &Messages() const { return FMessages; }
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
@@ -112,9 +117,12 @@ public:
     bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 
 private:
+    void Add(TMessageKind AKind, const QString &AText, const QString &ATitle);
+
     QList<TShownMessage> FMessages;
     QList<TFileRequest> FFileRequests;
     QStringList FFileNames;
     QStringList FPrintRequests;
     QStringList FPrinterFiles;
+    std::function<void(const TShownMessage &)> FOnMessage;
 };

@@ -56,6 +56,7 @@
     X(QString, FNSoftVersion, QString())         \
     X(int, SessionNumber, 0)                     \
     X(int, MessageCount, 0)                      \
+    X(int, FNWarningFlags, 0)                    \
     X(int, TagNumber, 0)                         \
     X(int, TagType, 0)                           \
     X(int, TagValueInt, 0)                       \
@@ -100,6 +101,7 @@
     X(FNGetCurrentSessionParams)  \
     X(FNGetFiscalizationResult)   \
     X(FNGetInfoExchangeStatus)    \
+    X(FNGetExpirationTime)        \
     X(FNBeginRegistrationReport)  \
     X(FNBuildRegistrationReport)  \
     X(FNBuildReregistrationReport) \

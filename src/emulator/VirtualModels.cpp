@@ -145,14 +145,15 @@ TVirtualTable WiFiTable()
                   Str(4, QStringLiteral("Шлюз"), 15), Str(5, QStringLiteral("DNS"), 15)});
 }
 
-TVirtualTable SettingsTable(bool AWithFFD)
+// AMaxFFD: the highest ФФД code the model supports.
+TVirtualTable SettingsTable(bool AWithFFD, qint64 AMaxFFD = 2)
 {
     QList<TVirtualField> F;
     for (int N = 1; N <= 16; ++N)
         F.append(Int(N, QStringLiteral("Параметр ") + QString::number(N), 0, 255, 0));
     F[2] = Int(3, QStringLiteral("Формат фискальных документов"), 0, 255, 0);
     if (AWithFFD)
-        F.append(Int(17, QStringLiteral("Версия ФФД"), 0, 2, 0));
+        F.append(Int(17, QStringLiteral("Версия ФФД"), 0, AMaxFFD, 0));
     return Table(17, QStringLiteral("Региональные настройки"), F);
 }
 
@@ -200,7 +201,8 @@ QList<TVirtualModel> MakeModels()
     C.UModel = 7;
     C.Description = QStringLiteral("Касса-5");
     C.Params = {{72, 18}, {73, 0}, {75, 0}, {35, false}};
-    C.Tables = {CashTable(false, 0), SettingsTable(true), FiscalTable(18, 13)};
+    // Without fields 14-16 of table 18 the model knows only the ФФД 1.0 codes.
+    C.Tables = {CashTable(false, 0), SettingsTable(true, 1), FiscalTable(18, 13)};
     C.Fonts = {{384, 12}};
     C.SoftDate = QDate(2016, 11, 1);
     C.SoftVersion = QStringLiteral("1.6.0");
@@ -251,5 +253,6 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
                 R.Values.insert(TVirtualRegister::TableKey(T.Number, Row, F.Number), F.Default);
     R.FN.Serial = QStringLiteral("9999078900000001");
     R.FN.Version = QStringLiteral("fn v 1.1.0.2");
+    R.FN.ValidUntil = QDate::currentDate().addMonths(36);
     return R;
 }

@@ -85,7 +85,14 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     QFont Mono(QStringLiteral("Courier New"));
     Mono.setStyleHint(QFont::Monospace);
     memTape->setFont(Mono);
-    BenchLayout->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench));
+    btnRestart = new QPushButton(QStringLiteral("Перезагрузить ККТ"), Bench);
+    btnRestart->setObjectName(QStringLiteral("btnRestart"));
+    btnRestart->setEnabled(false);
+    connect(btnRestart, &QPushButton::clicked, this, &TfmVirtualProperties::RestartRegister);
+    auto *RegistersHeader = new QHBoxLayout;
+    RegistersHeader->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench), 1);
+    RegistersHeader->addWidget(btnRestart);
+    BenchLayout->addLayout(RegistersHeader);
     BenchLayout->addWidget(lvRegisters);
     BenchLayout->addWidget(new QLabel(QStringLiteral("Чековая лента:"), Bench));
     BenchLayout->addWidget(memTape, 1);
@@ -169,11 +176,25 @@ QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const Q
 
 void TfmVirtualProperties::ShowRegister(int ARow)
 {
-    if (ARow < 0 || ARow >= FRegisterIds.size()) {
+    const bool Chosen = ARow >= 0 && ARow < FRegisterIds.size();
+    btnRestart->setEnabled(Chosen);
+    btnRestart->setText(Chosen ? QStringLiteral("Перезагрузить ") + FRegisterIds[ARow]
+                               : QStringLiteral("Перезагрузить ККТ"));
+    if (!Chosen) {
         memTape->clear();
         return;
     }
     memTape->setPlainText(VirtualBench().Tape(FRegisterIds[ARow]).join(QLatin1Char('\n')));
+}
+
+void TfmVirtualProperties::RestartRegister()
+{
+    const int Row = lvRegisters->currentRow();
+    if (Row < 0 || Row >= FRegisterIds.size())
+        return;
+    VirtualBench().RestartRegister(FRegisterIds[Row]);
+    lvRegisters->item(Row)->setText(RegisterSummary(VirtualBench().Register(FRegisterIds[Row]), VirtualBench().Ports())
+                                    + QStringLiteral("\nперезагружается, несколько секунд не отвечает"));
 }
 
 void TfmVirtualProperties::UpdateControls()

@@ -30,6 +30,8 @@ public:
 private:
     void ShowRegister(int ARow);
     void UpdateControls();
+    // Restarts the register chosen in the list, as its power button would.
+    void RestartRegister();
 
     TVirtualOrmel &FDriver;
     QStringList FRegisterIds;
@@ -40,6 +42,7 @@ private:
     QLineEdit *edtAddress;
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
+    QPushButton *btnRestart;
     QPlainTextEdit *memTape;
     // The connected register in one line a fact, for a support call.
     QPlainTextEdit *memSummary;

@@ -69,6 +69,8 @@ private:
     QString CellArgs() const;
     QString ReportArgs() const;
     TVirtualDocument &NewDocument(TCall &C, int AKind);
+    int RegistrationRefusal(const TVirtualRegister &R, const QString &AINN, const QString &ARNM,
+                            bool AReregistration) const;
     int BuildReport(TCall &C, bool AReregistration);
 
     int FId;

@@ -2,6 +2,8 @@
 
 #include "core/Exceptions.h"
 
+#include <QStringEncoder>
+
 #include <iterator>
 
 namespace {
@@ -57,4 +59,80 @@ bool IsValidINN(const QString &AINN)
         return DigitValue(AINN, 10) == INNCheckDigit(11, AINN)
             && DigitValue(AINN, 11) == INNCheckDigit(12, AINN);
     return false;
+}
+
+namespace {
+
+quint16 Crc16Ccitt(const QByteArray &AData)
+{
+    quint16 Crc = 0xFFFF;
+    for (char C : AData) {
+        Crc ^= quint16(quint8(C)) << 8;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 0x8000) ? quint16((Crc << 1) ^ 0x1021) : quint16(Crc << 1);
+    }
+    return Crc;
+}
+
+QString ZeroPadded(const QString &AText, int AWidth)
+{
+    return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
+}
+
+bool IsAsciiDigits(const QString &AText)
+{
+    for (QChar C : AText)
+        if (C < u'0' || C > u'9')
+            return false;
+    return !AText.isEmpty();
+}
+
+} // namespace
+
+QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial)
+{
+    const QString Text = ZeroPadded(AOrderNumber, 10) + ZeroPadded(AINN, 12) + ZeroPadded(ASerial, 20);
+    return QStringLiteral("%1").arg(Crc16Ccitt(Text.toLatin1()), 6, 10, QLatin1Char('0'));
+}
+
+bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    if (ARNM.size() != 16 || !IsAsciiDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
+        return false;
+    return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
+}
+
+qsizetype UnstorableCharIndex(const QString &AText)
+{
+    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Stateless);
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const char32_t Code = AText.at(I).unicode();
+        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029)
+            return I;
+        const QByteArray Byte = Encoder.encode(QStringView(AText).mid(I, 1));
+        if (Encoder.hasError() || Byte.size() != 1) {
+            Encoder.resetState();
+            return I;
+        }
+    }
+    return -1;
+}
+
+void CheckStorableText(const QString &AFieldName, const QString &AText)
+{
+    const qsizetype Index = UnstorableCharIndex(AText);
+    if (Index < 0)
+        return;
+    char32_t Code = AText.at(Index).unicode();
+    QString Shown;
+    if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {
+        Code = QChar::surrogateToUcs4(AText.at(Index), AText.at(Index + 1));
+        Shown = AText.mid(Index, 2);
+    } else if (Code >= 32 && !(Code >= 0x7F && Code <= 0x9F) && Code != 0x2028 && Code != 0x2029) {
+        Shown = AText.mid(Index, 1);
+    }
+    const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
+    throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
+                    + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')
+                    + QStringLiteral(": ККТ и файлы отчетов не могут его сохранить"));
 }

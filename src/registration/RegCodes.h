@@ -104,3 +104,19 @@ int INNCheckDigit(int ACount, const QString &AINN);
 // True for a 10- or 12-character taxpayer number whose check digits match. Raises, like
 // INNCheckDigit, when a position it reads is not a decimal digit.
 bool IsValidINN(const QString &AINN);
+
+// The register's registration number (РНМ): 16 digits, the 10-digit order number followed by a
+// 6-digit check value. The check value is the CRC-16/CCITT (polynomial 0x1021, initial value
+// 0xFFFF, no reflection, no final XOR) of the order number (10 characters), the user's ИНН
+// (12 characters) and the register's factory serial number (20 characters), each padded with
+// zeros on the left, written in decimal with zeros on the left to 6 digits.
+QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial);
+// True for 16 digits whose check value matches AINN and ASerial.
+bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
+
+// Text that the register (its 8-bit code page, Windows-1251) and the report files can hold: no
+// character outside Windows-1251, no control character, no line or paragraph separator.
+// The index of the first character that does not fit, or -1.
+qsizetype UnstorableCharIndex(const QString &AText);
+// Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character.
+void CheckStorableText(const QString &AFieldName, const QString &AText);

@@ -39,7 +39,7 @@ const QByteArray SmallBench = R"json({
      "tables": {"18.1.7": "ИП Петров"},
      "fn": {"state": "registered", "unsent": 2,
             "documents": [{"number": 1, "kind": "registration", "dateTime": "2018-03-05T14:07:00",
-                           "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001012345",
+                           "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001013236",
                            "taxType": 1}]}}
   ],
   "ports": [{"com": 1, "name": "USB Serial Port (COM1)"}, {"com": 5}]
@@ -56,6 +56,7 @@ TEST_F(TBenchFile, LoadsAFile)
     EXPECT_DOUBLE_EQ(VirtualBench().TimeScale(), 0.001);
 
     auto D = NewDriver();
+    D->SetPassword(AdminPassword);
     EXPECT_EQ(D->DriverMinorVersion(), 14);
     EXPECT_EQ(D->ComNumber(), 5);
     EXPECT_EQ(D->BaudRate(), 0);
@@ -129,9 +130,13 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     ASSERT_EQ(WriteInt(*D, 16, 3, 10), 0);
     D->SetSerialNumber(QStringLiteral("0012345678"));
     ASSERT_EQ(D->SetSerialNumber(), 0);
+    VirtualBench().RestartRegister(Kkt1, true); // the serial number takes effect
+    const QString RNM = ReadyToRegister(Kkt1, QStringLiteral("7727563778"));
+    ASSERT_EQ(WriteStr(*D, 14, 7, QStringLiteral("ООО \"Ромашка\"")), 0);
     D->SetReportTypeInt(0);
     D->SetINN(QStringLiteral("7727563778"));
-    D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+    D->SetKKTRegistrationNumber(RNM);
+    D->SetTaxType(1);
     ASSERT_EQ(D->FNBeginRegistrationReport(), 0);
     D->SetTagNumber(1057);
     D->SetTagType(0);

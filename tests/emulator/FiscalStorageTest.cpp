@@ -8,10 +8,12 @@ class TFiscalStorage : public TEmulatorTest
 {
 protected:
     std::unique_ptr<TOrmel> D;
+    QString RNM;
 
     void SetUp() override
     {
         TEmulatorTest::SetUp();
+        RNM = ReadyToRegister(Kkt1, QStringLiteral("7727563778"));
         D = SerialDriver();
     }
     void TearDown() override
@@ -24,7 +26,7 @@ protected:
     {
         D->SetReportTypeInt(AReportType);
         D->SetINN(QStringLiteral("7727563778  "));
-        D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+        D->SetKKTRegistrationNumber(RNM);
         D->SetTaxType(5);
         D->SetWorkMode(4);
         D->SetRegistrationReasonCode(AReason);
@@ -58,7 +60,7 @@ TEST_F(TFiscalStorage, FirstRegistrationBuildsTheReportFromPropertiesAndTags)
     ASSERT_EQ(FN.Documents.size(), 1);
     EXPECT_EQ(FN.Documents[0].Tags.value(1203).toString(), QStringLiteral("500100732259"));
     EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 2).toString(), QStringLiteral("7727563778"));
-    EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 3).toString(), QStringLiteral("0000000001012345"));
+    EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 3).toString(), RNM);
     EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 4).toString(), FN.Serial);
     const QStringList Tape = VirtualBench().Tape(Kkt1);
     ASSERT_FALSE(Tape.isEmpty());
@@ -71,7 +73,7 @@ TEST_F(TFiscalStorage, FirstRegistrationBuildsTheReportFromPropertiesAndTags)
     D->SetINN(QString());
     ASSERT_EQ(D->FNGetFiscalizationResult(), 0);
     EXPECT_EQ(D->INN(), QStringLiteral("7727563778"));
-    EXPECT_EQ(D->KKTRegistrationNumber(), QStringLiteral("0000000001012345"));
+    EXPECT_EQ(D->KKTRegistrationNumber(), RNM);
     EXPECT_EQ(D->TaxType(), 5);
     EXPECT_EQ(D->WorkMode(), 4);
     EXPECT_EQ(D->DocumentNumber(), 1);

@@ -18,7 +18,7 @@ const QStringList BaseLines{
     QStringLiteral("Адрес сайта ФНС: www.nalog.gov.ru"),
     QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
     QStringLiteral("ИНН пользователя: 7707083893"),
-    QStringLiteral("рег. номер ККТ: 0000000001012345"),
+    QStringLiteral("рег. номер ККТ: 0000000001010091"),
     QStringLiteral("Кассир (ИНН): 500100732259"),
     QStringLiteral("Кассир (Должность): Старший кассир"),
     QStringLiteral("Кассир (ФИО): Иванова Мария Петровна"),
@@ -49,7 +49,7 @@ void ExpectFixtureRecord(const TRegParams &P)
     EXPECT_EQ(P.User, QStringLiteral("ООО \"Ёлка и Ромашка\""));
     EXPECT_EQ(P.Address, QStringLiteral("г. Москва, ул. Ленина, д. 1"));
     EXPECT_EQ(P.INN, QStringLiteral("7707083893"));
-    EXPECT_EQ(P.RNM, QStringLiteral("0000000001012345"));
+    EXPECT_EQ(P.RNM, QStringLiteral("0000000001010091"));
     EXPECT_EQ(P.CashierINN, QStringLiteral("500100732259"));
     EXPECT_EQ(P.Cashier, QStringLiteral("Старший кассир Иванова Мария Петровна"));
     EXPECT_EQ(P.TaxSystem, 0b100);

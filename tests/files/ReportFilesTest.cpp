@@ -34,7 +34,7 @@ TQ9CloseFNRec FilledCloseFN()
     R.Address = QStringLiteral("Тверь");
     R.PayPlace = QStringLiteral("Киоск");
     R.INN = QStringLiteral("500100732259");
-    R.RNM = QStringLiteral("0000000002054321");
+    R.RNM = QStringLiteral("0000000002001061");
     R.KKTSerial = QStringLiteral("0012345678");
     R.FFD = 2;
     R.SessionNumber = 15;
@@ -52,7 +52,7 @@ TRegParams FilledRegParams()
     P.User = QStringLiteral("ООО \"Ромашка\"");
     P.Address = QStringLiteral("г. Москва, ул. Ленина, д. 1");
     P.INN = QStringLiteral("7707083893");
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = QStringLiteral("0000000001010091");
     P.KKTSerial = QStringLiteral("0012345678");
     P.TaxSystem = 0b101;
     P.DocType = 1;

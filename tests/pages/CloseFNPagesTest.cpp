@@ -194,7 +194,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     } Fields[] = {
         {1, QStringLiteral("0123456789  ")},
         {2, QStringLiteral(" 7707083893")},
-        {3, QStringLiteral("0000000001012345\t")},
+        {3, QStringLiteral("0000000001029375\t")},
         {4, QStringLiteral("9999078900001234 ")},
         {7, QStringLiteral("  ООО \"Ромашка\" ")},
         {8, QStringLiteral("Кассир Иванова И. И.\r\n")},
@@ -246,7 +246,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
         "адрес: г. Москва, ул. Лесная, д. 5",
         "место расчетов: Магазин \"Лес\"",
         "ИНН пользователя: 7707083893",
-        "рег. номер ККТ: 0000000001012345",
+        "рег. номер ККТ: 0000000001029375",
         "зав. номер ККТ: 0123456789",
         "версия ФФД: 1",
         "номер смены: 7",

@@ -1,5 +1,6 @@
 // The pages that close a registration: confirmation, result (print and save), ОФД exchange
 // state and the final page, in the real main window against the virtual register.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
 #include "core/untController.h"
@@ -49,7 +50,7 @@ protected:
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses());
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         FillParams(true, false);
         VirtualBench().ClearLog();
         Dialogs.Clear();
@@ -64,7 +65,7 @@ protected:
         P.NewFN = ANewFN;
         P.OFDEnabled = false;
         P.INN = QStringLiteral("7712345671");
-        P.RNM = QStringLiteral("0000000001012345");
+        P.RNM = ValidRNM(QStringLiteral("1"), P.INN, KktSerial);
         P.User = QStringLiteral("ООО \"Ромашка\"");
         P.Cashier = QStringLiteral("Иванова А.П.");
         P.Address = QStringLiteral("г. Москва, ул. Садовая, д. 5");
@@ -181,7 +182,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
               QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
     const QStringList Preview = MemoLines(Before);
     ASSERT_FALSE(Preview.isEmpty());
-    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": 0000000001012345"));
+    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + ValidRNM(QStringLiteral("1"), QStringLiteral("7712345671"), KktSerial));
     EXPECT_EQ(MemoOf(Before)->width(), Before->width() - 16);
     Shot(QStringLiteral("FiscalizationBefore"));
     ExpectDisconnected();

@@ -1,6 +1,7 @@
 // The network pages: link choice, the Ethernet, WiFi and RNDIS settings written into the
 // register's tables (checked against the command log), and the LAN check pages.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -53,9 +54,13 @@ protected:
         Dialogs.Clear();
         FreshBench();
         Window = MakeMainWindow();
-        CreateDriver();
+        CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
-        SetAdminPassword(*Driver, 30);
+        // The user restarts the register when the settings page asks for it.
+        Dialogs.OnMessage([](const TShownMessage &AMessage) {
+            if (AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
+                VirtualBench().RestartRegister(Reg, true);
+        });
     }
 
     // "Далее >" as if ASource were the displayed page: its Next names the page to show.

@@ -1,5 +1,6 @@
 // The ОФД settings page in the real main window against the virtual register: what it shows,
 // its checks, the template buttons, and the register writes of the ОФД link set-up route.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/fmuMain.h"
@@ -67,7 +68,7 @@ protected:
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses() << &TOFDPageLauncher::staticMetaObject);
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         StartRun(true);
         Page = Window->PageOfClass(&TfmOFDParams::staticMetaObject);
         Dialogs.Clear();

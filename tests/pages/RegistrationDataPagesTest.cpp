@@ -1,5 +1,6 @@
 // The registration data pages (client type, ФФД, place of installation, ИНН/РНМ, tax systems
 // and work modes) in the real main window against the virtual register.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/fmuMain.h"
@@ -77,7 +78,7 @@ protected:
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses() << &TDataPagesLauncher::staticMetaObject);
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         StartRun(true, false);
         Dialogs.Clear();
         VirtualBench().ClearLog();

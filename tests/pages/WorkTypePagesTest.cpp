@@ -58,6 +58,12 @@ QString RegisterSerial()
     return VirtualBench().Register(TCPRegister).Serial;
 }
 
+// The number written, in force once the register has restarted.
+QString EnteredSerial()
+{
+    return VirtualBench().Register(TCPRegister).PendingSerial;
+}
+
 bool LogHas(const QString &AEntryStart)
 {
     const QStringList Log = VirtualBench().Log();
@@ -281,8 +287,11 @@ TEST_F(TWorkTypePages, SerialOfZerosOrEmptyIsWritten)
         VirtualBench().ClearLog();
         ClickNext(*Window);
         EXPECT_EQ(Dialogs.PlainMessages(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
-        EXPECT_EQ(RegisterSerial(), "0012345678");
+        EXPECT_EQ(EnteredSerial(), "0012345678");
+        EXPECT_EQ(RegisterSerial(), QString::fromUtf8(Serial)); // the page does not restart it
         EXPECT_TRUE(LogHas(QStringLiteral("SetSerialNumber S=0012345678")));
+        VirtualBench().RestartRegister(TCPRegister);
+        EXPECT_EQ(RegisterSerial(), "0012345678");
         EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
         Window.reset();
     }
@@ -326,7 +335,7 @@ TEST_F(TWorkTypePages, SerialEditTakesTypedDigitsAndPastedLines)
     EXPECT_EQ(Edit->text(), "4607;AB;0099887766");
     Controller().Q9Mode = true;
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_EQ(RegisterSerial(), "0099887766");
+    EXPECT_EQ(EnteredSerial(), "0099887766");
     EXPECT_EQ(Controller().CurrentPage, PageOf<TfmKKTParamsQ9>(*Window));
 }
 

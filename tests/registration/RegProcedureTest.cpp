@@ -1,6 +1,7 @@
 // The registration procedure and the receipt printing against the virtual register, checked
 // by the register's command log, tables, fiscal storage and paper tape.
 
+#include "support/BenchData.h"
 #include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
@@ -41,7 +42,7 @@ protected:
         VirtualBench().ResetForTest();
         InstallVirtualRegister();
         FreeDriver();
-        CreateDriver();
+        CreateAdminDriver();
     }
     void TearDown() override { FreeDriver(); }
 
@@ -69,7 +70,7 @@ TRegParams Params()
     P.FirstTime = true;
     P.OFDEnabled = true;
     P.INN = QStringLiteral("7707083893");
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = ValidRNM(QStringLiteral("1"), P.INN, QStringLiteral("0012345678"));
     P.User = QStringLiteral("ООО Ромашка");
     P.Cashier = QStringLiteral("Иванова");
     P.Address = QStringLiteral("Москва");
@@ -218,6 +219,8 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
     for (const TCase Case : {TCase{false, 0b100, false, false}, TCase{true, 0b011, true, false}, TCase{true, 0b100, true, true}}) {
         SCOPED_TRACE(Case.OFDEnabled * 10 + Case.WorkMode);
         UseModel(WithOFD().Key);
+        // The register needs an automat number in automatic mode: here it has one already.
+        VirtualBench().SetTableValue(Kkt, WithOFD().T24, 1, 1, QStringLiteral("A1"));
         TRegParams P = Params();
         P.OFDEnabled = Case.OFDEnabled;
         P.WorkMode = Case.WorkMode;
@@ -233,6 +236,7 @@ TEST_F(RegProcedure, ModelWithoutTheNewFieldsRegistersWhenTheyAreEmpty)
     UseModel(VirtualModelNoOFD);
     TRegParams P = Params();
     P.OFDEnabled = false;
+    P.WorkMode = 0; // no automat table, so no automatic mode
     P.FFD = 1;
     P.PayPlace.clear();
     P.SenderEmail.clear();

@@ -11,7 +11,7 @@ TRegParams SampleParams()
     TRegParams P;
     P.FirstTime = false;
     P.NewFN = false;
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = QStringLiteral("0000000001010091");
     P.KKTSerial = QStringLiteral("0012345678");
     P.FNSerial = QStringLiteral("9999078900001234");
     P.User = QStringLiteral("ООО \"Ромашка\"");
@@ -53,7 +53,7 @@ QString Col(const char16_t *ALabel, const QString &AValue)
 TEST(RegistrationReport, PreviewOfReregistrationInTwoColumns)
 {
     const QStringList Expected{
-        Col(u"РНМ ККТ:", QStringLiteral("0000000001012345")),
+        Col(u"РНМ ККТ:", QStringLiteral("0000000001010091")),
         Col(u"ЗН ККТ:", QStringLiteral("0012345678")),
         Col(u"ЗН ФН:", QStringLiteral("9999078900001234")),
         Col(u"Пользователь:", QStringLiteral("ООО \"Ромашка\"")),
@@ -131,6 +131,6 @@ TEST(RegistrationReport, DocumentHeadRightAligned)
                         QStringLiteral("Дата, Время: 05.03.2018 14:07:09"),
                         QStringLiteral("Номер ФД:                     12"),
                         QStringLiteral("ФПД:                  1234567890"),
-                        QStringLiteral("РНМ ККТ:        0000000001012345"),
+                        QStringLiteral("РНМ ККТ:        0000000001010091"),
                     }));
 }

@@ -20,7 +20,7 @@ void WriteParamFile(const QString &AFileName, bool AWithReason)
         QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
         QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
         QStringLiteral("ИНН пользователя: 7707083893"),
-        QStringLiteral("рег. номер ККТ: 0000000001012345"),
+        QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
         QStringLiteral("Кассир (ИНН): 500100732259"),
         QStringLiteral("Кассир (Должность): Старший кассир"),
         QStringLiteral("Кассир (ФИО): Иванов Иван Иванович"),
@@ -134,7 +134,7 @@ protected:
                       QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
                       QStringLiteral("адрес: г. Москва, ул. Ленина, д. 1"),
                       QStringLiteral("ИНН пользователя: 7707083893"),
-                      QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                      QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
                       QStringLiteral("зав. номер ККТ: 0123456789"),
                       QStringLiteral("системы налогообложения:"),
                       QStringLiteral("  - Упрощенная доход"),
@@ -185,7 +185,8 @@ TEST_F(TAllRoutes, NewRegisterFoundByTheDeviceSearchOverCom)
     Type("edtSerial", QStringLiteral("0012345678"));
     Next();
     EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
-    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678");
+    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678"); // restarted when asked
+    RNM = ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678"));
     FillRegistrationData(false);
     Next();
     ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
@@ -261,7 +262,7 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
                                    QStringLiteral("адрес: Москва"),
                                    QStringLiteral("место расчетов: Магазин"),
                                    QStringLiteral("ИНН пользователя: 7707083893"),
-                                   QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                                   QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
                                    QStringLiteral("зав. номер ККТ: 0123456789"),
                                    QStringLiteral("версия ФФД: 2"),
                                    QStringLiteral("номер смены: ") + QString::number(FN.Shift),

@@ -193,7 +193,7 @@ QList<TStep> RegistrationData()
                 {"edtPaymentPlace", "Зал"}, {"edtSenderEmail", "a@example.ru"}}),
          Press("btnNext"), "TfmINN", {}},
         // In a re-registration the next page asks for the last fiscalization and ignores a refusal.
-        {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", "0000000001012345"}}), Press("btnNext"), "TfmWorkMode",
+        {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", TcpRegisterRNM()}}), Press("btnNext"), "TfmWorkMode",
          {"FNGetFiscalizationResult"}},
         // The confirmation page shows a register clock it cannot read on itself.
         {"tax systems",

@@ -82,7 +82,7 @@ TEST_F(TKeyboardRoutes, FirstRegistrationOverTcp)
     ASSERT_EQ(Shown(), "TfmINN") << TakeErrors().join(u'|').toStdString();
     ASSERT_EQ(Focused()->objectName(), "edtINN");
     Field(QStringLiteral("7707083893"));
-    Keys(QStringLiteral("0000000001012345"));
+    Keys(TcpRegisterRNM());
     Enter();
     ASSERT_EQ(Shown(), "TfmWorkMode") << TakeErrors().join(u'|').toStdString();
     TabTo("chkTax1");

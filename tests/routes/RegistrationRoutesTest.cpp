@@ -24,7 +24,7 @@ TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
     EXPECT_EQ(Doc.Kind, TVirtualDocument::Registration);
     EXPECT_EQ(Doc.ReportType, 0);
     EXPECT_EQ(Doc.INN, "7707083893");
-    EXPECT_EQ(Doc.RNM, "0000000001012345");
+    EXPECT_EQ(Doc.RNM, TcpRegisterRNM());
     EXPECT_EQ(Doc.TaxType, 2);
     EXPECT_EQ(Doc.WorkMode, 32);
     const TVirtualRegister R = VirtualBench().Register(TcpRegister);

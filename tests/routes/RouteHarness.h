@@ -1,6 +1,7 @@
 #pragma once
 // A fresh wizard on a fresh virtual-register bench, driven through its real buttons.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -52,6 +53,23 @@ public:
     {
         FreshBench();
         Window = MakeMainWindow();
+        // Where a message asks for it, the user restarts the register before pressing OK.
+        Dialogs.OnMessage([this](const TShownMessage &AMessage) {
+            if (RestartWhenAsked && AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
+                RestartWorkingRegister();
+        });
+    }
+    // The register the wizard works with (the last one that answered), restarted by its button;
+    // back when it answers again.
+    static void RestartWorkingRegister()
+    {
+        const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
+        for (auto It = Entries.crbegin(); It != Entries.crend(); ++It)
+            if (!It->RegisterId.isEmpty()) {
+                VirtualBench().RestartRegister(It->RegisterId, true);
+                return;
+            }
+        ADD_FAILURE() << "no register has answered yet";
     }
     void TearDown() override
     {
@@ -157,8 +175,8 @@ public:
         Next();
         ASSERT_EQ(Shown(), "TfmINN");
         if (!AReregistrationSameFN) {
-            Type("edtINN", QStringLiteral("7707083893"));
-            Type("edtRNM", QStringLiteral("0000000001012345"));
+            Type("edtINN", ValidINN);
+            Type("edtRNM", RNM);
         }
         Next();
         ASSERT_EQ(Shown(), "TfmWorkMode");
@@ -182,13 +200,13 @@ public:
     // Registers kkt2 directly, as if an earlier run of the wizard had done it.
     static void RegisterBefore()
     {
-        CreateDriver();
+        CreateAdminDriver();
         SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
         TRegParams P;
         P.FirstTime = true;
         P.OFDEnabled = true;
         P.INN = QStringLiteral("7707083893");
-        P.RNM = QStringLiteral("0000000001012345");
+        P.RNM = TcpRegisterRNM();
         P.User = QStringLiteral("ООО \"Ромашка\"");
         P.Cashier = QStringLiteral("Иванов");
         P.Address = QStringLiteral("Москва");
@@ -212,6 +230,10 @@ public:
     }
 
     TScriptedDialogs Dialogs;
+    // The registration number the data pages type: kkt2's for ValidINN.
+    QString RNM = TcpRegisterRNM();
+    // Whether the user restarts the register where a message asks for it.
+    bool RestartWhenAsked = true;
     std::unique_ptr<TfmMain> Window;
     QTemporaryDir Dir;
 };
