@@ -1,6 +1,7 @@
 #include "emulator/VirtualBench.h"
 
 #include "emulator/VirtualBenchPrivate.h"
+#include "registration/RegCodes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
-#include <QStringEncoder>
 
 #include <thread>
 
@@ -406,22 +406,17 @@ bool Answers(const TRegisterState &AState, qint64 ANow)
 
 QString CodePageText(const QString &AText)
 {
-    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Stateless);
     QString Result;
     Result.reserve(AText.size());
     for (qsizetype I = 0; I < AText.size(); ++I) {
-        qsizetype Length = 1;
-        if (AText.at(I).isHighSurrogate() && I + 1 < AText.size() && AText.at(I + 1).isLowSurrogate())
-            Length = 2;
-        const QStringView Char = QStringView(AText).mid(I, Length);
-        const QByteArray Byte = Encoder.encode(Char);
-        if (Encoder.hasError() || Byte.size() != 1) {
-            Encoder.resetState();
-            Result.append(QLatin1Char('?'));
-        } else {
-            Result.append(Char);
+        const QChar C = AText.at(I);
+        if (C.isHighSurrogate() && I + 1 < AText.size() && AText.at(I + 1).isLowSurrogate())
+            ++I; // one character outside the code page
+        else if (IsWindows1251Char(C.unicode())) {
+            Result.append(C);
+            continue;
         }
-        I += Length - 1;
+        Result.append(QLatin1Char('?'));
     }
     return Result;
 }
@@ -738,7 +733,7 @@ void TVirtualBench::SetUnsent(const QString &AId, int ACount)
         if (ACount <= 0)
             S->R.FN.FirstUnsent = QDateTime();
         else if (!S->R.FN.FirstUnsent.isValid())
-            S->R.FN.FirstUnsent = d->ClockNow();
+            S->R.FN.FirstUnsent = d->RegisterClock(S->R);
     }
 }
 

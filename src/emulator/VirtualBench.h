@@ -199,8 +199,6 @@ struct TVirtualModel
 const QList<TVirtualModel> &VirtualModels();
 const TVirtualModel *FindVirtualModel(const QString &AKey);
 
-enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
-
 // A fiscal document kept by the fiscal storage.
 struct TVirtualDocument
 {
@@ -238,13 +236,7 @@ struct TVirtualFiscalStorage
     bool MemoryNearlyFull = false;
 };
 
-// Warning flags of a fiscal storage, as FNGetStatus reports them in FNWarningFlags.
-namespace FNWarning {
-constexpr int UrgentReplacement = 1; // replace the storage at once (also 3 days before its end)
-constexpr int ValidityEnding = 2;    // the validity ends within 30 days
-constexpr int MemoryNearlyFull = 4;  // the storage's memory is 90 % full
-constexpr int UnsentLimit = 8;       // a document has waited 30 days for the ОФД
-} // namespace FNWarning
+// The flags (FNWarning, in the driver interface) the storage reports at ANow.
 int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANow);
 
 struct TVirtualNetwork

@@ -342,7 +342,7 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
                       {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent",
-                       "documents"});
+                       "documents", "validUntil", "firstUnsent", "urgentReplacement", "memoryNearlyFull"});
     FN.Serial = AReader.Str(O, "serial", APath, FN.Serial);
     if (!IsDigits(FN.Serial) || FN.Serial.size() > 16)
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 16 цифр"));
@@ -372,6 +372,14 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
     if (FN.LastDocument < Max)
         AReader.Fail(TReader::Join(APath, "lastDocument"),
                      QStringLiteral("меньше номера документа %1 из списка").arg(Max));
+    // The storage's life; the first unsent document is by default the oldest of the unsent ones.
+    FN.ValidUntil = AReader.Date(O, "validUntil", APath, FN.ValidUntil);
+    FN.FirstUnsent = AReader.DateTime(O, "firstUnsent", APath, false);
+    for (const TVirtualDocument &D : std::as_const(FN.Documents))
+        if (!FN.FirstUnsent.isValid() && FN.Unsent > 0 && D.Number == FN.LastDocument - FN.Unsent + 1)
+            FN.FirstUnsent = D.DateTime;
+    FN.UrgentReplacement = AReader.Bool(O, "urgentReplacement", APath, false);
+    FN.MemoryNearlyFull = AReader.Bool(O, "memoryNearlyFull", APath, false);
 }
 
 void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualNetwork &N)
@@ -693,7 +701,7 @@ QByteArray TVirtualBench::SaveJson() const
         O["model"] = R.Model.Key;
         O["uModel"] = R.UModel;
         O["description"] = R.Description;
-        O["serial"] = R.Serial;
+        O["serial"] = R.PendingSerial.isEmpty() ? R.Serial : R.PendingSerial; // in force after a restart
         O["softDate"] = R.SoftDate.toString(Qt::ISODate);
         O["softVersion"] = R.SoftVersion;
         O["adminPassword"] = R.AdminPassword;
@@ -730,6 +738,11 @@ QByteArray TVirtualBench::SaveJson() const
         FN["shift"] = R.FN.Shift;
         FN["shiftOpen"] = R.FN.ShiftOpen;
         FN["unsent"] = R.FN.Unsent;
+        FN["validUntil"] = R.FN.ValidUntil.toString(Qt::ISODate);
+        if (R.FN.FirstUnsent.isValid())
+            FN["firstUnsent"] = R.FN.FirstUnsent.toString(Qt::ISODate);
+        FN["urgentReplacement"] = R.FN.UrgentReplacement;
+        FN["memoryNearlyFull"] = R.FN.MemoryNearlyFull;
         QJsonArray Docs;
         for (const TVirtualDocument &D : R.FN.Documents) {
             QJsonObject Doc;

@@ -58,7 +58,7 @@ struct TVirtualBench::TPrivate
     QString FileName;
     bool SaveRequested = false;
     // The passwords as the bench file gave them; what the program sets later is not saved.
-    int FilePassword = 30;
+    int FilePassword = 1;
     int FileSysAdminPassword = 30;
 
     QDateTime ClockNow() const { return ClockBase.addMSecs(WallTimer.elapsed() - ClockWallBase); }

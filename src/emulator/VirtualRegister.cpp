@@ -790,7 +790,8 @@ int TVirtualOrmel::FNGetStatus()
             FDate = D->DateTime.date();
             FTime = D->DateTime.time();
         }
-        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->ClockNow());
+        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->RegisterClock(C.R()));
+        FFNState = int(FN.State);
         return Ok;
     });
 }
@@ -885,7 +886,7 @@ int TVirtualOrmel::FNBeginRegistrationReport()
             return FNWrongState;
         if (FN.ShiftOpen)
             return ShiftOpen;
-        if (const int Blocker = DocumentBlocker(C.R(), C.D->ClockNow()))
+        if (const int Blocker = DocumentBlocker(C.R(), C.D->RegisterClock(C.R())))
             return Blocker;
         FN.ReportOpen = true;
         FN.PendingTags.clear();
@@ -1038,7 +1039,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     }
     if (FN.ShiftOpen)
         return ShiftOpen;
-    if (const int Blocker = DocumentBlocker(R, C.D->ClockNow()))
+    if (const int Blocker = DocumentBlocker(R, C.D->RegisterClock(R)))
         return Blocker;
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();

@@ -2,7 +2,7 @@
 
 #include "core/Exceptions.h"
 
-#include <QStringEncoder>
+#include <QStringDecoder>
 
 #include <iterator>
 
@@ -102,18 +102,30 @@ bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial
     return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
 }
 
+bool IsWindows1251Char(char32_t ACode)
+{
+    if (ACode < 0x80)
+        return true;
+    // The upper half of the code page, as Unicode characters.
+    static const QString Upper = [] {
+        char Bytes[128] = {};
+        int Count = 0;
+        for (int B = 0x80; B <= 0xFF; ++B)
+            if (B != 0x98) // the one byte the code page leaves undefined
+                Bytes[Count++] = char(B);
+        QStringDecoder Decoder("windows-1251");
+        return QString(Decoder.decode(QByteArrayView(Bytes, Count)));
+    }();
+    return ACode <= 0xFFFF && Upper.contains(QChar(char16_t(ACode)));
+}
+
 qsizetype UnstorableCharIndex(const QString &AText)
 {
-    QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Stateless);
     for (qsizetype I = 0; I < AText.size(); ++I) {
         const char32_t Code = AText.at(I).unicode();
-        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029)
+        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029
+            || !IsWindows1251Char(Code))
             return I;
-        const QByteArray Byte = Encoder.encode(QStringView(AText).mid(I, 1));
-        if (Encoder.hasError() || Byte.size() != 1) {
-            Encoder.resetState();
-            return I;
-        }
     }
     return -1;
 }

@@ -114,6 +114,9 @@ QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QS
 // True for 16 digits whose check value matches AINN and ASerial.
 bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
 
+// Whether Windows-1251, the register's own 8-bit code page, has the character.
+bool IsWindows1251Char(char32_t ACode);
+
 // Text that the register (its 8-bit code page, Windows-1251) and the report files can hold: no
 // character outside Windows-1251, no control character, no line or paragraph separator.
 // The index of the first character that does not fit, or -1.

@@ -105,6 +105,10 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         {R"({"registers": [{"id": "a", "model": "Касса-5", "com": 3}, {"id": "b", "model": "Касса-5", "com": 3}]})",
          "порт COM3 уже занят"},
         {R"({"timeScale": 0})", "ожидалось положительное число"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"validUntil": "05.03.2021"}}]})",
+         "параметр \"registers[0].fn.validUntil\": ожидалась дата вида 2018-03-05"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"urgentReplacement": 1}}]})",
+         "ожидалось true или false"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Problem);
@@ -172,6 +176,9 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_EQ(After.FN.Documents[0].DateTime, Before.FN.Documents[0].DateTime);
     EXPECT_EQ(After.FN.Documents[0].Tags.value(1057).toInt(), 3);
     EXPECT_EQ(After.Value(14, 1, 7).toString(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(After.FN.ValidUntil, Before.FN.ValidUntil);
+    EXPECT_EQ(After.FN.FirstUnsent, Before.FN.FirstUnsent); // the registration report
+    EXPECT_EQ(After.FN.FirstUnsent, Before.FN.Documents[0].DateTime);
     EXPECT_EQ(After.ClockOffset, -7200 * 1000);
     EXPECT_TRUE(VirtualBench().Register(Kkt2).TcpHeld);
     EXPECT_FALSE(After.TcpHeld);
@@ -187,6 +194,32 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     // A write that cannot be done leaves the file as it was.
     EXPECT_FALSE(VirtualBench().SaveFile(Dir.filePath(QStringLiteral("no/such/dir/bench.json")), &Error));
     EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда"))) << Error.toStdString();
+}
+
+TEST_F(TBenchFile, TheStoragesLife)
+{
+    const QByteArray Json = R"json({"clock": "2018-03-05T14:07:00", "registers": [
+      {"id": "a", "model": "Касса-5", "com": 3,
+       "fn": {"state": "registered", "unsent": 1, "lastDocument": 2, "validUntil": "2018-03-20",
+              "memoryNearlyFull": true,
+              "documents": [{"number": 1, "kind": "registration", "dateTime": "2018-01-05T10:00:00"},
+                            {"number": 2, "kind": "reregistration", "dateTime": "2018-02-20T09:30:00"}]}},
+      {"id": "b", "model": "Касса-5", "fn": {"unsent": 3, "firstUnsent": "2018-01-01T08:00:00",
+                                           "urgentReplacement": true}}]})json";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("life.json"), &Error)) << Error.toStdString();
+    const TVirtualFiscalStorage A = VirtualBench().FiscalStorage(QStringLiteral("a"));
+    EXPECT_EQ(A.ValidUntil, QDate(2018, 3, 20));
+    EXPECT_EQ(A.FirstUnsent, QDateTime(QDate(2018, 2, 20), QTime(9, 30))); // the one unsent document
+    const QDateTime Clock(QDate(2018, 3, 5), QTime(14, 7));
+    EXPECT_EQ(VirtualFNWarningFlags(A, Clock), FNWarning::ValidityEnding | FNWarning::MemoryNearlyFull);
+    const TVirtualFiscalStorage B = VirtualBench().FiscalStorage(QStringLiteral("b"));
+    EXPECT_EQ(B.FirstUnsent, QDateTime(QDate(2018, 1, 1), QTime(8, 0)));
+    EXPECT_EQ(VirtualFNWarningFlags(B, Clock), FNWarning::UrgentReplacement | FNWarning::UnsentLimit);
+    const QJsonObject Saved = RegistersOf(VirtualBench().SaveJson())[1].toObject()["fn"].toObject();
+    EXPECT_EQ(Saved["firstUnsent"].toString(), QStringLiteral("2018-01-01T08:00:00"));
+    EXPECT_TRUE(Saved["urgentReplacement"].toBool());
+    EXPECT_FALSE(Saved["memoryNearlyFull"].toBool());
 }
 
 TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
