@@ -173,7 +173,9 @@ QList<TStep> ToWorkType(int AItem)
         {"TCP check", Edits({{"edtIP", "127.0.0.1"}, {"edtTCPPort", "7778"}}), Press("btnCheckConnection"),
          "TfmTCPParams", {"GetECRStatus"}},
         // Coming back to the TCP page asks for the check again before "Далее >".
-        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", {}},
+        // The work-type page shows a storage it cannot read on itself.
+        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType",
+         {"FNGetSerial", "FNGetStatus", "FNGetExpirationTime"}},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
          AItem == 0 ? "TfmEnterSerial" : AItem == 3 ? "TfmCheckStatusBeforeCloseFN" : "TfmSelectClientType", {}},
     };
