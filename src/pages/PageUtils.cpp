@@ -1,6 +1,7 @@
 #include "pages/PageUtils.h"
 
 #include "core/untController.h"
+#include "registration/RegCodes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +15,11 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
     const QPalette &Standard = QApplication::palette();
     Palette.setColor(QPalette::Base, AEnable ? Standard.color(QPalette::Base) : Standard.color(QPalette::Button));
     AEdit->setPalette(Palette);
+}
+
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret)
+{
+    CheckStorableText(AName, AEdit->text(), ASecret);
 }
 
 void SetDigitsOnly(QLineEdit *AEdit)

@@ -30,6 +30,10 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable);
 // Lets only the digits 0-9 into an edit (typed or pasted).
 void SetDigitsOnly(QLineEdit *AEdit);
 
+// Refuses the text of an edit that the register or the report files cannot hold, naming the
+// field (AName) and the character (CheckStorableText).
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret = false);
+
 // Bold Arial of the given pixel size.
 QFont BoldArial(int APixelSize);
 

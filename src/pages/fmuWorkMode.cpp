@@ -146,6 +146,7 @@ void TfmWorkMode::Next()
 {
     if (BoxesValue(FTaxBoxes) == 0)
         throw Exception(QStringLiteral("Внимание!\r\nВыберите систему налогообложения"));
+    CheckStorableEdit(edtAutomatNumber, QStringLiteral("Номер автомата"));
     TRegParams &P = Controller().RegParams;
     P.WorkMode = BoxesValue(FWorkModeBoxes);
     P.TaxSystem = BoxesValue(FTaxBoxes);

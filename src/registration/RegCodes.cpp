@@ -130,19 +130,22 @@ qsizetype UnstorableCharIndex(const QString &AText)
     return -1;
 }
 
-void CheckStorableText(const QString &AFieldName, const QString &AText)
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret)
 {
     const qsizetype Index = UnstorableCharIndex(AText);
     if (Index < 0)
         return;
+    if (ASecret)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ (знак ")
+                        + QString::number(Index + 1) + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
     char32_t Code = AText.at(Index).unicode();
-    QString Shown;
+    qsizetype Length = 1;
     if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {
         Code = QChar::surrogateToUcs4(AText.at(Index), AText.at(Index + 1));
-        Shown = AText.mid(Index, 2);
-    } else if (Code >= 32 && !(Code >= 0x7F && Code <= 0x9F) && Code != 0x2028 && Code != 0x2029) {
-        Shown = AText.mid(Index, 1);
+        Length = 2;
     }
+    // A visible character is shown as well as its number; controls and separators by number only.
+    const QString Shown = QChar::isPrint(Code) && !QChar::isSpace(Code) ? AText.mid(Index, Length) : QString();
     const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
     throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
                     + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')

@@ -121,5 +121,6 @@ bool IsWindows1251Char(char32_t ACode);
 // character outside Windows-1251, no control character, no line or paragraph separator.
 // The index of the first character that does not fit, or -1.
 qsizetype UnstorableCharIndex(const QString &AText);
-// Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character.
-void CheckStorableText(const QString &AFieldName, const QString &AText);
+// Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character
+// (ASecret: its position only, the text is a password).
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false);

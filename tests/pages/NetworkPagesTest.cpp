@@ -276,6 +276,33 @@ TEST_F(NetworkPagesTest, EthernetWithStaticAddressWritesEveryOctetAndTheDNS)
     EXPECT_TRUE(IsShown(*Window, &TfmCheckEthernet::staticMetaObject));
 }
 
+TEST_F(NetworkPagesTest, WiFiNamesAndPasswordsOutsideTheCodePageAreRefusedBeforeAnyWrite)
+{
+    OpenSettings(1);
+    ASSERT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    const struct
+    {
+        QString SSID, Password, Error;
+    } Cases[] = {
+        {QStringLiteral("Кафе ☕"), QStringLiteral("пароль"),
+         "Поле \"Точка доступа WiFi\" содержит недопустимый символ «☕» (U+2615)" + Tail},
+        // The password is not shown, not even the one character.
+        {QStringLiteral("Кафе"), QStringLiteral("pässwörd"), "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
+    };
+    for (const auto &C : Cases) {
+        Find<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
+        Find<QLineEdit>("edtWiFiPass")->setText(C.Password);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        ClickNext(*Window);
+        EXPECT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+        ASSERT_EQ(Dialogs.Errors().size(), 1);
+        EXPECT_EQ(Dialogs.Errors()[0], C.Error + u'.');
+        EXPECT_TRUE(Writes().isEmpty());
+    }
+}
+
 TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
 {
     for (const bool DHCP : {true, false}) {

@@ -248,6 +248,19 @@ TEST_F(TOFDPage, ChecksInOrder)
           QStringLiteral(" ")});
     EXPECT_EQ(NextError(), "");
     EXPECT_EQ(Controller().RegParams.OFDServer, " ");
+
+    // What the register cannot hold, named by field and character, after the empty checks.
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    const std::pair<int, QString> Bad[] = {{0, QStringLiteral("Сервер ОФД")}, {2, QStringLiteral("Имя ОФД")},
+                                           {3, QStringLiteral("URL ОФД")},     {4, QStringLiteral("ИНН ОФД")},
+                                           {5, QStringLiteral("URL налог. органа")}};
+    for (const auto &[Index, Name] : Bad) {
+        StartRun(true);
+        Type(Typed);
+        Edit(EditNames[Index])->setText(Edit(EditNames[Index])->text() + QStringLiteral("\u00B2"));
+        EXPECT_EQ(NextError(), "Поле \"" + Name + "\" содержит недопустимый символ «²» (U+00B2)" + Tail);
+        EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
+    }
 }
 
 TEST_F(TOFDPage, PortMustBeANumber)

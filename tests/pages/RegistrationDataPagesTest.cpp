@@ -48,6 +48,12 @@ public:
 
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
+const QString KktSerial = QStringLiteral("0012345678"); // given to it by the fixture
+// Valid registration numbers of kkt1 for the two taxpayers the tests use.
+QString RNMOf(const QString &AINN)
+{
+    return ValidRNM(QStringLiteral("1"), AINN, KktSerial);
+}
 
 // Every field of the record, to see that a refused step stored nothing.
 QStringList Dump(const TRegParams &P)
@@ -75,6 +81,7 @@ protected:
     {
         VirtualBench().ResetForTest();
         InstallVirtualRegister();
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses() << &TDataPagesLauncher::staticMetaObject);
         Window->show();
@@ -138,7 +145,7 @@ protected:
             D.DateTime = QDateTime(QDate(2024, 1, 10), QTime(12, 0));
             D.FiscalSign = QStringLiteral("1234567890");
             D.INN = QStringLiteral("7707083893");
-            D.RNM = QStringLiteral("0000000001012345");
+            D.RNM = RNMOf(D.INN);
             D.TaxType = ATaxType;
             D.WorkMode = AWorkMode;
             D.ReasonCode = 0;
@@ -366,19 +373,19 @@ TEST_F(TDataPages, UserParamsChecksAndStores)
 TEST_F(TDataPages, INNPageByKindOfRegistration)
 {
     SetField(18, 2, QStringLiteral(" 7707083893  "));
-    SetField(18, 3, QStringLiteral("0000000001012345 "));
+    SetField(18, 3, QString(RNMOf(ValidINN) + u' '));
     struct TCase
     {
         bool FirstTime, NewFN, Yur;
         bool Enabled, Warning;
         int MaxLength;
-        const char *INN, *RNM;
+        QString INN, RNM;
     };
     const TCase Cases[] = {
         {true, false, true, true, false, 10, "", ""},
         {true, true, false, true, false, 12, "", ""}, // a stale NewFN does not matter
-        {false, true, true, true, false, 10, "7707083893", "0000000001012345"},
-        {false, false, false, false, true, 12, "7707083893", "0000000001012345"},
+        {false, true, true, true, false, 10, ValidINN, RNMOf(ValidINN)},
+        {false, false, false, false, true, 12, ValidINN, RNMOf(ValidINN)},
     };
     for (const TCase &Case : Cases) {
         StartRun(Case.FirstTime, Case.NewFN);
@@ -396,8 +403,8 @@ TEST_F(TDataPages, INNPageByKindOfRegistration)
         EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->isVisible(), Case.Warning) << Name;
         EXPECT_EQ(INN->maxLength(), Case.MaxLength) << Name;
         EXPECT_EQ(RNM->maxLength(), 20) << Name;
-        EXPECT_EQ(INN->text(), QString::fromUtf8(Case.INN)) << Name;
-        EXPECT_EQ(RNM->text(), QString::fromUtf8(Case.RNM)) << Name;
+        EXPECT_EQ(INN->text(), Case.INN) << Name;
+        EXPECT_EQ(RNM->text(), Case.RNM) << Name;
         EXPECT_EQ(ReadsField(18, 2), !Case.FirstTime) << Name;
         if (!Case.FirstTime) {
             EXPECT_TRUE(EndsDisconnected()) << Name;
@@ -428,48 +435,126 @@ TEST_F(TDataPages, INNEditsTakeDigitsOnly)
 
 TEST_F(TDataPages, INNChecks)
 {
+    const QString Person = QStringLiteral("500100732259");
+    QString WrongCheck = RNMOf(ValidINN);
+    WrongCheck[15] = WrongCheck[15] == u'9' ? u'0' : QChar(WrongCheck[15].unicode() + 1);
+    const QString BadRNMCheck = QStringLiteral("Введен некорректный РНМ: его контрольное значение не соответствует ИНН ");
     struct TCase
     {
         bool Yur;
-        const char *INN, *RNM;
-        const char *Error;
+        QString INN, RNM;
+        QString Error;
     };
     const TCase Cases[] = {
-        {true, "7707083893", "0000000001012345", ""},
-        {true, "7707083894", "1", "Введен некорректный ИНН!"},
-        {false, "500100732259", "1", ""},
-        {false, "500100732266", "1", "Введен некорректный ИНН!"}, // 12th digit fits, 11th does not
-        {false, "500100732258", "1", "Введен некорректный ИНН!"},
-        {false, "7707083893", "1", ""}, // a 10-digit number is still fine for a person
-        {false, "77070838931", "1", "Введен некорректный ИНН!"},
+        {true, ValidINN, RNMOf(ValidINN), ""},
+        {true, "7707083894", RNMOf(ValidINN), "Введен некорректный ИНН!"},
+        {false, Person, RNMOf(Person), ""},
+        {false, "500100732266", RNMOf(Person), "Введен некорректный ИНН!"}, // 12th digit fits, 11th does not
+        {false, "500100732258", RNMOf(Person), "Введен некорректный ИНН!"},
+        {false, ValidINN, RNMOf(ValidINN), ""}, // a 10-digit number is still fine for a person
+        {false, "77070838931", RNMOf(ValidINN), "Введен некорректный ИНН!"},
         {true, "", "1", "Введен некорректный ИНН!"},
-        {true, "7707083893", "", "Введите РНМ!"},
+        {true, ValidINN, "", "Введите РНМ!"},
         {true, "7707083894", "", "Введен некорректный ИНН!"}, // the ИНН is checked first
+        // The РНМ: 16 digits whose check value fits the ИНН and the register's serial number.
+        {true, ValidINN, "1",
+         "Введен некорректный РНМ: он состоит из 16 цифр (10 цифр порядкового номера и 6 цифр контрольного "
+         "значения), введено цифр: 1"},
+        {true, ValidINN, RNMOf(ValidINN) + "0",
+         "Введен некорректный РНМ: он состоит из 16 цифр (10 цифр порядкового номера и 6 цифр контрольного "
+         "значения), введено цифр: 17"},
+        {true, ValidINN, WrongCheck, BadRNMCheck + ValidINN + " и заводскому номеру ККТ " + KktSerial},
+        {false, Person, RNMOf(ValidINN), BadRNMCheck + Person + " и заводскому номеру ККТ " + KktSerial},
+        {true, ValidINN, ValidRNM("1", ValidINN, "0012345679"),
+         BadRNMCheck + ValidINN + " и заводскому номеру ККТ " + KktSerial},
     };
     auto *Page = Show<TfmINN>();
     for (const TCase &Case : Cases) {
         StartRun(true, false);
         Controller().Yur = Case.Yur;
         Show<TfmINN>();
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), QString::fromUtf8(Case.INN));
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), QString::fromUtf8(Case.RNM));
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), Case.INN);
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), Case.RNM);
         const QStringList Before = Dump(Controller().RegParams);
-        EXPECT_EQ(NextError(Page), QString::fromUtf8(Case.Error)) << Case.INN << " " << Case.RNM;
-        if (*Case.Error) {
-            EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN;
+        EXPECT_EQ(NextError(Page), Case.Error) << Case.INN.toStdString() << " " << Case.RNM.toStdString();
+        EXPECT_TRUE(EndsDisconnected() || VirtualBench().Log().isEmpty());
+        if (!Case.Error.isEmpty()) {
+            EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN.toStdString();
+            EXPECT_EQ(Get<QLineEdit>(Page, "edtRNM")->text(), Case.RNM); // what was typed stays
         } else {
-            EXPECT_EQ(Controller().RegParams.INN, QString::fromUtf8(Case.INN));
-            EXPECT_EQ(Controller().RegParams.RNM, QString::fromUtf8(Case.RNM));
+            EXPECT_EQ(Controller().RegParams.INN, Case.INN);
+            EXPECT_EQ(Controller().RegParams.RNM, Case.RNM);
             EXPECT_EQ(Controller().NextPageClass, &TfmWorkMode::staticMetaObject);
         }
     }
+}
+
+TEST_F(TDataPages, RNMIsCheckedAgainstTheSerialNumberInForce)
+{
+    // Entered, but the register was not restarted: it still reports no serial number.
+    VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) {
+        R.PendingSerial = R.Serial;
+        R.Serial.clear();
+    });
+    auto *Page = Show<TfmINN>();
+    QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), ValidINN);
+    QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), RNMOf(ValidINN));
+    EXPECT_EQ(NextError(Page),
+              "Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: РНМ проверить нельзя");
+    EXPECT_TRUE(EndsDisconnected());
+    VirtualBench().RestartRegister(Kkt, true);
+    EXPECT_EQ(NextError(Page), "");
+    EXPECT_EQ(Controller().RegParams.RNM, RNMOf(ValidINN));
+}
+
+TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
+{
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    struct TCase
+    {
+        const char *Edit;
+        QString Text;
+        QString Error; // empty: accepted
+    };
+    const TCase Cases[] = {
+        {"edtUser", QStringLiteral("ООО «Ромашка» №1, ёлки"), ""},
+        {"edtUser", QStringLiteral("Café"), "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
+        {"edtOperator", QStringLiteral("Иванов\tИ."), "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
+        {"edtPaymentPlace", QStringLiteral("Зал 😀"), "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
+        {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"), "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
+    };
+    auto *Page = Show<TfmUserParams>();
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        StartRun(true, false);
+        Controller().RegParams.FFD = 2;
+        for (const char *Name : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})
+            Get<QLineEdit>(Page, Name)->setText(QStringLiteral("значение"));
+        Get<QLineEdit>(Page, Case.Edit)->setText(Case.Text);
+        const QStringList Before = Dump(Controller().RegParams);
+        EXPECT_EQ(NextError(Page), Case.Error);
+        if (!Case.Error.isEmpty()) {
+            EXPECT_EQ(Dump(Controller().RegParams), Before);
+            EXPECT_EQ(Get<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
+        }
+    }
+
+    // The automat number of the work-mode page, also while the edit is disabled.
+    auto *Modes = Show<TfmWorkMode>();
+    Get<QCheckBox>(Modes, "chkTax0")->setChecked(true);
+    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
+    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ U+200B" + Tail);
+    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
+    EXPECT_EQ(NextError(Modes), "");
 }
 
 TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
 {
     StartRun(false, false);
     Controller().Yur = true;
-    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(18, 3, RNMOf(QStringLiteral("500100732259")));
     SetField(18, 2, QStringLiteral("7707083894"));
     auto *Page = Show<TfmINN>();
     EXPECT_EQ(NextError(Page), "Введен некорректный ИНН!");
@@ -480,7 +565,7 @@ TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
     EXPECT_EQ(Get<QLineEdit>(Page, "edtINN")->text(), "500100732259");
     EXPECT_EQ(NextError(Page), "");
     EXPECT_EQ(Controller().RegParams.INN, "500100732259");
-    EXPECT_EQ(Controller().RegParams.RNM, "0000000001012345");
+    EXPECT_EQ(Controller().RegParams.RNM, RNMOf(QStringLiteral("500100732259")));
 }
 
 // --- tax systems and work modes ----------------------------------------------------------------
@@ -742,7 +827,7 @@ TEST_F(TDataPages, EnterWalksThroughThePages)
     Enter("edtSenderEmail");
     ASSERT_EQ(Shown(), Window->PageOfClass(&TfmINN::staticMetaObject));
     QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtINN")), QStringLiteral("7707083893"));
-    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), QStringLiteral("1"));
+    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), RNMOf(ValidINN));
     Enter("edtRNM");
     ASSERT_EQ(Shown(), Window->PageOfClass(&TfmWorkMode::staticMetaObject));
     QTest::keyClick(Shown()->findChild<QCheckBox *>(QStringLiteral("chkTax0")), Qt::Key_Space);
@@ -769,7 +854,7 @@ TEST_F(TDataPages, Screenshots)
     SetField(18, 14, QStringLiteral("Магазин \"Продукты\""));
     SetField(18, 15, QStringLiteral("shop@example.ru"));
     SetField(18, 2, QStringLiteral("7707083893"));
-    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(18, 3, RNMOf(ValidINN));
     SetField(24, 1, QStringLiteral("A-17"));
     Registered(0b11, 0b101);
 
