@@ -3,6 +3,7 @@
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
+#include "registration/FNLife.h"
 #include "registration/RegisterSummary.h"
 
 #include <QClipboard>
@@ -19,23 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-
-namespace {
-
-QString FNStateText(TFNState AState)
-{
-    switch (AState) {
-    case TFNState::NotRegistered:
-        return QStringLiteral("не зарегистрирован");
-    case TFNState::Registered:
-        return QStringLiteral("зарегистрирован");
-    case TFNState::ArchiveClosed:
-        return QStringLiteral("архив закрыт");
-    }
-    return QString();
-}
-
-} // namespace
 
 TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *AParent)
     : QDialog(AParent), FDriver(ADriver)
@@ -116,16 +100,17 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     SummaryLayout->addWidget(memSummary, 1);
     SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
 
-    auto *Left = new QVBoxLayout;
-    Left->addWidget(Connection);
-    Left->addWidget(Summary, 1);
+    // Eleven lines without scrolling.
+    memSummary->setMinimumHeight(QFontMetrics(memSummary->font()).lineSpacing() * 12);
+
     auto *Top = new QHBoxLayout;
-    Top->addLayout(Left);
+    Top->addWidget(Connection);
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
+    Main->addWidget(Summary);
     Main->addWidget(Buttons);
-    resize(900, 600);
+    resize(900, 760);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
     cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
