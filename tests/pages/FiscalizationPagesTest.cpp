@@ -344,19 +344,23 @@ TEST_F(TFiscalizationPages, SaveInTheExchangeFormat)
     EXPECT_TRUE(Written.contains(QStringLiteral("\r\nзав. номер ФН: ") + Controller().RegParams.FNSerial + QStringLiteral("\r\n")));
 }
 
-// A file that cannot be written gives a Russian error and leaves the page as it was.
+// A file that cannot be written, text or PDF, gives a Russian error and leaves the page as it was.
 TEST_F(TFiscalizationPages, SaveFailureIsReported)
 {
     Register();
     auto *Info = Page<TfmFiscalizationInfo>();
     const QString Shown = MemoOf(Info)->toPlainText();
     QTemporaryDir Dir;
-    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization.txt")));
-    Click(Info, "btnSave");
-    ASSERT_EQ(Dialogs.Errors().size(), 1);
-    EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
-    EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
-    EXPECT_EQ(Controller().CurrentPage, Info);
+    for (const char *Button : {"btnSave", "btnSavePDF"}) {
+        SCOPED_TRACE(Button);
+        Dialogs.Clear();
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization")));
+        Click(Info, Button);
+        ASSERT_EQ(Dialogs.Errors().size(), 1);
+        EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
+        EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
+        EXPECT_EQ(Controller().CurrentPage, Info);
+    }
 }
 
 // The report is laid out in the printer's line width and shown whole at any of them; a width
@@ -679,8 +683,8 @@ TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
 }
 
 // A long report runs over several pages, each with the header and its number, every line once
-// and in order; a file that cannot be written is reported and leaves the page as it was.
-TEST_F(TFiscalizationPages, ReportPdfPagesAndWriteFailure)
+// and in order.
+TEST_F(TFiscalizationPages, LongReportPdfRunsOverPages)
 {
     QStringList Long;
     for (int I = 1; I <= 130; ++I)
@@ -702,17 +706,6 @@ TEST_F(TFiscalizationPages, ReportPdfPagesAndWriteFailure)
                 Body.append(Line);
     }
     EXPECT_EQ(Body, Long);
-
-    Register();
-    auto *Info = Page<TfmFiscalizationInfo>();
-    const QString Shown = MemoOf(Info)->toPlainText();
-    Dialogs.Clear();
-    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization.pdf")));
-    Click(Info, "btnSavePDF");
-    ASSERT_EQ(Dialogs.Errors().size(), 1);
-    EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
-    EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
-    EXPECT_EQ(Controller().CurrentPage, Info);
 }
 
 // The register's clock on the confirmation page: no warning while it agrees with the
