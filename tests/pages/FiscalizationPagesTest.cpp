@@ -665,6 +665,11 @@ TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
             EXPECT_FALSE(QFile::exists(FileName));
             continue;
         }
+        if (!Case.Printer) {
+            // Beside the screenshots, to look at.
+            QFile::remove(QStringLiteral("/tmp/shots/Fiscalization.pdf"));
+            QFile::copy(FileName, QStringLiteral("/tmp/shots/Fiscalization.pdf"));
+        }
         const QList<QStringList> Pages = PdfPages(FileName);
         ASSERT_EQ(Pages.size(), 1);
         const QStringList &Lines = Pages.first();
