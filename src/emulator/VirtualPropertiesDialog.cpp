@@ -150,6 +150,8 @@ QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const Q
         Reach.append(QStringLiteral("не подключен"));
     QString First = R.Id + QStringLiteral(": ") + R.Description + QStringLiteral(", ЗН ")
                     + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial);
+    if (!R.PendingSerial.isEmpty())
+        First += QStringLiteral(", после перезагрузки ЗН ") + R.PendingSerial;
     if (!R.Powered)
         First += QStringLiteral(", выключен");
     return First + QLatin1Char('\n') + Reach.join(QStringLiteral("; ")) + QLatin1Char('\n')

@@ -297,7 +297,11 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
             const int Rate = FConnectionType == 6 ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
             const qint64 Ms = VirtualCommandTime(Method, Call.TextBytes, Rate, Call.PrintedLines, Code == Ok);
             TDeviceWait Waiting(qint64(double(Ms) * D->Scale));
-            Call.Wait(Ms);
+            // A wait far shorter than the system's timer moves the bench clock on instead.
+            if (D->RealDuration(Ms) < std::chrono::microseconds(500))
+                D->SimBase += Ms;
+            else
+                Call.Wait(Ms);
         }
     } else {
         Entry.Args = AArgs(nullptr);
@@ -728,8 +732,13 @@ int TVirtualOrmel::WriteTable()
                 return BadValue;
             Value = Logic::CodePageText(FValueOfFieldString);
         } else {
-            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max)
-                return IsFFDField(C.R(), FTableNumber, FFieldNumber) ? FFDNotSupported : BadValue;
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
+                if (IsFFDField(C.R(), FTableNumber, FFieldNumber))
+                    return FFDNotSupported;
+                if (FTableNumber == C.R().RealTable(18) && FFieldNumber == 5)
+                    return BadTaxSystem; // bits the tax table does not define
+                return BadValue;
+            }
             Value = qint64(FValueOfFieldInteger);
         }
         Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);

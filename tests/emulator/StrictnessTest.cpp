@@ -5,6 +5,7 @@
 
 #include "device/untDriver.h"
 #include "emulator/VirtualPropertiesDialog.h"
+#include "support/PageTestUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -347,6 +348,8 @@ TEST_F(TStrictness, RestartButtonOfTheDriverSettingsDialog)
     EXPECT_TRUE(VirtualBench().IsRestarting(Kkt2));
     EXPECT_FALSE(VirtualBench().IsRestarting(Kkt1));
     EXPECT_TRUE(Registers->item(1)->text().contains(QStringLiteral("перезагружается")));
+    Dialog.show();
+    EXPECT_FALSE(SaveShot(Dialog, QStringLiteral("VirtualProperties-Restart")).isEmpty());
 }
 
 TEST_F(TStrictness, CommandsTakeTheirTimeOnTheBenchClock)

@@ -56,10 +56,13 @@ protected:
         Window = MakeMainWindow();
         CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
-        // The user restarts the register when the settings page asks for it.
+        // The user restarts the register when the settings page asks for it and waits until it
+        // is up (here by moving the bench clock on: some tests run in real time).
         Dialogs.OnMessage([](const TShownMessage &AMessage) {
-            if (AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
-                VirtualBench().RestartRegister(Reg, true);
+            if (AMessage.Text.contains(QStringLiteral("Перезагрузите устройство"))) {
+                VirtualBench().RestartRegister(Reg);
+                VirtualBench().AdvanceTime(VirtualRestartMs);
+            }
         });
     }
 

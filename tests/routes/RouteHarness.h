@@ -143,10 +143,12 @@ public:
         Type("edtTCPPort", QStringLiteral("7778"));
         Click("btnCheckConnection");
         ASSERT_TRUE(Enabled("btnNext")) << Control<QLabel>("lblInfo")->text().toStdString();
-        EXPECT_EQ(Controller().KKTSN, "0123456789");
+        const QString Serial = VirtualBench().Register(TcpRegister).Serial;
+        const QString Shown = Serial.isEmpty() ? QStringLiteral("0000000000") : Serial;
+        EXPECT_EQ(Controller().KKTSN, Shown);
         Next();
-        ASSERT_EQ(Shown(), "TfmSelectWorkType");
-        EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер 0123456789");
+        ASSERT_EQ(this->Shown(), "TfmSelectWorkType");
+        EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер " + Shown);
     }
 
     // The data pages from the client type to the tax systems, as a person fills them.
@@ -188,6 +190,8 @@ public:
             EXPECT_TRUE(Control<QComboBox>("cbReasonCode")->isVisible());
             Control<QComboBox>("cbReasonCode")->setCurrentIndex(1);
         }
+        if (OnWorkModePage)
+            OnWorkModePage();
         Next();
         ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
     }
@@ -234,6 +238,8 @@ public:
     QString RNM = TcpRegisterRNM();
     // Whether the user restarts the register where a message asks for it.
     bool RestartWhenAsked = true;
+    // What the user does on the tax-system page beyond the usual choice.
+    std::function<void()> OnWorkModePage;
     std::unique_ptr<TfmMain> Window;
     QTemporaryDir Dir;
 };
