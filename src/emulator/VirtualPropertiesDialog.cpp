@@ -130,8 +130,9 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
 
-    // Read through the wizard's driver: what the register itself reports.
-    if (&FDriver == Driver) {
+    // Read through the wizard's driver (the object this dialog was opened for, or the one that
+    // wraps it): what the register itself reports.
+    if (Driver) {
         const QStringList Lines = ReadRegisterSummary();
         Driver->Disconnect();
         memSummary->setPlainText(Lines.join(u'\n'));
