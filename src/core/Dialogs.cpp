@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 TQtDialogs QtDialogs;
@@ -79,6 +81,13 @@ public:
     {
         const QString Result = Installed().SaveFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
         LogSession(QStringLiteral("[сохранить файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        return Result;
+    }
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override
+    {
+        const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
+        LogSession(QStringLiteral("[печать] ") + ATitle + QStringLiteral(": ")
+                   + (Result ? QStringLiteral("принтер выбран") : QStringLiteral("отменено")));
         return Result;
     }
 };
@@ -158,6 +167,13 @@ QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
     return RunFileDialog(QFileDialog::AcceptSave, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
+bool TQtDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    QPrintDialog Dialog(&APrinter, DialogParent());
+    Dialog.setWindowTitle(ATitle);
+    return Dialog.exec() == QDialog::Accepted;
+}
+
 TScriptedDialogs::TScriptedDialogs()
 {
     SetDialogs(this);
@@ -198,6 +214,8 @@ void TScriptedDialogs::Clear()
     FMessages.clear();
     FFileRequests.clear();
     FFileNames.clear();
+    FPrintRequests.clear();
+    FPrinterFiles.clear();
 }
 
 void TScriptedDialogs::Add(TMessageKind AKind, const QString &AText, const QString &ATitle)
@@ -235,4 +253,15 @@ QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFi
 {
     FFileRequests.append({true, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
+}
+
+bool TScriptedDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    FPrintRequests.append(ATitle);
+    const QString FileName = FPrinterFiles.isEmpty() ? QString() : FPrinterFiles.takeFirst();
+    if (FileName.isEmpty())
+        return false;
+    APrinter.setOutputFormat(QPrinter::PdfFormat);
+    APrinter.setOutputFileName(FileName);
+    return true;
 }

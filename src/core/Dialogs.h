@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QPrinter;
 class QWidget;
 
 enum class TMessageKind { Error, Information, Plain };
@@ -37,6 +38,9 @@ public:
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
+    // The print dialog: the user chooses a printer and its settings for APrinter; false when
+    // the user cancels.
+    virtual bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) = 0;
 };
 
 // The dialogs in force (the Qt ones unless a test installed others); every message and file
@@ -68,10 +72,11 @@ public:
                          const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 };
 
 // Answers from a queue and records everything shown. A file dialog with no queued answer
-// counts as cancelled.
+// counts as cancelled; so does a print dialog.
 class TScriptedDialogs : public IDialogs
 {
 public:
@@ -89,12 +94,17 @@ public:
 
     void QueueFileName(const QString &AFileName) { FFileNames.append(AFileName); }
     void QueueCancel() { FFileNames.append(QString()); }
+    // The next print dialog chooses a printer that writes a PDF file to AFileName; an empty
+    // name cancels it.
+    void QueuePrinterFile(const QString &AFileName) { FPrinterFiles.append(AFileName); }
     // Runs while each message is "on screen", before the user's OK: what a person does then
     // (for example restart the register when the message asks for it).
     void OnMessage(std::function<void(const TShownMessage &)> AAction) { FOnMessage = std::move(AAction); }
 
     const QList<TShownMessage> &Messages() const { return FMessages; }
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
+    // Titles of the print dialogs opened.
+    const QStringList &PrintRequests() const { return FPrintRequests; }
     QStringList Errors() const;
     QStringList Informations() const;
     QStringList PlainMessages() const;
@@ -108,6 +118,7 @@ public:
                          const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 
 private:
     void Add(TMessageKind AKind, const QString &AText, const QString &ATitle);
@@ -115,5 +126,7 @@ private:
     QList<TShownMessage> FMessages;
     QList<TFileRequest> FFileRequests;
     QStringList FFileNames;
+    QStringList FPrintRequests;
+    QStringList FPrinterFiles;
     std::function<void(const TShownMessage &)> FOnMessage;
 };

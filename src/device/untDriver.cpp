@@ -135,6 +135,20 @@ void WriteTableInt(int ATable, int ARow, int AField, int AValue)
     CheckDriverResult(Driver->WriteTable());
 }
 
+QDateTime ReadDeviceDateTime()
+{
+    CheckDriverResult(Driver->ReadDateTime());
+    return QDateTime(Driver->Date(), Driver->Time());
+}
+
+void SetDeviceDateTime(const QDateTime &ADateTime)
+{
+    const QTime Time = ADateTime.time();
+    Driver->SetDate(ADateTime.date());
+    Driver->SetTime(QTime(Time.hour(), Time.minute(), Time.second()));
+    CheckDriverResult(Driver->SetDateTime());
+}
+
 int ReadFFDVersion()
 {
     if (IsAltLayoutModel())

@@ -4,6 +4,7 @@
 
 #include "device/OrmelLib_TLB.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -44,6 +45,10 @@ void WriteFFDVersion(int ACode);
 constexpr int FFDVersionsModelParam = 80;
 // That bit set; 0 for a register without the parameter; other failures raise.
 uint32_t ReadFFDVersions();
+
+// The register's own date and time (to the second), and setting its clock; both checked.
+QDateTime ReadDeviceDateTime();
+void SetDeviceDateTime(const QDateTime &ADateTime);
 
 // One tag of the fiscal data inside the document being built.
 void SendTagStr(int ATag, const QString &AValue);

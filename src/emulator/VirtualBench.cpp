@@ -83,6 +83,8 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Поле доступно только для чтения");
     case PaperOut:
         return QStringLiteral("Нет чековой ленты");
+    case DateBeforeLastDocument:
+        return QStringLiteral("Дата и время раньше последнего документа ФН");
     case NoSerial:
         return QStringLiteral("Не введен заводской номер ККТ");
     case RestartNeeded:
@@ -111,7 +113,7 @@ QList<int> VirtualResultCodes()
             BadWorkMode, NoUserName, NoAddress, NoPayPlace, NoAutomatNumber, FFDNotSupported, BadParameter,
             NotSupported, SerialAlreadySet, WrongPassword, NoField, NoTable, BadRow, BadValue, ReadOnlyField,
             PaperOut, NoSerial, RestartNeeded, FNNoChangeReasons, FNNoNewFNReason, FNNoFFDReason,
-            FNBadConditions};
+            FNBadConditions, DateBeforeLastDocument};
 }
 
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,
@@ -625,6 +627,13 @@ void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
     AddPort(AComNumber, ARegisterId, Name);
 }
 
+void TVirtualBench::SetPortHeld(int AComNumber, bool AHeld)
+{
+    std::lock_guard Lock(d->Mutex);
+    if (TVirtualPort *P = d->FindPort(AComNumber))
+        P->Held = AHeld;
+}
+
 QStringList TVirtualBench::RegisterIds() const
 {
     std::lock_guard Lock(d->Mutex);
@@ -733,7 +742,7 @@ void TVirtualBench::SetUnsent(const QString &AId, int ACount)
         if (ACount <= 0)
             S->R.FN.FirstUnsent = QDateTime();
         else if (!S->R.FN.FirstUnsent.isValid())
-            S->R.FN.FirstUnsent = d->ClockNow();
+            S->R.FN.FirstUnsent = d->RegisterClock(S->R);
     }
 }
 
@@ -894,6 +903,13 @@ void TVirtualBench::SetCurrentDateTime(const QDateTime &ADateTime)
 {
     std::lock_guard Lock(d->Mutex);
     d->SetClock(ADateTime);
+}
+
+QDateTime TVirtualBench::RegisterDateTime(const QString &AId) const
+{
+    std::lock_guard Lock(d->Mutex);
+    const TRegisterState *S = d->Find(AId);
+    return S ? d->RegisterClock(S->R) : d->ClockNow();
 }
 
 // --- driver settings -----------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 //   FNCloseFiscalMode,
 //   WaitForPrinting, ShowProperties                      the name alone
 //   SetSerialNumber S=<SerialNumber>
+//   ReadDateTime                                          the name alone
+//   SetDateTime D=<Date as yyyy-MM-dd> T=<Time as hh:mm:ss>
 //   ReadModelParamValue N=<ModelParamNumber>
 //   ReadTable T=<TableNumber> R=<RowNumber> F=<FieldNumber>
 //   GetFieldStruct T=<TableNumber> R=<RowNumber> F=<FieldNumber>
@@ -46,7 +48,9 @@
 // 22 for WiFi, an address by DHCP only once obtained), else -1 after TCPConnectionTimeout
 // (Timeout when that is 0). Over TCP a register serves one driver object at a time: another one
 // waits up to its time-out for the session and then gets -1. A register that is restarting
-// answers nothing. All waits are simulated time: real time = simulated x TimeScale().
+// answers nothing. A port that another program holds (TVirtualPort::Held) answers -3 at once, to
+// LockPort too; a register whose TCP session another program holds (TcpHeld) answers -3 after the
+// connection's time-out. All waits are simulated time: real time = simulated x TimeScale().
 //
 // Command times. Every answered command takes simulated time, as on hardware (VirtualCommandTime):
 // the bytes over the line at the port's rate, plus the register's own work.
@@ -69,6 +73,8 @@
 // lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
 // prints itself (registration reports, the archive closing report) appear on the tape too.
 
+#include "device/OrmelLib_TLB.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -83,7 +89,7 @@
 namespace VirtualResult {
 constexpr int Ok = 0;
 constexpr int NoLink = -1;          // "Нет связи"
-constexpr int PortBusy = -3;        // "Порт занят"
+constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
 constexpr int UnknownCommand = 1;   // "Неизвестная команда, неверный формат посылки..."
 constexpr int FNWrongState = 2;     // "Неверное состояние ФН"
 constexpr int FNExpired = 3;        // "Истек срок действия ФН"
@@ -113,6 +119,7 @@ constexpr int BadRow = 95;          // "Неверный номер ряда т�
 constexpr int BadValue = 96;        // "Недопустимое значение поля"
 constexpr int ReadOnlyField = 97;   // "Поле доступно только для чтения"
 constexpr int PaperOut = 107;       // "Нет чековой ленты"
+constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
 constexpr int NoSerial = 115;       // "Не введен заводской номер ККТ"
 constexpr int RestartNeeded = 116;  // "Заводской номер вступит в силу после перезагрузки ККТ"
 // The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
@@ -196,14 +203,13 @@ struct TVirtualModel
     QList<TVirtualFont> Fonts;   // FontType 1 is the first
     QDate SoftDate;              // firmware date
     QString FNVersion = QStringLiteral("fn v 1.1.0.2"); // software of a new fiscal storage
+    QString SoftVersion;         // firmware version
     const TVirtualTable *Table(int ANumber) const;
 };
 
 // The built-in models, in a fixed order; nullptr for an unknown name.
 const QList<TVirtualModel> &VirtualModels();
 const TVirtualModel *FindVirtualModel(const QString &AKey);
-
-enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
 
 // A fiscal document kept by the fiscal storage.
 struct TVirtualDocument
@@ -242,13 +248,7 @@ struct TVirtualFiscalStorage
     bool MemoryNearlyFull = false;
 };
 
-// Warning flags of a fiscal storage, as FNGetStatus reports them in FNWarningFlags.
-namespace FNWarning {
-constexpr int UrgentReplacement = 1; // replace the storage at once (also 3 days before its end)
-constexpr int ValidityEnding = 2;    // the validity ends within 30 days
-constexpr int MemoryNearlyFull = 4;  // the storage's memory is 90 % full
-constexpr int UnsentLimit = 8;       // a document has waited 30 days for the ОФД
-} // namespace FNWarning
+// The flags (FNWarning, in the driver interface) the storage reports at ANow.
 int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANow);
 
 struct TVirtualNetwork
@@ -270,6 +270,7 @@ struct TVirtualRegister
     QString Serial;              // factory serial number; empty reads as "0000000000"
     QString PendingSerial;       // entered with SetSerialNumber, in force after a restart
     QDate SoftDate;
+    QString SoftVersion;
     int AdminPassword = 30;      // the system administrator password
     bool Powered = true;
     int Baudrate = 115200;       // the one rate it listens at on its serial port
@@ -280,6 +281,12 @@ struct TVirtualRegister
     QStringList Tape;
     bool PaperOut = false;
     TVirtualNetwork Network;
+    // How far the register's own clock is ahead of the bench clock, in ms (behind: below 0).
+    // Its documents carry its own clock; SetDateTime changes it.
+    qint64 ClockOffset = 0;
+    // Its one TCP session is taken by another program: a connection over TCP answers PortBusy
+    // after the connection's time-out.
+    bool TcpHeld = false;
 
     static quint64 TableKey(int ATable, int ARow, int AField)
     {
@@ -302,6 +309,7 @@ struct TVirtualPort
     int ComNumber = 0;
     QString FriendlyName;        // "Виртуальный порт ККТ (COM3)" unless given
     QString RegisterId;          // empty: nothing attached
+    bool Held = false;           // opened by another program: every use answers PortBusy at once
 };
 
 struct TVirtualLogEntry
@@ -380,6 +388,8 @@ public:
                  const QString &AFriendlyName = QString());
     void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
+    // Another program opens (AHeld) or closes the port.
+    void SetPortHeld(int AComNumber, bool AHeld);
 
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;
@@ -428,6 +438,8 @@ public:
     void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
     QDateTime CurrentDateTime() const;             // the registers' clock, at real speed
     void SetCurrentDateTime(const QDateTime &ADateTime);
+    // The clock of one register: CurrentDateTime with the register's ClockOffset.
+    QDateTime RegisterDateTime(const QString &AId) const;
 
     // --- the driver ---------------------------------------------------------------------------
     TVirtualDriverSettings DriverSettings() const;

@@ -400,9 +400,9 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
 {
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
-                      {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
+                      {"id", "model", "uModel", "description", "serial", "softDate", "softVersion", "adminPassword",
                        "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
-                       "tables", "fn", "network", "tape"});
+                       "tables", "fn", "network", "tape", "clockOffset", "tcpHeld"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
     if (!AReader.Failed() && Id.trimmed().isEmpty())
         AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
@@ -424,6 +424,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!IsDigits(R.Serial) || R.Serial.size() > 20)
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 20 цифр"));
     R.SoftDate = AReader.Date(O, "softDate", APath, R.SoftDate);
+    R.SoftVersion = AReader.Str(O, "softVersion", APath, R.SoftVersion);
     R.AdminPassword = int(AReader.Int(O, "adminPassword", APath, R.AdminPassword, 0, 99999999));
     R.Powered = AReader.Bool(O, "powered", APath, true);
     R.Baudrate = int(AReader.Int(O, "baudRate", APath, 115200, 0, 10000000));
@@ -436,6 +437,8 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!R.TcpAddress.isEmpty() && !IsAddress(R.TcpAddress))
         AReader.Fail(TReader::Join(APath, "tcpAddress"), QStringLiteral("ожидался IP адрес вида 127.0.0.1"));
     R.PaperOut = AReader.Bool(O, "paperOut", APath, false);
+    R.ClockOffset = AReader.Int(O, "clockOffset", APath, 0, -3650LL * 86400, 3650LL * 86400) * 1000;
+    R.TcpHeld = AReader.Bool(O, "tcpHeld", APath, false);
     const QJsonArray Fonts = AReader.Array(O, "fonts", APath);
     if (!Fonts.isEmpty()) {
         R.Model.Fonts.clear();
@@ -578,11 +581,12 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
         const QString Path = QStringLiteral("ports[%1]").arg(I);
         const QJsonObject O = Reader.Object(Ports[I], Path);
-        Reader.CheckKeys(O, Path, {"com", "name", "register"});
+        Reader.CheckKeys(O, Path, {"com", "name", "register", "held"});
         TVirtualPort P;
         P.ComNumber = int(Reader.Int(O, "com", Path, 0, 1, 255, true));
         P.FriendlyName = Reader.Str(O, "name", Path, DefaultVirtualPortName(P.ComNumber));
         P.RegisterId = Reader.Str(O, "register", Path);
+        P.Held = Reader.Bool(O, "held", Path, false);
         if (Reader.Failed())
             break;
         for (const TVirtualPort &Other : C.Ports)
@@ -681,6 +685,8 @@ QByteArray TVirtualBench::SaveJson() const
         O["name"] = P.FriendlyName;
         if (!P.RegisterId.isEmpty())
             O["register"] = P.RegisterId;
+        if (P.Held)
+            O["held"] = true;
         Ports.append(O);
     }
     Root["ports"] = Ports;
@@ -697,6 +703,7 @@ QByteArray TVirtualBench::SaveJson() const
         O["description"] = R.Description;
         O["serial"] = R.PendingSerial.isEmpty() ? R.Serial : R.PendingSerial; // in force after a restart
         O["softDate"] = R.SoftDate.toString(Qt::ISODate);
+        O["softVersion"] = R.SoftVersion;
         O["adminPassword"] = R.AdminPassword;
         O["powered"] = R.Powered;
         O["baudRate"] = R.Baudrate;
@@ -705,6 +712,10 @@ QByteArray TVirtualBench::SaveJson() const
             O["tcpPort"] = R.TcpPort;
         }
         O["paperOut"] = R.PaperOut;
+        if (R.ClockOffset != 0)
+            O["clockOffset"] = double(R.ClockOffset / 1000);
+        if (R.TcpHeld)
+            O["tcpHeld"] = true;
         QJsonArray Fonts;
         for (const TVirtualFont &F : R.Model.Fonts)
             Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});

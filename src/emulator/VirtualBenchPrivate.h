@@ -62,6 +62,10 @@ struct TVirtualBench::TPrivate
     int FileSysAdminPassword = 30;
 
     QDateTime ClockNow() const { return ClockBase.addMSecs(WallTimer.elapsed() - ClockWallBase); }
+    QDateTime RegisterClock(const TVirtualRegister &ARegister) const
+    {
+        return ClockNow().addMSecs(ARegister.ClockOffset);
+    }
     void SetClock(const QDateTime &ADateTime)
     {
         if (!WallTimer.isValid())

@@ -185,6 +185,7 @@ QList<TVirtualModel> MakeModels()
     A.Tables[4].Fields[16].Default = 2; // new registers come with ФФД 1.05
     A.Fonts = {{576, 12}, {576, 24}};
     A.SoftDate = QDate(2018, 2, 20);
+    A.SoftVersion = QStringLiteral("3.1.4");
     Result.append(A);
 
     TVirtualModel B;
@@ -196,6 +197,7 @@ QList<TVirtualModel> MakeModels()
                 OFDTable(19), LinkTable(true), WiFiTable(), AutomatTable(24)};
     B.Fonts = {{504, 12}, {504, 24}};
     B.SoftDate = QDate(2017, 6, 14);
+    B.SoftVersion = QStringLiteral("2.8.1");
     Result.append(B);
 
     TVirtualModel C;
@@ -207,6 +209,7 @@ QList<TVirtualModel> MakeModels()
     C.Tables = {CashTable(false, 0), SettingsTable(true, 1), FiscalTable(18, 13)};
     C.Fonts = {{384, 12}};
     C.SoftDate = QDate(2016, 11, 1);
+    C.SoftVersion = QStringLiteral("1.6.0");
     Result.append(C);
 
     TVirtualModel D;
@@ -263,6 +266,7 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
     R.UModel = M->UModel;
     R.Description = M->Description;
     R.SoftDate = M->SoftDate;
+    R.SoftVersion = M->SoftVersion;
     for (const TVirtualTable &T : M->Tables)
         for (int Row = 1; Row <= T.RowCount; ++Row)
             for (const TVirtualField &F : T.Fields)

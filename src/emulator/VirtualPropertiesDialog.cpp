@@ -2,9 +2,13 @@
 
 #include "core/Dialogs.h"
 #include "device/SessionLog.h"
+#include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
+#include "registration/FNLife.h"
+#include "registration/RegisterSummary.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,23 +26,6 @@
 #include <QSpinBox>
 #include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-QString FNStateText(TFNState AState)
-{
-    switch (AState) {
-    case TFNState::NotRegistered:
-        return QStringLiteral("не зарегистрирован");
-    case TFNState::Registered:
-        return QStringLiteral("зарегистрирован");
-    case TFNState::ArchiveClosed:
-        return QStringLiteral("архив закрыт");
-    }
-    return QString();
-}
-
-} // namespace
 
 TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *AParent)
     : QDialog(AParent), FDriver(ADriver)
@@ -104,14 +92,32 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
 
+    auto *Summary = new QGroupBox(QStringLiteral("Сводка по ККТ"), this);
+    auto *SummaryLayout = new QVBoxLayout(Summary);
+    memSummary = new QPlainTextEdit(Summary);
+    memSummary->setObjectName(QStringLiteral("memSummary"));
+    memSummary->setReadOnly(true);
+    memSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    btnCopySummary = new QPushButton(QStringLiteral("Копировать"), Summary);
+    btnCopySummary->setObjectName(QStringLiteral("btnCopySummary"));
+    btnCopySummary->setAutoDefault(false);
+    connect(btnCopySummary, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
+    SummaryLayout->addWidget(memSummary, 1);
+    SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
+
+    // Eleven lines without scrolling.
+    memSummary->setMinimumHeight(QFontMetrics(memSummary->font()).lineSpacing() * 12);
+
     auto *Top = new QHBoxLayout;
     Top->addWidget(Connection);
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
     Main->addWidget(SessionLogGroup());
+    Main->addWidget(Summary);
     Main->addWidget(Buttons);
-    resize(900, 520);
+    resize(900, 760);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
     cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
@@ -130,6 +136,14 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
+
+    // Read through the wizard's driver (the object this dialog was opened for, or the one that
+    // wraps it): what the register itself reports.
+    if (Driver) {
+        const QStringList Lines = ReadRegisterSummary();
+        Driver->Disconnect();
+        memSummary->setPlainText(Lines.join(u'\n'));
+    }
 }
 
 QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)

@@ -46,6 +46,9 @@ private:
     QListWidget *lvRegisters;
     QPushButton *btnRestart;
     QPlainTextEdit *memTape;
+    // The connected register in one line a fact, for a support call.
+    QPlainTextEdit *memSummary;
+    QPushButton *btnCopySummary;
 };
 
 // Opens the dialog modally for ADriver; OK applies the settings to it and makes them the

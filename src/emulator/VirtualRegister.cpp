@@ -357,6 +357,11 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
                 int Port = 0;
                 Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;
             }
+            if (Match && S.R.TcpHeld) {
+                // Another program has the register's one session: no answer to this one.
+                ACall.Wait(ATimeout);
+                return PortBusy;
+            }
             if (Match) {
                 Found = S.R.Id;
                 break;
@@ -393,6 +398,8 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
         return Ok;
     }
 
+    if (const TVirtualPort *Held = D->FindPort(ACom); Held && Held->Held)
+        return PortBusy;
     // A serial port is held by one driver object at a time: by its open link or by LockPort.
     const int Me = FId;
     auto Busy = [&] { return D->OpenBy.value(ACom, Me) != Me || D->LockedBy.value(ACom, Me) != Me; };
@@ -479,6 +486,8 @@ int TVirtualOrmel::LockPort()
         TVirtualBench::TPrivate *D = C.D;
         const int Com = FComNumber;
         const int Me = FId;
+        if (const TVirtualPort *Held = D->FindPort(Com); Held && Held->Held)
+            return PortBusy;
         if (FLockedPort && FLockedPort != Com && FLockGeneration == D->Generation
             && D->LockedBy.value(FLockedPort) == Me) {
             D->LockedBy.remove(FLockedPort);
@@ -551,6 +560,38 @@ int TVirtualOrmel::GetECRStatus()
 {
     return Run("GetECRStatus", NoArgs, true, true, [this](TCall &C) {
         FECRSoftDate = C.R().SoftDate;
+        FECRSoftVersion = C.R().SoftVersion;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::ReadDateTime()
+{
+    return Run("ReadDateTime", NoArgs, true, true, [this](TCall &C) {
+        const QDateTime Now = C.D->RegisterClock(C.R());
+        FDate = Now.date();
+        FTime = QTime(Now.time().hour(), Now.time().minute(), Now.time().second());
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::SetDateTime()
+{
+    const QString Args = QStringLiteral("D=") + FDate.toString(Qt::ISODate) + QStringLiteral(" T=")
+                         + FTime.toString(QStringLiteral("hh:mm:ss"));
+    return Run("SetDateTime", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        TVirtualRegister &R = C.R();
+        if (!FDate.isValid() || !FTime.isValid())
+            return BadParameter;
+        if (R.FN.ShiftOpen)
+            return ShiftOpen;
+        // Fiscal documents follow one another in time: the clock cannot go back before the
+        // last of them.
+        const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
+        for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
+            if (D.Number == R.FN.LastDocument && New < D.DateTime)
+                return DateBeforeLastDocument;
+        R.ClockOffset = C.D->ClockNow().msecsTo(New);
         return Ok;
     });
 }
@@ -761,7 +802,8 @@ int TVirtualOrmel::FNGetStatus()
             FDate = D->DateTime.date();
             FTime = D->DateTime.time();
         }
-        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->ClockNow());
+        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->RegisterClock(C.R()));
+        FFNState = int(FN.State);
         return Ok;
     });
 }
@@ -856,7 +898,7 @@ int TVirtualOrmel::FNBeginRegistrationReport()
             return FNWrongState;
         if (FN.ShiftOpen)
             return ShiftOpen;
-        if (const int Blocker = DocumentBlocker(C.R(), C.D->ClockNow()))
+        if (const int Blocker = DocumentBlocker(C.R(), C.D->RegisterClock(C.R())))
             return Blocker;
         FN.ReportOpen = true;
         FN.PendingTags.clear();
@@ -909,7 +951,7 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
     TVirtualDocument D;
     D.Kind = TVirtualDocument::TKind(AKind);
     D.Number = ++R.FN.LastDocument;
-    QDateTime When = C.D->ClockNow();
+    QDateTime When = C.D->RegisterClock(R);
     When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
     D.DateTime = When;
     D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);
@@ -1014,7 +1056,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     }
     if (FN.ShiftOpen)
         return ShiftOpen;
-    if (const int Blocker = DocumentBlocker(R, C.D->ClockNow()))
+    if (const int Blocker = DocumentBlocker(R, C.D->RegisterClock(R)))
         return Blocker;
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();

@@ -83,7 +83,17 @@ void TfmTCPParams::btnCheckConnectionClick()
 
     TWaitCursor Wait;
     SetTCPConnection(*Driver, edtIP->Text(), Port);
-    if (Driver->GetECRStatus() != 0) {
+    const int Status = Driver->GetECRStatus();
+    if (Status == OrmelResultPortBusy) {
+        // The register serves one session at a time, and another program has it.
+        lblInfo->setText(QStringLiteral("%1:%2 — занят другой программой\r\n"
+                                        "Закройте программу, которая работает с ККТ, и проверьте связь снова")
+                             .arg(edtIP->Text())
+                             .arg(Port));
+        Controller().EnableNext(false);
+        return;
+    }
+    if (Status != 0) {
         lblInfo->setText(QStringLiteral("Нет связи с устройством"));
         Controller().EnableNext(false);
         return;

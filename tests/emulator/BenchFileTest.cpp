@@ -150,6 +150,11 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     D->SetStringForPrinting(QStringLiteral("Строка чека"));
     ASSERT_EQ(D->PrintString(), 0);
     D.reset();
+    // Its clock two hours behind the bench's; the other's TCP session and the empty port held by
+    // another program.
+    VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.ClockOffset = -7200 * 1000; });
+    VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = true; });
+    VirtualBench().SetPortHeld(4, true);
 
     // Let the DHCP of the other register finish, so that both states are settled.
     VirtualBench().AdvanceTime(10000);
@@ -174,6 +179,12 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_EQ(After.FN.ValidUntil, Before.FN.ValidUntil);
     EXPECT_EQ(After.FN.FirstUnsent, Before.FN.FirstUnsent); // the registration report
     EXPECT_EQ(After.FN.FirstUnsent, Before.FN.Documents[0].DateTime);
+    EXPECT_EQ(After.ClockOffset, -7200 * 1000);
+    EXPECT_TRUE(VirtualBench().Register(Kkt2).TcpHeld);
+    EXPECT_FALSE(After.TcpHeld);
+    ASSERT_EQ(VirtualBench().Ports().size(), 2);
+    EXPECT_FALSE(VirtualBench().Ports()[0].Held);
+    EXPECT_TRUE(VirtualBench().Ports()[1].Held);
     // Passwords set while the program runs do not go into the file.
     NewDriver()->SetSysAdminPassword(4321);
     EXPECT_EQ(QJsonDocument::fromJson(VirtualBench().SaveJson())["driver"]["sysAdminPassword"].toInt(), 30);

@@ -122,6 +122,41 @@ TEST_F(TConnection, ASerialPortServesOneDriverObjectAtATime)
     EXPECT_EQ(A->LockPort(), 0);
 }
 
+// What another program holds: a serial port refuses at once, even with a long time-out; the
+// register's TCP session refuses after the connection's time-out. Let go, both answer again.
+TEST_F(TConnection, HeldByAnotherProgram)
+{
+    VirtualBench().SetTimeScale(1);
+    struct TCase
+    {
+        const char *Name;
+        bool Tcp;
+        bool ViaLock;
+    };
+    for (const TCase Case : {TCase{"serial, LockPort", false, true}, TCase{"serial, command", false, false},
+                             TCase{"TCP", true, false}}) {
+        SCOPED_TRACE(Case.Name);
+        auto D = Case.Tcp ? TcpDriver(QStringLiteral("127.0.0.1"), 7778) : SerialDriver();
+        D->SetTimeout(600000);
+        D->SetTCPConnectionTimeout(50);
+        if (Case.Tcp)
+            VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = true; });
+        else
+            VirtualBench().SetPortHeld(3, true);
+        QElapsedTimer Timer;
+        Timer.start();
+        EXPECT_EQ(Case.ViaLock ? D->LockPort() : D->GetDeviceMetrics(), VirtualResult::PortBusy);
+        EXPECT_EQ(D->ResultCodeDescription(), QStringLiteral("Порт занят"));
+        EXPECT_LT(Timer.elapsed(), 10000);
+        EXPECT_EQ(VirtualBench().Ports().first().Held, !Case.Tcp);
+        VirtualBench().SetPortHeld(3, false);
+        VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = false; });
+        EXPECT_EQ(Case.ViaLock ? D->LockPort() : D->GetDeviceMetrics(), 0);
+        D->UnlockPort();
+        D->Disconnect();
+    }
+}
+
 TEST_F(TConnection, WrongPasswordIsRefused)
 {
     VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.AdminPassword = 123; });

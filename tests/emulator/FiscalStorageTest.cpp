@@ -194,3 +194,53 @@ TEST_F(TFiscalStorage, ARefusedReportStaysOpenUntilCancelled)
 }
 
 } // namespace
+
+// Each register keeps a clock of its own: documents carry it, SetDateTime sets it, and it
+// cannot go back before the last document or change while a shift is open.
+TEST_F(TFiscalStorage, RegisterClock)
+{
+    const QDateTime Bench(QDate(2018, 3, 5), QTime(14, 7, 0));
+    VirtualBench().SetCurrentDateTime(Bench);
+    VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.ClockOffset = 3600 * 1000; });
+    ASSERT_EQ(D->ReadDateTime(), 0);
+    EXPECT_LE(qAbs(QDateTime(D->Date(), D->Time()).secsTo(Bench.addSecs(3600))), 5);
+    Register();
+    const QDateTime Registered = VirtualBench().FiscalStorage(Kkt1).Documents.last().DateTime;
+    EXPECT_LE(qAbs(Registered.secsTo(Bench.addSecs(3600))), 5);
+    // The other registers keep the bench's clock.
+    EXPECT_LE(qAbs(VirtualBench().RegisterDateTime(Kkt2).secsTo(Bench)), 5);
+
+    struct TCase
+    {
+        const char *Name;
+        QDateTime To;
+        bool ShiftOpen;
+        int Code;
+    };
+    const TCase Cases[] = {
+        {"invalid date", QDateTime(QDate(), QTime(10, 0)), false, VirtualResult::BadParameter},
+        {"before the registration", Registered.addSecs(-1), false, VirtualResult::DateBeforeLastDocument},
+        {"shift open", Registered.addDays(1), true, VirtualResult::ShiftOpen},
+        {"at the registration", Registered, false, 0},
+        {"a day later", Registered.addDays(1), false, 0},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const qint64 Offset = VirtualBench().Register(Kkt1).ClockOffset;
+        VirtualBench().EditRegister(Kkt1, [&](TVirtualRegister &R) { R.FN.ShiftOpen = Case.ShiftOpen; });
+        D->SetDate(Case.To.date());
+        D->SetTime(Case.To.time());
+        EXPECT_EQ(D->SetDateTime(), Case.Code) << D->ResultCodeDescription().toStdString();
+        if (Case.Code != 0) {
+            EXPECT_EQ(VirtualBench().Register(Kkt1).ClockOffset, Offset);
+            continue;
+        }
+        EXPECT_LE(qAbs(VirtualBench().RegisterDateTime(Kkt1).secsTo(Case.To)), 5);
+        ASSERT_EQ(D->ReadDateTime(), 0);
+        EXPECT_LE(qAbs(QDateTime(D->Date(), D->Time()).secsTo(Case.To)), 5);
+    }
+    EXPECT_EQ(VirtualCodeDescription(VirtualResult::DateBeforeLastDocument),
+              QStringLiteral("Дата и время раньше последнего документа ФН"));
+    EXPECT_TRUE(VirtualBench().Log().contains(QStringLiteral("SetDateTime D=") + Registered.date().toString(Qt::ISODate)
+                                              + QStringLiteral(" T=") + Registered.time().toString(QStringLiteral("hh:mm:ss"))));
+}

@@ -27,10 +27,14 @@ const int ClosingItem = 3;
 const QString AllSentText =
     QStringLiteral("Все сообщения отправлены в ОФД.\r\n Нажмите \"Далее\" для закрытия архива ФН");
 
-QString UnsentText(int ACount)
+// With the date and time of the first unsent document when the storage gives it.
+QString UnsentText(int ACount, const QDateTime &AFirst = QDateTime())
 {
-    return QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
+    QString Text = QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
         + QStringLiteral(" шт.)\r\nЗакрытие архива ФН невозможно.");
+    if (AFirst.isValid())
+        Text += QStringLiteral("\r\nПервый неотправленный документ: ") + AFirst.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return Text;
 }
 
 QColor TextColour(const QLabel *ALabel)
@@ -121,7 +125,8 @@ TEST_F(TCloseFNPages, UnsentMessagesDecideWhetherTheArchiveMayBeClosed)
         }
         First = false;
         EXPECT_EQ(NextButton(*Window)->isEnabled(), Count == 0);
-        EXPECT_EQ(OFDStatus()->text(), Count == 0 ? AllSentText : UnsentText(Count));
+        EXPECT_EQ(OFDStatus()->text(),
+                  Count == 0 ? AllSentText : UnsentText(Count, VirtualBench().FiscalStorage(Kkt).FirstUnsent));
         EXPECT_EQ(TextColour(OFDStatus()), Count == 0 ? QColor(Qt::black) : QColor(Qt::red));
         const QStringList Log = VirtualBench().Log();
         ASSERT_GE(Log.size(), 2);
@@ -133,6 +138,43 @@ TEST_F(TCloseFNPages, UnsentMessagesDecideWhetherTheArchiveMayBeClosed)
     SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN"));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
     EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
+}
+
+// Before the closing: how many documents wait and since when, as the storage tells it.
+TEST_F(TCloseFNPages, FirstUnsentDocumentBeforeTheClosing)
+{
+    struct TCase
+    {
+        int Unsent;
+        QDateTime First;
+        QString Text;
+    };
+    const QDateTime March(QDate(2018, 3, 5), QTime(14, 7, 42));
+    const TCase Cases[] = {
+        {2, March, UnsentText(2) + QStringLiteral("\r\nПервый неотправленный документ: 05.03.2018 14:07")},
+        {5, March.addDays(-40), UnsentText(5) + QStringLiteral("\r\nПервый неотправленный документ: 24.01.2018 14:07")},
+        // A storage that tells no date: the count alone.
+        {1, QDateTime(), UnsentText(1)},
+        {0, QDateTime(), AllSentText},
+    };
+    bool First = true;
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            R.FN.Unsent = Case.Unsent;
+            R.FN.FirstUnsent = Case.First;
+        });
+        if (First)
+            OpenAtCheck();
+        else
+            Click(UpdateButton());
+        First = false;
+        EXPECT_EQ(OFDStatus()->text(), Case.Text);
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Case.Unsent == 0);
+        if (Case.Unsent == 5)
+            SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN-FirstUnsent"));
+    }
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
 
 TEST_F(TCloseFNPages, FailedStatusCheckShowsTheErrorAndNeverOpensTheWayOn)

@@ -268,3 +268,57 @@ TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone
 }
 
 } // namespace
+
+// A port another program holds is listed as such among the free ones and cannot be chosen;
+// once the other program lets it go, a new search finds the register on it.
+TEST_F(SearchPageTest, PortHeldByAnotherProgram)
+{
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    AddRegister(QStringLiteral("kkt2"), VirtualModelAltLayout, 2, 115200, QStringLiteral("0000000222"));
+    VirtualBench().AddPort(3);
+    VirtualBench().AddPort(5);
+    VirtualBench().SetPortHeld(2, true);
+    VirtualBench().SetPortHeld(5, true);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 3; }));
+    ExpectIdle();
+    const QString Found = QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111");
+    const QString Held2 = QStringLiteral("COM2 — занят другой программой");
+    const QString Held5 = QStringLiteral("COM5 — занят другой программой");
+    QStringList Sorted = Items();
+    Sorted.sort();
+    EXPECT_EQ(Sorted, QStringList({Held2, Held5, Found}));
+    SaveShot(*Window, QStringLiteral("SearchDeviceHeldPort"));
+
+    struct TCase
+    {
+        QString Item;
+        bool Choosable;
+    };
+    for (const TCase &Case : {TCase{Held2, false}, TCase{Held5, false}, TCase{Found, true}}) {
+        SCOPED_TRACE(Case.Item.toStdString());
+        const int Row = int(Items().indexOf(Case.Item));
+        ASSERT_GE(Row, 0);
+        List()->clearSelection();
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, ItemRect(Row).center());
+        EXPECT_EQ(List()->item(Row)->isSelected(), Case.Choosable);
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Case.Choosable);
+        // Nor do the arrow keys stop on it.
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Down);
+        QTest::keyClick(List(), Qt::Key_Up);
+        for (const QListWidgetItem *Item : List()->selectedItems())
+            EXPECT_EQ(Item->text(), Found);
+    }
+
+    VirtualBench().SetPortHeld(2, false);
+    Click(Find<QPushButton>("btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 3; }));
+    Sorted = Items();
+    Sorted.sort();
+    EXPECT_EQ(Sorted, QStringList({Held5, Found, QStringLiteral("Касса-20К, COM2, 115200, ЗН: 0000000222")}));
+    // The search of the held port got no further than its lock.
+    for (const auto &Device : Page->SearchDevices())
+        EXPECT_EQ(Device->GetState().Busy, Device->GetParams().PortNumber == 5);
+}

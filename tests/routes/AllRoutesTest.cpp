@@ -216,7 +216,9 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
     ASSERT_EQ(Shown(), "TfmCheckStatusBeforeCloseFN");
     EXPECT_FALSE(Enabled("btnNext"));
     EXPECT_EQ(Control<QLabel>("lblOFDStatus")->text(),
-              "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\nЗакрытие архива ФН невозможно.");
+              "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\nЗакрытие архива ФН невозможно.\r\n"
+              "Первый неотправленный документ: "
+                  + VirtualBench().FiscalStorage(TcpRegister).FirstUnsent.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     VirtualBench().SetUnsent(TcpRegister, 0);
     Click("btnUpdataState");
     ASSERT_TRUE(Enabled("btnNext"));

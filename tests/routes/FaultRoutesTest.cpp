@@ -173,7 +173,9 @@ QList<TStep> ToWorkType(int AItem)
         {"TCP check", Edits({{"edtIP", "127.0.0.1"}, {"edtTCPPort", "7778"}}), Press("btnCheckConnection"),
          "TfmTCPParams", {"GetECRStatus"}},
         // Coming back to the TCP page asks for the check again before "Далее >".
-        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", {}},
+        // The work-type page shows a storage it cannot read on itself.
+        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType",
+         {"FNGetSerial", "FNGetStatus", "FNGetExpirationTime"}},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
          AItem == 0 ? "TfmEnterSerial" : AItem == 3 ? "TfmCheckStatusBeforeCloseFN" : "TfmSelectClientType", {}},
     };
@@ -195,9 +197,10 @@ QList<TStep> RegistrationData()
         // In a re-registration the next page asks for the last fiscalization and ignores a refusal.
         {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", TcpRegisterRNM()}}), Press("btnNext"), "TfmWorkMode",
          {"FNGetFiscalizationResult"}},
+        // The confirmation page shows a register clock it cannot read on itself.
         {"tax systems",
          [](TRouteTest &T) { T.Control<QCheckBox>("chkTax1")->setChecked(true); }, Press("btnNext"),
-         "TfmFiscalizationBefore", {}},
+         "TfmFiscalizationBefore", {"ReadDateTime"}},
         // Registered, but the result could not be read: "Далее >" reads it again.
         {"registration", Nothing, Press("btnNext"), "TfmFiscalizationInfo", {},
          [](TRouteTest &T) {
