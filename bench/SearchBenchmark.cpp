@@ -86,7 +86,7 @@ public:
                           FAnsweredNs = NowNs();
                           return;
                       }
-                  std::this_thread::sleep_for(std::chrono::microseconds(500));
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
               }
           })
     {

@@ -99,6 +99,18 @@ void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
     FDevice->SetProtocolType(0);
 }
 
+void TOrmelSearchDevice::SetOnFinished(std::function<void()> AHandler)
+{
+    std::lock_guard Guard(FLock);
+    FOnFinished = std::move(AHandler);
+}
+
+void TOrmelSearchDevice::Finished()
+{
+    if (FOnFinished)
+        FOnFinished();
+}
+
 void TOrmelSearchDevice::SetText(const QString &AText)
 {
     std::lock_guard Guard(FLock);
@@ -157,6 +169,7 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
             FState.Text = Text;
             FState.Finished = true;
             FState.Succeded = true;
+            Finished();
             return;
         } catch (...) {
             // Any failure only fails this attempt.
@@ -168,4 +181,5 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     FState.Finished = true;
     FState.Succeded = false;
     FState.Text = Cancelled ? QStringLiteral("Поиск отменен") : QStringLiteral("Не найдено");
+    Finished();
 }

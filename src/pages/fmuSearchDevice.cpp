@@ -69,6 +69,9 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
     });
     connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
 
+    // A register is listed as soon as its search has found it, not only at the next poll.
+    connect(this, &TfmSearchDevice::SearchFinished, this, &TfmSearchDevice::UpdateView, Qt::QueuedConnection);
+
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
@@ -145,6 +148,7 @@ void TfmSearchDevice::Start()
         Params.Baudrate = 0;
         Params.Timeout = SearchTimeout;
         Device->SetParams(Params);
+        Device->SetOnFinished([this] { QueueUpdateView(); });
         FSearchDevices.append(Device);
         Device->Search();
     }
@@ -157,8 +161,15 @@ void TfmSearchDevice::Stop()
         Device->Stop();
 }
 
+void TfmSearchDevice::QueueUpdateView()
+{
+    if (!FUpdateQueued.exchange(true))
+        emit SearchFinished();
+}
+
 void TfmSearchDevice::UpdateView()
 {
+    FUpdateQueued = false;
     bool AllFinished = true;
     for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices))
         if (!Device->GetState().Finished) {

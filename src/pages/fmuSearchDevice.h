@@ -5,6 +5,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <memory>
 
 class ISearchDevice;
@@ -33,14 +34,21 @@ public:
     // The searches of the current run, one a port in port order.
     const QList<std::shared_ptr<ISearchDevice>> &SearchDevices() const { return FSearchDevices; }
 
+signals:
+    // Emitted on a search thread when a search has ended; delivered queued.
+    void SearchFinished();
+
 private:
     void Start();
     void Stop();
     void UpdateView();
+    // On a search thread: asks for one view update, however many searches end meanwhile.
+    void QueueUpdateView();
     void lvDevicesSelectionChanged();
 
     TSerialPorts FPorts;
     QList<std::shared_ptr<ISearchDevice>> FSearchDevices;
+    std::atomic<bool> FUpdateQueued{false};
 
     QLabel *lblStatus = nullptr;
     TBusyIndicator *gifProgress = nullptr;

@@ -49,10 +49,13 @@ protected:
         VirtualBench().AddRegister(R);
         VirtualBench().AddPort(ACom, AId);
     }
-    // From the first page over "COM-порт" to the search page, which starts its search.
-    void OpenSearch()
+    // From the first page over "COM-порт" to the search page, which starts its search;
+    // without its poll, the page learns of the searches' ends only from the searches.
+    void OpenSearch(bool AWithoutPoll = false)
     {
         Window = MakeMainWindow();
+        if (AWithoutPoll)
+            PageOf<TfmSearchDevice>(*Window)->findChild<QTimer *>(QStringLiteral("Timer"))->setInterval(3600 * 1000);
         ClickNext(*Window);
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
         FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(0);
@@ -150,6 +153,20 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_EQ(Driver->ComNumber(), 1);
     EXPECT_EQ(Driver->BaudRate(), TOrmelBaudrate::BaudrateToCode(115200));
     EXPECT_EQ(Controller().KKTName, QStringLiteral("Касса-100Ф"));
+}
+
+TEST_F(SearchPageTest, AFoundRegisterIsListedWithoutWaitingForThePoll)
+{
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    VirtualBench().AddPort(2);
+    OpenSearch(true);
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+    EXPECT_EQ(Items(), QStringList({QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111")}));
+    EXPECT_TRUE(List()->item(0)->isSelected());
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    // The last search to end turns the page idle the same way.
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ExpectIdle();
 }
 
 TEST_F(SearchPageTest, NoPortsAtAll)
