@@ -1,8 +1,8 @@
 // Measures the device search as the user meets it: the wizard's main window on the port-type
 // page, "Далее >" pressed with "COM-порт" chosen, and the search page searching every virtual
-// serial port at the real time scale. For each phase it reports how long the step of
-// "Далее >" held the event loop (the page switch and the start of the searches), how well the
-// loop kept answering meanwhile (the gaps between the ticks of a 10 ms timer, the step
+// serial port at the real time scale. For each phase it reports the stall, how long the step
+// of "Далее >" held the event loop (the page switch and the start of the searches), how well
+// the loop kept answering meanwhile (the gaps between the ticks of a 10 ms timer, the step
 // included) and:
 // - with nothing attached, the wall time until the page says "Поиск завершен", for one port
 //   alone and for all ports (searched in parallel, the two take about as long);
@@ -217,7 +217,7 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
 
 void PrintSearch(const char *AName, int APorts, const TResult &AResult)
 {
-    std::printf("%-12s ports %3d  wall %7.0f ms  found %d  step %6.1f ms  ticks %5d  mean gap %5.1f ms  "
+    std::printf("%-12s ports %3d  wall %7.0f ms  found %d  stall %6.1f ms  ticks %5d  mean gap %5.1f ms  "
                 "longest gap %5.1f ms\n",
                 AName, APorts, AResult.WallMs, AResult.Listed, AResult.StepMs, AResult.Ticks,
                 AResult.MeanGapMs, AResult.LongestGapMs);
@@ -226,7 +226,7 @@ void PrintSearch(const char *AName, int APorts, const TResult &AResult)
 void PrintListed(const char *AName, int APorts, const TResult &AResult)
 {
     std::printf("%-12s ports %3d  listed %6.1f ms after \"Далее >\", %6.1f ms after the answer  "
-                "step %6.1f ms  longest gap %5.1f ms\n",
+                "stall %6.1f ms  longest gap %5.1f ms\n",
                 AName, APorts, AResult.ListedMs, AResult.AfterAnswerMs, AResult.StepMs,
                 AResult.LongestGapMs);
 }

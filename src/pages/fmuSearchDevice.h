@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "device/SearchStarter.h"
 #include "device/USBUtils.h"
 
 #include <QList>
@@ -31,7 +32,8 @@ public:
     void Home() override;
     void CloseEvent() override;
 
-    // The searches of the current run, one a port in port order.
+    // The searches of the current run, one a port in port order; a run's searches are
+    // started from a thread of their own and join this list as the view is updated.
     const QList<std::shared_ptr<ISearchDevice>> &SearchDevices() const { return FSearchDevices; }
 
 signals:
@@ -41,6 +43,8 @@ signals:
 private:
     void Start();
     void Stop();
+    // Drops the searches of the last run; waits until each one's thread has ended.
+    void DropSearches();
     void UpdateView();
     // On a search thread: asks for one view update, however many searches end meanwhile.
     void QueueUpdateView();
@@ -48,6 +52,7 @@ private:
 
     TSerialPorts FPorts;
     QList<std::shared_ptr<ISearchDevice>> FSearchDevices;
+    TSearchStarter FStarter;
     std::atomic<bool> FUpdateQueued{false};
 
     QLabel *lblStatus = nullptr;

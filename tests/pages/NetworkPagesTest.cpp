@@ -21,6 +21,7 @@
 #include "tasks/CheckLanWorkTask.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -499,6 +500,24 @@ TEST_F(NetworkPagesTest, CheckStoppedDuringTheDHCPWaitThenRepeatedAndShownAgain)
     EXPECT_EQ(Status(), QStringLiteral("Подключение..."));
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     EXPECT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+}
+
+TEST_F(NetworkPagesTest, AStopWaitingForAConnectionAttemptShowsThatTheCheckIsStopping)
+{
+    // The unreachable address keeps the connection test waiting for its time-out (10000
+    // simulated ms, two seconds here); a stop meanwhile waits for the attempt to end.
+    VirtualBench().SetTimeScale(0.2);
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Page->Task()->State().Text().startsWith(QStringLiteral("Подключение по сети...")); }));
+    TPaintLog Paints(Find<QLabel>("lblStatus"));
+    Click(Find<QPushButton>("btnStop"));
+    EXPECT_TRUE(Paints.Showed(QStringLiteral("Операция отменяется..."), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ExpectEnded();
+    // The attempt's own outcome is the final word.
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка подключения к : 10.0.0.15:7779, "))) << Status().toStdString();
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)
