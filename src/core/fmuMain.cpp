@@ -238,6 +238,11 @@ void TfmMain::ShowPage(int AIndex)
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
+    // The page left goes, and the caption changes, before the show handler runs: a handler
+    // that waits and paints meanwhile (a stopping search) shows the new page alone.
+    lblCaption->setText(Page->Caption());
+    if (FIndex >= 0 && FIndex < FPages->Count())
+        FPages->Items(FIndex)->hide();
     // A show handler that fails (a driver error) still leaves its page displayed, with the
     // caption and the page index in step; its error is shown afterwards.
     std::exception_ptr ShowError;
@@ -247,9 +252,6 @@ void TfmMain::ShowPage(int AIndex)
         ShowError = std::current_exception();
     }
     Page->setGeometry(pnlSite->rect());
-    lblCaption->setText(Page->Caption());
-    if (FIndex >= 0 && FIndex < FPages->Count())
-        FPages->Items(FIndex)->hide();
     FIndex = AIndex;
     FocusPage(Page);
     if (ShowError)

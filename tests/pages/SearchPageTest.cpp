@@ -199,8 +199,13 @@ TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
     Click(Find<QPushButton>("btnStart"));
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList{QStringLiteral("Поиск: 115200")}; }));
     TPaintLog Paints(Find<QLabel>("lblStatus"));
+    TPaintLog Caption(FindControl<QLabel>(*Window, "lblCaption"));
+    TPaintLog PortTypes(FindControl<QListWidget>(*PageOf<TfmSelectPortType>(*Window), "listBox"));
     BackAndAgain();
     EXPECT_TRUE(Paints.Showed(QStringLiteral("Остановка поиска..."), Qt::WaitCursor));
+    // What is painted then is the search page alone, under its own caption.
+    EXPECT_TRUE(Caption.Showed(QStringLiteral("Поиск устройств"), Qt::WaitCursor));
+    EXPECT_FALSE(PortTypes.Showed(QString(), Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList{QStringLiteral("Поиск: 115200")}; }));
     EXPECT_EQ(Status(), QStringLiteral("Поиск устройств.."));

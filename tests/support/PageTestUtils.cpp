@@ -119,16 +119,17 @@ QString SaveShot(QWidget &AWidget, const QString &AName)
     return AWidget.grab().save(Path) ? Path : QString();
 }
 
-TPaintLog::TPaintLog(QWidget *ALabel) : QObject(ALabel)
+TPaintLog::TPaintLog(QWidget *AWidget) : QObject(AWidget)
 {
-    ALabel->installEventFilter(this);
+    AWidget->installEventFilter(this);
 }
 
 bool TPaintLog::eventFilter(QObject *AObject, QEvent *AEvent)
 {
     if (AEvent->type() == QEvent::Paint) {
         const QCursor *Cursor = QGuiApplication::overrideCursor();
-        FPaints.append({qobject_cast<QLabel *>(AObject)->text(), Cursor ? Cursor->shape() : Qt::ArrowCursor});
+        auto *Label = qobject_cast<QLabel *>(AObject);
+        FPaints.append({Label ? Label->text() : QString(), Cursor ? Cursor->shape() : Qt::ArrowCursor});
     }
     return false;
 }
