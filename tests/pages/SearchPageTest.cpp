@@ -108,8 +108,9 @@ protected:
 
 TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
 {
-    // COM4 answers only at 9600, the eighth rate tried: it is found well after COM1.
-    VirtualBench().SetTimeScale(0.02);
+    // COM4 answers only at 9600, the eighth rate tried: it is found well after COM1 (350 ms
+    // here, so that a busy machine still sees the two one after the other).
+    VirtualBench().SetTimeScale(0.05);
     AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
     VirtualBench().AddPort(2);
     AddRegister(QStringLiteral("kkt2"), VirtualModelAltLayout, 4, 9600, QStringLiteral("0000000444"));
