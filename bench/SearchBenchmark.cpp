@@ -6,7 +6,7 @@
 // included) and:
 // - with nothing attached, the wall time until the page says "Поиск завершен", for one port
 //   alone and for all ports (searched in parallel, the two take about as long);
-// - with a register at 115200 on COM9, the time from "Далее >" to the register's line in the
+// - with a register at 115200 on COM9 (on the last port when there are fewer), the time from "Далее >" to the register's line in the
 //   list, and from the register's last answer to that line; for N ports and for 256.
 //
 //   SearchBenchmark [--ports N] [--scale S]
@@ -42,7 +42,12 @@
 namespace {
 
 const QString RegisterId = QStringLiteral("kkt9");
-constexpr int RegisterCom = 9;
+
+// The register's port: COM9, or the last one of fewer ports.
+int RegisterCom(int APorts)
+{
+    return std::min(9, APorts);
+}
 
 qint64 NowNs()
 {
@@ -64,13 +69,13 @@ struct TResult
     double MeanGapMs = 0;
     int Ticks = 0;
     double WallMs = 0;        // "Далее >" to "Поиск завершен" (nothing attached)
-    double ListedMs = 0;      // "Далее >" to the register's line (register on COM9)
+    double ListedMs = 0;      // "Далее >" to the register's line (a register attached)
     double AfterAnswerMs = 0; // the register's last answer to its line
     int Listed = 0;
 };
 
 // Watches the virtual register's command log from a thread of its own for the search's last
-// question to the register on COM9 (its serial number), and keeps the moment it was answered.
+// question to the register (its serial number), and keeps the moment it was answered.
 class TAnswerWatch
 {
 public:
@@ -119,7 +124,7 @@ void PrepareBench(int APorts, bool AWithRegister, double AScale)
         VirtualBench().AddRegister(R);
     }
     for (int Com = 1; Com <= APorts; ++Com)
-        VirtualBench().AddPort(Com, AWithRegister && Com == RegisterCom ? RegisterId : QString());
+        VirtualBench().AddPort(Com, AWithRegister && Com == RegisterCom(APorts) ? RegisterId : QString());
     InstallVirtualRegister();
 }
 
@@ -165,7 +170,6 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
     qint64 LastTick = 0;
     qint64 GapSum = 0;
     qint64 LongestGap = 0;
-    bool Searching = false;
     QObject::connect(&Probe, &QTimer::timeout, [&] {
         const qint64 Now = NowNs();
         if (LastTick) {
@@ -175,10 +179,10 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
         }
         LastTick = Now;
         // The status may still say "Поиск завершен" from before the step until the page's
-        // first poll after it.
-        const bool Idle = Status->text() == QStringLiteral("Поиск завершен");
-        Searching = Searching || (NextNs && !Idle);
-        const bool Done = AWithRegister ? ListedNs != 0 : Searching && Idle;
+        // first update after it; by then the page holds every port's search.
+        const bool Done = AWithRegister ? ListedNs != 0
+                                        : NextNs && Page->SearchDevices().size() == APorts
+                                              && Status->text() == QStringLiteral("Поиск завершен");
         if (Done)
             Loop.quit();
     });
@@ -191,6 +195,8 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
         Next->click();
         Result.StepMs = Ms(NowNs() - NextNs);
     });
+    // A phase that never ends (a register never listed) gives up and fails.
+    QTimer::singleShot(120000, &Loop, &QEventLoop::quit);
     Probe.start();
     Loop.exec();
     const qint64 EndNs = NowNs();
@@ -204,12 +210,13 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
         const qint64 AnsweredNs = Watch->AnsweredNs();
         Result.AfterAnswerMs = AnsweredNs ? Ms(ListedNs - AnsweredNs) : -1;
         Result.Ok = Result.Listed == 1 && AnsweredNs
-                    && List->item(0)->text().startsWith(QStringLiteral("Касса-100Ф, COM9, 115200,"));
+                    && List->item(0)->text().startsWith(QStringLiteral("Касса-100Ф, COM%1, 115200,")
+                                                            .arg(RegisterCom(APorts)));
         // Leaving the page stops the other ports' searches; the window waits for them.
         Control<QAbstractButton>(Window, "btnPrev")->click();
     } else {
         Result.WallMs = Ms(EndNs - NextNs);
-        Result.Ok = Result.Listed == 0;
+        Result.Ok = Result.Listed == 0 && Status->text() == QStringLiteral("Поиск завершен");
     }
     Window.close();
     return Result;
