@@ -136,10 +136,34 @@ void TfmMain::FormCreate()
 
 void TfmMain::CreatePages()
 {
-    for (TParamPageClass Class : std::as_const(FPageClasses))
-        AddPage(Class);
+    // Only the first page is needed for the first frame; the window shows sooner without the
+    // others, which follow at once (CreateRemainingPages).
+    if (!FPageClasses.isEmpty())
+        AddPage(FPageClasses.first());
+    FAllPagesCreated = FPageClasses.size() <= 1;
     PutButtonsLastInTabOrder();
     Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+}
+
+void TfmMain::CreateRemainingPages()
+{
+    if (FAllPagesCreated)
+        return;
+    FAllPagesCreated = true;
+    for (qsizetype I = 1; I < FPageClasses.size(); ++I)
+        AddPage(FPageClasses[I]);
+    PutButtonsLastInTabOrder();
+    // A later page larger than the first one grows the window as at creation.
+    if (FClientWidth > minimumWidth() || FClientHeight > minimumHeight()) {
+        setMinimumSize(FClientWidth, FClientHeight);
+        resize(size().expandedTo(QSize(FClientWidth, FClientHeight)));
+    }
+}
+
+TParamPages *TfmMain::Pages() const
+{
+    const_cast<TfmMain *>(this)->CreateRemainingPages();
+    return FPages;
 }
 
 void TfmMain::PutButtonsLastInTabOrder()
@@ -192,8 +216,10 @@ int TfmMain::IndexOfClass(TParamPageClass AClass) const
 {
     if (!AClass)
         return -1;
-    for (int I = 0; I < FPages->Count(); ++I)
-        if (FPages->Items(I)->metaObject()->inherits(AClass))
+    // A step taken before the remaining pages were built finds its page all the same.
+    TParamPages *All = Pages();
+    for (int I = 0; I < All->Count(); ++I)
+        if (All->Items(I)->metaObject()->inherits(AClass))
             return I;
     return -1;
 }
@@ -237,6 +263,11 @@ void TfmMain::ShowPage(int AIndex)
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
+    // The page left goes, and the caption changes, before the show handler runs: a handler
+    // that waits and paints meanwhile (a stopping search) shows the new page alone.
+    lblCaption->setText(Page->Caption());
+    if (FIndex >= 0 && FIndex < FPages->Count())
+        FPages->Items(FIndex)->hide();
     // A show handler that fails (a driver error) still leaves its page displayed, with the
     // caption and the page index in step; its error is shown afterwards.
     std::exception_ptr ShowError;
@@ -246,9 +277,6 @@ void TfmMain::ShowPage(int AIndex)
         ShowError = std::current_exception();
     }
     Page->setGeometry(pnlSite->rect());
-    lblCaption->setText(Page->Caption());
-    if (FIndex >= 0 && FIndex < FPages->Count())
-        FPages->Items(FIndex)->hide();
     FIndex = AIndex;
     FocusPage(Page);
     if (ShowError)
@@ -399,7 +427,8 @@ void TfmMain::showEvent(QShowEvent *AEvent)
 
 void TfmMain::closeEvent(QCloseEvent *AEvent)
 {
-    FPages->CloseEvent();
+    // Every page, also one not built yet (a window closed at once), sees the close.
+    Pages()->CloseEvent();
     QWidget::closeEvent(AEvent);
 }
 
@@ -419,6 +448,16 @@ void TfmMain::resizeEvent(QResizeEvent *AEvent)
     pnlSite->setGeometry(0, TopHeight, W, H - TopHeight - BottomHeight);
     if (FIndex >= 0 && FIndex < FPages->Count())
         FPages->Items(FIndex)->setGeometry(pnlSite->rect());
+}
+
+void TfmMain::paintEvent(QPaintEvent *AEvent)
+{
+    QWidget::paintEvent(AEvent);
+    // Queued, so that the first frame is finished and shown before the pages are built.
+    if (!FAllPagesCreated && !FRemainingPagesQueued) {
+        FRemainingPagesQueued = true;
+        QMetaObject::invokeMethod(this, &TfmMain::CreateRemainingPages, Qt::QueuedConnection);
+    }
 }
 
 void TfmMain::keyPressEvent(QKeyEvent *AEvent)

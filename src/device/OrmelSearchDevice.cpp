@@ -100,6 +100,18 @@ void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
     FDevice->SetProtocolType(0);
 }
 
+void TOrmelSearchDevice::SetOnFinished(std::function<void()> AHandler)
+{
+    std::lock_guard Guard(FLock);
+    FOnFinished = std::move(AHandler);
+}
+
+void TOrmelSearchDevice::Finished()
+{
+    if (FOnFinished)
+        FOnFinished();
+}
+
 void TOrmelSearchDevice::SetText(const QString &AText)
 {
     std::lock_guard Guard(FLock);
@@ -162,6 +174,7 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
             FState.Text = Text;
             FState.Finished = true;
             FState.Succeded = true;
+            Finished();
             return;
         } catch (...) {
             // Any failure only fails this attempt.
@@ -177,4 +190,5 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     FState.Text = Cancelled  ? QStringLiteral("Поиск отменен")
                   : FState.Busy ? QStringLiteral("COM%1 — занят другой программой").arg(PortNumber)
                                 : QStringLiteral("Не найдено");
+    Finished();
 }

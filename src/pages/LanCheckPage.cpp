@@ -2,6 +2,7 @@
 
 #include "core/untController.h"
 #include "pages/BusyIndicator.h"
+#include "pages/StopFeedback.h"
 #include "pages/fmuOFDExchangeState.h"
 #include "tasks/CheckLanWorkTask.h"
 
@@ -86,6 +87,11 @@ void TLanCheckPage::StopCheck()
     // A run whose worker has not entered its body yet cannot be stopped; it enters at once.
     while (FRunning && !FTask->Started())
         QThread::yieldCurrentThread();
+    if (!FTask->Started())
+        return;
+    // The stop waits for the worker, up to the end of a connection attempt; the wait keeps
+    // delivering timer events, so the feedback shows by itself.
+    TStopFeedback Feedback(this, [this] { lblStatus->setText(FTask->State().Text()); });
     FTask->Stop();
 }
 

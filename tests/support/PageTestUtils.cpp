@@ -8,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
@@ -115,4 +117,24 @@ QString SaveShot(QWidget &AWidget, const QString &AName)
     const QString Path = Dir + QLatin1Char('/') + AName + QStringLiteral(".png");
     QCoreApplication::processEvents();
     return AWidget.grab().save(Path) ? Path : QString();
+}
+
+TPaintLog::TPaintLog(QWidget *AWidget) : QObject(AWidget)
+{
+    AWidget->installEventFilter(this);
+}
+
+bool TPaintLog::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Paint) {
+        const QCursor *Cursor = QGuiApplication::overrideCursor();
+        auto *Label = qobject_cast<QLabel *>(AObject);
+        FPaints.append({Label ? Label->text() : QString(), Cursor ? Cursor->shape() : Qt::ArrowCursor});
+    }
+    return false;
+}
+
+bool TPaintLog::Showed(const QString &AText, Qt::CursorShape ACursor) const
+{
+    return FPaints.contains(std::pair(AText, ACursor));
 }

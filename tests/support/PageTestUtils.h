@@ -63,3 +63,18 @@ bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 5000);
 
 // Grabs AWidget into /tmp/shots/<AName>.png; the path, or empty when it could not be saved.
 QString SaveShot(QWidget &AWidget, const QString &AName);
+
+// What a widget showed each time it was painted (a label's text, empty for other widgets),
+// with the application's cursor at that moment (Qt::ArrowCursor when none was set): paints
+// made while the window's thread waits.
+class TPaintLog : public QObject
+{
+public:
+    explicit TPaintLog(QWidget *AWidget);
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+    // Whether a paint showed AText under ACursor.
+    bool Showed(const QString &AText, Qt::CursorShape ACursor) const;
+
+private:
+    QList<std::pair<QString, Qt::CursorShape>> FPaints;
+};
