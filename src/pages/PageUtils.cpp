@@ -1,5 +1,6 @@
 #include "pages/PageUtils.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 
 #include <QApplication>
@@ -19,6 +20,12 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
+}
+
+void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars)
+{
+    if (!AChars.isEmpty())
+        ShowInfoBox(ReplacedCharsNotice(AFileName, AChars));
 }
 
 QFont BoldArial(int APixelSize)

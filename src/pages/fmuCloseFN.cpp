@@ -101,7 +101,7 @@ void TfmCloseFN::btnSaveQ9Click()
         CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteCloseFNReportFile(FQ9Params, FileName);
+    TellReplacedChars(FileName, WriteCloseFNReportFile(FQ9Params, FileName));
 }
 
 void TfmCloseFN::Next()

@@ -153,10 +153,9 @@ void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
 
 QStringList TfmFiscalizationInfo::MemoLines() const
 {
-    const QString Text = Memo->toPlainText();
-    if (Text.isEmpty())
-        return {};
-    return Text.split(u'\n');
+    // The lines as laid out, not the memo's text split again: a text box turns some
+    // characters into others (a no-break space into a blank) on the way out.
+    return FSlip.Lines();
 }
 
 void TfmFiscalizationInfo::btnPrintReceiptClick()
@@ -172,7 +171,7 @@ void TfmFiscalizationInfo::btnSaveClick()
                                QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteAnsiTextFile(FileName, MemoLines());
+    TellReplacedChars(FileName, WriteAnsiTextFile(FileName, MemoLines()));
 }
 
 void TfmFiscalizationInfo::btnSaveQ9Click()
@@ -183,7 +182,7 @@ void TfmFiscalizationInfo::btnSaveQ9Click()
                                RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteRegReportFile(Params, FileName);
+    TellReplacedChars(FileName, WriteRegReportFile(Params, FileName));
 }
 
 void TfmFiscalizationInfo::Next()

@@ -13,6 +13,7 @@
 #include "pages/fmuOFDExchangeState.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
+#include "support/ControlCharCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -353,6 +355,74 @@ TEST_F(TFiscalizationPages, SaveFailureIsReported)
     EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
     EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
     EXPECT_EQ(Controller().CurrentPage, Info);
+}
+
+// A value read back from the register with a line break or a control character in it keeps the
+// report's lines on the page, on the receipt and in both saved files; a character that
+// Windows-1251 cannot hold is saved as "?" and the user is told which one.
+TEST_F(TFiscalizationPages, ReadBackValuesNeverStartALineAndOddCharactersAreSavedAsQuestionMarks)
+{
+    Register();
+    Controller().Q9Mode = true;
+    auto *Info = Page<TfmFiscalizationInfo>();
+    QTemporaryDir Dir;
+    const int UserTable = VirtualBench().Register(Kkt).RealTable(18);
+    struct TShown
+    {
+        QStringList Memo;
+        QStringList Printed;
+        QByteArray Saved;
+        QByteArray SavedQ9;
+    };
+    const auto ShowWithUser = [&](const QString &AUser) {
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            R.Values[TVirtualRegister::TableKey(UserTable, 1, 7)] = AUser;
+        });
+        Display(Info);
+        TShown Shown;
+        Shown.Memo = MemoLines(Info);
+        const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+        Click(Info, "btnPrintReceipt");
+        Shown.Printed = VirtualBench().Tape(Kkt).mid(TapeBefore);
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("shown.txt")));
+        Click(Info, "btnSave");
+        Shown.Saved = FileBytes(Dir.filePath(QStringLiteral("shown.txt")));
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("q9.txt")));
+        Click(Info, "btnSaveQ9");
+        Shown.SavedQ9 = FileBytes(Dir.filePath(QStringLiteral("q9.txt")));
+        return Shown;
+    };
+    const TShown Plain = ShowWithUser(QStringLiteral("ООО Ромашка  ИНН пользователя: 1"));
+    ASSERT_TRUE(Plain.Memo.contains(QStringLiteral("Пользователь:   ООО Ромашка  ИНН пользователя: 1")))
+        << Plain.Memo.join(u'\n').toStdString();
+    for (const TControlCharCase &Case : ControlCharCases) {
+        SCOPED_TRACE(Case.Name);
+        Dialogs.Clear();
+        const TShown Shown = ShowWithUser(QStringLiteral("ООО Ромашка") + Case.Chars + QStringLiteral(" ИНН пользователя: 1"));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(Shown.Memo, Plain.Memo);
+        EXPECT_EQ(MemoOf(Info)->toPlainText(), Plain.Memo.join(u'\n'));
+        EXPECT_EQ(Shown.Printed, Plain.Printed);
+        EXPECT_EQ(Shown.Saved, Plain.Saved);
+        EXPECT_EQ(Shown.SavedQ9, Plain.SavedQ9);
+    }
+
+    // The registration is done: a value the file cannot hold no longer stops the saving.
+    Dialogs.Clear();
+    const TShown Cafe = ShowWithUser(QStringLiteral("Café"));
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(Cafe.Saved)).contains(QStringLiteral("Caf?\r\n")));
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(Cafe.SavedQ9))
+                    .contains(QStringLiteral("\r\nнаименование пользователя: Caf?\r\n")));
+    const QStringList Told = Dialogs.Informations();
+    ASSERT_EQ(Told.size(), 2);
+    for (const QString &Name : {QStringLiteral("shown.txt"), QStringLiteral("q9.txt")})
+        EXPECT_EQ(Told.filter(QStringLiteral("Файл \"") + Dir.filePath(Name)
+                              + QStringLiteral("\" сохранен, но символ, которого нет в кодировке Windows-1251, "
+                                               "записан знаком \"?\": \"é\" (U+00E9)"))
+                      .size(),
+                  1)
+            << Told.join(u'\n').toStdString();
 }
 
 // The report is laid out in the printer's line width and shown whole at any of them; a width
