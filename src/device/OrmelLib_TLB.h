@@ -53,6 +53,7 @@
     X(QString, ValueOfFieldString, QString())    \
     /* fiscal storage */                         \
     X(QString, FNSoftVersion, QString())         \
+    X(int, FNState, 0) /* FNGetStatus: FNState* */ \
     X(int, SessionNumber, 0)                     \
     X(int, MessageCount, 0)                      \
     X(int, TagNumber, 0)                         \
@@ -108,6 +109,11 @@
     X(FeedDocument)               \
     X(CutCheck)                   \
     X(WaitForPrinting)
+
+// The fiscal storage's state as FNGetStatus gives it in FNState.
+constexpr int FNStateNotRegistered = 0;
+constexpr int FNStateRegistered = 1;
+constexpr int FNStateArchiveClosed = 2;
 
 class TOrmel
 {

@@ -659,6 +659,8 @@ int TVirtualOrmel::FNGetStatus()
 {
     return Run("FNGetStatus", NoArgs, true, true, [this](TCall &C) {
         const TVirtualFiscalStorage &FN = C.R().FN;
+        static_assert(int(TFNState::ArchiveClosed) == FNStateArchiveClosed);
+        FFNState = int(FN.State);
         FDocumentNumber = FN.LastDocument;
         if (const TVirtualDocument *D = FindDocument(FN, FN.LastDocument)) {
             FDate = D->DateTime.date();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "registration/RegParams.h"
 #include "registration/slip.h"
 
 #include <QStringList>
@@ -24,6 +25,9 @@ public:
     QStringList MemoLines() const;
 
 private:
+    // Reads what is still unread of the result (the registration itself, then the printer's
+    // line width) and shows the report; after a failure "Повторить" runs it again.
+    void ReadAndShowResult();
     void btnPrintReceiptClick();
     void btnSaveClick();
     void btnSaveQ9Click();
@@ -38,6 +42,10 @@ private:
     QPushButton *btnPrintReceipt = nullptr;
     QPushButton *btnSave = nullptr;
     QPushButton *btnSaveQ9 = nullptr;
+    QPushButton *btnRetry = nullptr;
     TSlip FSlip{0};
     bool FResultShown = false;
+    // The registration result read since the page was shown, when that read has succeeded.
+    bool FResultRead = false;
+    TRegParams FResult;
 };

@@ -14,6 +14,7 @@
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
 #include "support/ControlCharCases.h"
+#include "support/PageTestUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -585,4 +586,62 @@ TEST_F(TFiscalizationPages, DriverFailuresLeaveThePagesAsTheyWere)
         EXPECT_EQ(Controller().RegParams.FNSerial, Kept.FNSerial);
         EXPECT_EQ(Controller().RegParams.DateTime, Kept.DateTime);
     }
+}
+
+// The registration is done when the result page reads it back: a failure of any of those reads
+// keeps the parameters, offers "Повторить" (printing and saving wait), and the retry reads only
+// what failed, then shows the report a clean read gives.
+TEST_F(TFiscalizationPages, FailedReadOfTheResultIsRepeatedWithTheRetryButton)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    auto *Retry = Info->findChild<QPushButton *>(QStringLiteral("btnRetry"));
+    ASSERT_TRUE(Retry);
+    EXPECT_FALSE(Retry->isVisible());
+    const TRegParams Entered = Controller().RegParams;
+    VirtualBench().ClearLog();
+    Display(Info);
+    const QList<TVirtualLogEntry> Clean = VirtualBench().LogEntries();
+    const QStringList CleanReport = MemoLines(Info);
+    const TRegParams CleanParams = Controller().RegParams;
+    ASSERT_EQ(Clean.first().Method, "WaitForPrinting");
+
+    QStringList Seen;
+    for (qsizetype I = 0; I < Clean.size(); ++I) {
+        const TVirtualLogEntry &Read = Clean[I];
+        if (Read.Method == QLatin1String("Disconnect") || Seen.contains(Read.Text()))
+            continue;
+        Seen.append(Read.Text());
+        SCOPED_TRACE(Read.Text().toStdString());
+        Controller().RegParams = Entered;
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        VirtualBench().InjectFault(FaultAt(Read, 2, FaultText));
+        Display(Info);
+        ExpectDriverError(2);
+        VirtualBench().ClearFaults();
+        EXPECT_TRUE(Retry->isVisible());
+        EXPECT_FALSE(Info->findChild<QPushButton *>(QStringLiteral("btnPrintReceipt"))->isEnabled());
+        EXPECT_FALSE(Info->findChild<QPushButton *>(QStringLiteral("btnSave"))->isEnabled());
+        EXPECT_TRUE(Text<QLabel>(Info, "lbl1").contains(QStringLiteral("Нажмите \"Повторить\"")));
+        EXPECT_EQ(Controller().RegParams.DocNumber, Entered.DocNumber);
+        EXPECT_EQ(Controller().RegParams.FNSerial, Entered.FNSerial);
+        if (Read.Method == QLatin1String("GetFontMetrics"))
+            Shot(QStringLiteral("FiscalizationInfo-Retry"));
+
+        // A read of the register's printer that failed after the result was read repeats alone.
+        const bool ResultRead = Read.Method == QLatin1String("GetFontMetrics");
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        Click(Info, "btnRetry");
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_FALSE(Retry->isVisible());
+        EXPECT_EQ(VirtualBench().Log().filter(QStringLiteral("FNGetFiscalizationResult")).size(), ResultRead ? 0 : 1);
+        EXPECT_EQ(MemoLines(Info), CleanReport);
+        EXPECT_EQ(Controller().RegParams.DocNumber, CleanParams.DocNumber);
+        EXPECT_EQ(Controller().RegParams.FNSerial, CleanParams.FNSerial);
+        EXPECT_TRUE(Info->findChild<QPushButton *>(QStringLiteral("btnPrintReceipt"))->isEnabled());
+        ExpectDisconnected();
+    }
+    EXPECT_GE(Seen.size(), 10);
 }

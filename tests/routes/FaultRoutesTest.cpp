@@ -2,7 +2,6 @@
 // where it was with the link closed, and the same step goes on once the fault is gone.
 #include "RouteHarness.h"
 
-#include <QRegularExpression>
 
 namespace {
 constexpr int FaultCode = 200;
@@ -23,23 +22,9 @@ struct TStep
     std::function<void(TRouteTest &)> RetryShown = nullptr;
 };
 
-// The fault that makes the call of a log entry fail.
 TVirtualFault FaultFor(const TVirtualLogEntry &AEntry)
 {
-    TVirtualFault Fault;
-    Fault.Method = AEntry.Method;
-    Fault.RegisterId = AEntry.RegisterId;
-    Fault.Code = FaultCode;
-    Fault.Description = FaultText;
-    const auto Number = [&](const char *AKey) {
-        const QRegularExpressionMatch M =
-            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)")).match(AEntry.Args);
-        return M.hasMatch() ? M.captured(1).toInt() : -1;
-    };
-    Fault.Table = Number("T");
-    Fault.Field = Number("F");
-    Fault.Param = AEntry.Method == QLatin1String("FNSendTag") ? Number("Tag") : Number("N");
-    return Fault;
+    return FaultAt(AEntry, FaultCode, FaultText);
 }
 
 QString FaultName(const TVirtualFault &AFault)
