@@ -54,6 +54,14 @@ QString FileErrorText(const QFileDevice &AFile, bool AReading)
 
 void WriteFileAtomically(const QString &AFileName, const QByteArray &AData)
 {
+    QString Reason;
+    if (!TryWriteFileAtomically(AFileName, AData, &Reason))
+        throw Exception(QStringLiteral("Не удалось записать файл ") + Quoted(AFileName) + QStringLiteral(": ")
+                        + Reason);
+}
+
+bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, QString *AReason)
+{
     QSaveFile File(AFileName);
     // Unbuffered, so that a short write shows here: a buffered one can lose its tail
     // unnoticed when the file system refuses part of it.
@@ -66,11 +74,11 @@ void WriteFileAtomically(const QString &AFileName, const QByteArray &AData)
     if (Ok)
         Ok = File.commit();
     if (!Ok) {
-        const QString Reason = FileErrorText(File, false);
+        if (AReason)
+            *AReason = FileErrorText(File, false);
         File.cancelWriting();
-        throw Exception(QStringLiteral("Не удалось записать файл ") + Quoted(AFileName)
-                        + QStringLiteral(": ") + Reason);
     }
+    return Ok;
 }
 
 QByteArray ReadWholeFile(const QString &AFileName)

@@ -15,6 +15,9 @@ QString FileErrorText(const QFileDevice &AFile, bool AReading);
 
 // Replaces the file by AData, atomically; raises with a Russian message on failure.
 void WriteFileAtomically(const QString &AFileName, const QByteArray &AData);
+// The same without raising: false on failure, with the reason (the system's own words
+// included) in AReason; the old file is left as it was.
+bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, QString *AReason);
 
 // Reads the whole file; raises with a Russian message when it cannot be opened or read.
 QByteArray ReadWholeFile(const QString &AFileName);

@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "files/ReportFiles.h"
 #include "support/ControlCharCases.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -11,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -237,20 +236,16 @@ TEST_F(ReportFiles, FailedWriteKeepsOldFileAndLeavesNoPart)
         ASSERT_TRUE(OldFile.open(QIODevice::WriteOnly));
         OldFile.write(Old);
     }
-    rlimit Saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
-    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limited = Saved;
-    Limited.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limited), 0);
     QString Message;
-    try {
-        WriteRegReportFile(FilledRegParams(), File);
-    } catch (const Exception &E) {
-        Message = E.Message();
+    {
+        const TFileSizeLimit Limit(100);
+        ASSERT_TRUE(Limit.IsSet());
+        try {
+            WriteRegReportFile(FilledRegParams(), File);
+        } catch (const Exception &E) {
+            Message = E.Message();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, OldHandler);
 
     EXPECT_TRUE(Message.startsWith(QStringLiteral("Не удалось записать файл \"") + File + QStringLiteral("\": ")))
         << Message.toStdString();
