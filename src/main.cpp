@@ -1,23 +1,57 @@
-// Start-up: the application object, the main window with every page, the message loop.
+// Start-up: the application object, the session log, the main window with every page, the
+// message loop.
 #include "core/Application.h"
+#include "core/CommandLine.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
+#include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
 #include "pages/PageList.h"
 
+#include <QDir>
+#include <QIcon>
+
 #include <cstdio>
+
+namespace {
+int Fail(const QString &AMessage)
+{
+    std::fprintf(stderr, "%s\n", AMessage.toLocal8Bit().constData());
+    ShowErrorBox(AMessage);
+    return 1;
+}
+} // namespace
 
 int main(int argc, char **argv)
 {
+    // Help and version need no window system: a line without Qt's own options is answered
+    // before the application object exists.
+    const TCommandLine Early = ParseCommandLine(ProgramArguments(argc, argv));
+    if (Early.Action == TCommandLine::ShowHelp || Early.Action == TCommandLine::ShowVersion)
+        return ReportCommandLine(Early);
     InitializeComponentModel();
     TApplication App(argc, argv);
+    // After the application object, which takes its own options (-platform, -style) out.
+    const TCommandLine CommandLine = ParseCommandLine(App.arguments());
+    if (CommandLine.Action != TCommandLine::Run)
+        return ReportCommandLine(CommandLine);
+    // The menu entry and the icon of the installed program.
+    QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID)));
+    App.CloseOnTerminationSignals();
+    OpenSessionLog(DefaultSessionLogFolder());
+    LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
     // The built-in virtual register is the driver; --bench FILE describes its bench.
     QString BenchError;
-    if (!StartVirtualRegister(App.arguments(), &BenchError)) {
-        std::fprintf(stderr, "%s\n", BenchError.toLocal8Bit().constData());
-        ShowErrorBox(BenchError);
-        return 1;
+    if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
+        const int Result = Fail(BenchError);
+        CloseSessionLog();
+        return Result;
     }
+    LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
+               + (VirtualBench().FileName().isEmpty()
+                      ? QStringLiteral("стенд по умолчанию")
+                      : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
@@ -25,9 +59,11 @@ int main(int argc, char **argv)
         Result = App.exec();
     }
     if (!SaveVirtualRegister(&BenchError)) {
-        std::fprintf(stderr, "%s\n", BenchError.toLocal8Bit().constData());
-        ShowErrorBox(BenchError);
-        return Result != 0 ? Result : 1;
+        const int Failed = Fail(BenchError);
+        if (Result == 0)
+            Result = Failed;
     }
+    LogSession(QStringLiteral("[сеанс] окончен"));
+    CloseSessionLog();
     return Result;
 }

@@ -2,9 +2,28 @@
 
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
+#include "device/untDriver.h"
 
 #include <QFont>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
+#include <QThread>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+// The signal handler only writes a byte; the event loop reads it and closes the windows.
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int)
+{
+    const char Byte = 1;
+    [[maybe_unused]] const auto Written = ::write(SignalPipe[0], &Byte, 1);
+}
+} // namespace
 
 TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -20,6 +39,24 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
     // (the C locale) gets the Russian formats the program's texts are written for.
     if (QLocale::system().language() == QLocale::C)
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    // The program speaks Russian whatever the user's locale, and so do Qt's standard dialogs,
+    // buttons and menus (Debian's qt6-translations-l10n). Without the file they stay English.
+    if (FQtTranslator.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&FQtTranslator);
+    // The wizard's driver calls are synchronous: a long one shows the wait cursor.
+    SetDeviceWaitHandler([](bool AWaiting) {
+        if (!qApp || QThread::currentThread() != qApp->thread())
+            return;
+        if (AWaiting)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+}
+
+TApplication::~TApplication()
+{
+    SetDeviceWaitHandler(nullptr);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
@@ -34,4 +71,23 @@ bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
         ShowErrorBox(QStringLiteral("Неизвестная ошибка"));
     }
     return true;
+}
+
+void TApplication::CloseOnTerminationSignals()
+{
+    if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
+        return;
+    auto *Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
+    connect(Notifier, &QSocketNotifier::activated, this, [] {
+        char Byte;
+        [[maybe_unused]] const auto Read = ::read(SignalPipe[1], &Byte, 1);
+        closeAllWindows();
+        quit();
+    });
+    struct sigaction Action = {};
+    Action.sa_handler = OnTerminationSignal;
+    sigemptyset(&Action.sa_mask);
+    Action.sa_flags = SA_RESTART;
+    for (int Signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(Signal, &Action, nullptr);
 }

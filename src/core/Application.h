@@ -3,13 +3,22 @@
 // the window goes on running.
 
 #include <QApplication>
+#include <QTranslator>
 
 class TApplication : public QApplication
 {
     Q_OBJECT
 public:
     TApplication(int &argc, char **argv);
+    ~TApplication() override;
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
+    // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
+    // so that the program ends the ordinary way: searches stopped, bench and log written.
+    void CloseOnTerminationSignals();
+
+private:
+    // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
+    QTranslator FQtTranslator;
 };
 
 // Initialises the component model for the calling thread. This platform has none, so there

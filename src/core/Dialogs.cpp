@@ -1,11 +1,15 @@
 #include "core/Dialogs.h"
 
 #include "core/Exceptions.h"
+#include "device/SessionLog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 TQtDialogs QtDialogs;
@@ -15,11 +19,84 @@ QWidget *DialogParent()
 {
     return QApplication::activeWindow();
 }
+
+// The open and the save dialog: the name offered, the extension added to a name typed without
+// one; the open dialog takes existing files only, the save dialog asks before it replaces one
+// (Qt's default, DontConfirmOverwrite unset).
+QString RunFileDialog(QFileDialog::AcceptMode AMode, const QString &ATitle, const QString &AFilter,
+                      const QString &ADefaultName, const QString &ADefaultSuffix)
+{
+    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
+    Dialog.setAcceptMode(AMode);
+    Dialog.setFileMode(AMode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    Dialog.setDefaultSuffix(ADefaultSuffix);
+    if (!ADefaultName.isEmpty())
+        Dialog.selectFile(ADefaultName);
+    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
+        return QString();
+    return Dialog.selectedFiles().constFirst();
+}
+
+IDialogs &Installed()
+{
+    return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
+}
+
+QString FileAnswer(const QString &AFileName)
+{
+    return AFileName.isEmpty() ? QStringLiteral("отменено") : QDir::toNativeSeparators(AFileName);
+}
+
+// Every message and file dialog goes to the session log, whichever dialogs are installed.
+class TLoggedDialogs : public IDialogs
+{
+public:
+    void ShowError(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[ошибка] ") + SessionLogOneLine(AText));
+        // Written before the box waits for the user: the reason stays also if the wizard is
+        // killed meanwhile.
+        FlushSessionLog();
+        Installed().ShowError(AText, ATitle);
+    }
+    void ShowInformation(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[информация] ") + SessionLogOneLine(AText));
+        Installed().ShowInformation(AText, ATitle);
+    }
+    void ShowPlain(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[сообщение] ") + SessionLogOneLine(AText));
+        Installed().ShowPlain(AText, ATitle);
+    }
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override
+    {
+        const QString Result = Installed().OpenFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
+        LogSession(QStringLiteral("[открыть файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        return Result;
+    }
+    QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override
+    {
+        const QString Result = Installed().SaveFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
+        LogSession(QStringLiteral("[сохранить файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        return Result;
+    }
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override
+    {
+        const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
+        LogSession(QStringLiteral("[печать] ") + ATitle + QStringLiteral(": ")
+                   + (Result ? QStringLiteral("принтер выбран") : QStringLiteral("отменено")));
+        return Result;
+    }
+};
+TLoggedDialogs LoggedDialogs;
 } // namespace
 
 IDialogs &Dialogs()
 {
-    return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
+    return LoggedDialogs;
 }
 
 void SetDialogs(IDialogs *ADialogs)
@@ -79,22 +156,22 @@ void TQtDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 }
 
 QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName)
+                                 const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    return QFileDialog::getOpenFileName(DialogParent(), ATitle, ADefaultName, AFilter);
+    return RunFileDialog(QFileDialog::AcceptOpen, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
 QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
-    Dialog.setAcceptMode(QFileDialog::AcceptSave);
-    Dialog.setDefaultSuffix(ADefaultSuffix);
-    if (!ADefaultName.isEmpty())
-        Dialog.selectFile(ADefaultName);
-    if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-        return QString();
-    return Dialog.selectedFiles().constFirst();
+    return RunFileDialog(QFileDialog::AcceptSave, ATitle, AFilter, ADefaultName, ADefaultSuffix);
+}
+
+bool TQtDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    QPrintDialog Dialog(&APrinter, DialogParent());
+    Dialog.setWindowTitle(ATitle);
+    return Dialog.exec() == QDialog::Accepted;
 }
 
 TScriptedDialogs::TScriptedDialogs()
@@ -137,33 +214,54 @@ void TScriptedDialogs::Clear()
     FMessages.clear();
     FFileRequests.clear();
     FFileNames.clear();
+    FPrintRequests.clear();
+    FPrinterFiles.clear();
+}
+
+void TScriptedDialogs::Add(TMessageKind AKind, const QString &AText, const QString &ATitle)
+{
+    const TShownMessage Message{AKind, ATitle, AText};
+    FMessages.append(Message);
+    if (FOnMessage)
+        FOnMessage(Message);
 }
 
 void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Error, ATitle, AText});
+    Add(TMessageKind::Error, AText, ATitle);
 }
 
 void TScriptedDialogs::ShowInformation(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Information, ATitle, AText});
+    Add(TMessageKind::Information, AText, ATitle);
 }
 
 void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 {
-    FMessages.append({TMessageKind::Plain, ATitle, AText});
+    Add(TMessageKind::Plain, AText, ATitle);
 }
 
 QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName)
+                                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    FFileRequests.append({false, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({false, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }
 
 QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName, const QString &)
+                                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    FFileRequests.append({true, ATitle, AFilter, ADefaultName});
+    FFileRequests.append({true, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
+}
+
+bool TScriptedDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+{
+    FPrintRequests.append(ATitle);
+    const QString FileName = FPrinterFiles.isEmpty() ? QString() : FPrinterFiles.takeFirst();
+    if (FileName.isEmpty())
+        return false;
+    APrinter.setOutputFormat(QPrinter::PdfFormat);
+    APrinter.setOutputFileName(FileName);
+    return true;
 }

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPrinter;
 class QWidget;
 
 enum class TMessageKind { Error, Information, Plain };
@@ -28,14 +31,20 @@ public:
     // No icon, OK button.
     virtual void ShowPlain(const QString &AText, const QString &ATitle) = 0;
     // A file name to open or to save, or an empty string when the user cancels.
-    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty.
+    // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty;
+    // ADefaultSuffix ("txt", without the point) completes a name typed without extension. The
+    // save dialog asks before it replaces an existing file.
     virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName) = 0;
+                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
     virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
                                  const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
+    // The print dialog: the user chooses a printer and its settings for APrinter; false when
+    // the user cancels.
+    virtual bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) = 0;
 };
 
-// The dialogs in force; the Qt ones unless a test installed others.
+// The dialogs in force (the Qt ones unless a test installed others); every message and file
+// dialog also goes to the session log.
 IDialogs &Dialogs();
 // Installs ADialogs (not owned); nullptr brings back the Qt dialogs.
 void SetDialogs(IDialogs *ADialogs);
@@ -59,14 +68,15 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 };
 
 // Answers from a queue and records everything shown. A file dialog with no queued answer
-// counts as cancelled.
+// counts as cancelled; so does a print dialog.
 class TScriptedDialogs : public IDialogs
 {
 public:
@@ -76,6 +86,7 @@ public:
         QString Title;
         QString Filter;
         QString DefaultName;
+        QString DefaultSuffix;
     };
 
     TScriptedDialogs();
@@ -83,9 +94,17 @@ public:
 
     void QueueFileName(const QString &AFileName) { FFileNames.append(AFileName); }
     void QueueCancel() { FFileNames.append(QString()); }
+    // The next print dialog chooses a printer that writes a PDF file to AFileName; an empty
+    // name cancels it.
+    void QueuePrinterFile(const QString &AFileName) { FPrinterFiles.append(AFileName); }
+    // Runs while each message is "on screen", before the user's OK: what a person does then
+    // (for example restart the register when the message asks for it).
+    void OnMessage(std::function<void(const TShownMessage &)> AAction) { FOnMessage = std::move(AAction); }
 
     const QList<TShownMessage> &Messages() const { return FMessages; }
     const QList<TFileRequest> &FileRequests() const { return FFileRequests; }
+    // Titles of the print dialogs opened.
+    const QStringList &PrintRequests() const { return FPrintRequests; }
     QStringList Errors() const;
     QStringList Informations() const;
     QStringList PlainMessages() const;
@@ -95,13 +114,19 @@ public:
     void ShowError(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
-    QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                         const QString &ADefaultName) override;
+    QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                         const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
+    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
 
 private:
+    void Add(TMessageKind AKind, const QString &AText, const QString &ATitle);
+
     QList<TShownMessage> FMessages;
     QList<TFileRequest> FFileRequests;
     QStringList FFileNames;
+    QStringList FPrintRequests;
+    QStringList FPrinterFiles;
+    std::function<void(const TShownMessage &)> FOnMessage;
 };

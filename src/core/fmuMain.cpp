@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "core/Version.h"
+#include "device/SessionLog.h"
 #include "device/untDriver.h"
 
 #include <QCloseEvent>
@@ -137,7 +138,24 @@ void TfmMain::CreatePages()
 {
     for (TParamPageClass Class : std::as_const(FPageClasses))
         AddPage(Class);
+    PutButtonsLastInTabOrder();
     Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+}
+
+void TfmMain::PutButtonsLastInTabOrder()
+{
+    // Tab runs through the page's controls, then "< Назад", "Далее >", the driver settings and
+    // home, and on to the page again. The pages join the focus chain after the buttons, so the
+    // buttons go after the last control that takes focus.
+    const QList<QWidget *> Buttons = {btnPrev, btnNext, btnMenu, btnHome};
+    QWidget *Last = previousInFocusChain();
+    while (Last != this && (Last->focusPolicy() == Qt::NoFocus || Buttons.contains(Last)))
+        Last = Last->previousInFocusChain();
+    for (QWidget *Button : Buttons) {
+        if (Last != this)
+            QWidget::setTabOrder(Last, Button);
+        Last = Button;
+    }
 }
 
 void TfmMain::AddPage(TParamPageClass AClass)
@@ -209,7 +227,13 @@ void TfmMain::ShowPage(int AIndex)
         return;
     if (AIndex == FIndex)
         return;
+    // Whatever has the focus once the show handler has run, it put there.
+    if (QWidget *Focused = QApplication::focusWidget(); Focused && isAncestorOf(Focused))
+        Focused->clearFocus();
     TParamPage *Page = FPages->Items(AIndex);
+    LogSession(QStringLiteral("[страница] ") + Page->Caption() + QStringLiteral(" (")
+               + QLatin1String(Page->metaObject()->className()) + u')');
+    FlushSessionLog();
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
@@ -233,10 +257,11 @@ void TfmMain::ShowPage(int AIndex)
 
 void TfmMain::FocusPage(TParamPage *APage)
 {
-    // Keyboard work starts in the page: its show handler may have focused a control already;
-    // otherwise the first control that takes focus, else "Далее >" (Enter goes on either way).
+    // Keyboard work starts where the show handler put it (a control of the page, or "Далее >"
+    // after a check that succeeded at once); otherwise on the first control that takes focus,
+    // else on "Далее >" (Enter goes on either way).
     QWidget *Focused = QApplication::focusWidget();
-    if (Focused && APage->isAncestorOf(Focused))
+    if (Focused && (APage->isAncestorOf(Focused) || Focused == btnNext))
         return;
     for (QWidget *W = APage->nextInFocusChain(); W && W != APage; W = W->nextInFocusChain()) {
         if (APage->isAncestorOf(W) && W->isVisibleTo(APage) && W->isEnabled()
@@ -272,6 +297,12 @@ void TfmMain::EnableHome(bool AEnable)
 void TfmMain::EnableSettings(bool AEnable)
 {
     SetButtonEnabled(btnMenu, AEnable);
+}
+
+void TfmMain::FocusNext()
+{
+    if (btnNext->isEnabledTo(this))
+        btnNext->setFocus(Qt::OtherFocusReason);
 }
 
 void TfmMain::Next()

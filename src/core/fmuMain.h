@@ -26,6 +26,7 @@ public:
     void EnablePrev(bool AEnable) override;
     void EnableHome(bool AEnable) override;
     void EnableSettings(bool AEnable) override;
+    void FocusNext() override;
     void Next() override;
     void Prev() override;
     void Home() override;
@@ -53,6 +54,7 @@ private:
     int PrevPageIndex() const;
     void ShowPage(int AIndex);
     void FocusPage(TParamPage *APage);
+    void PutButtonsLastInTabOrder();
     TParamPage *CurrentPage() const;
     void SetButtonEnabled(QWidget *AButton, bool AEnable);
 

@@ -56,6 +56,12 @@ void TController::EnableSettings(bool AEnable)
         FHost->EnableSettings(AEnable);
 }
 
+void TController::FocusNext()
+{
+    if (FHost)
+        FHost->FocusNext();
+}
+
 void TController::ClearRegParams()
 {
     TRegParams &R = RegParams;
@@ -79,4 +85,8 @@ void TController::ClearRegParams()
     R.OFDServer.clear();
     R.OFDPort = 0;
     R.CashierINN.clear();
+    // ФФД 1.2 choices; the printer flag is one of them now, so it must not outlive its walk.
+    R.PrinterInAutomat = false;
+    R.UsageConditions = NotChosenBits;
+    R.ChangeReasons = NotChosenBits;
 }

@@ -22,6 +22,8 @@ public:
     virtual void EnablePrev(bool AEnable) = 0;
     virtual void EnableHome(bool AEnable) = 0;
     virtual void EnableSettings(bool AEnable) = 0;
+    // The keyboard focus to "Далее >" (while it is enabled), so that Enter goes on.
+    virtual void FocusNext() = 0;
     virtual void Next() = 0;
     virtual void Prev() = 0;
     virtual void Home() = 0;
@@ -55,6 +57,7 @@ public:
     void EnablePrev(bool AEnable);
     void EnableHome(bool AEnable);
     void EnableSettings(bool AEnable);
+    void FocusNext();
 
     void ClearRegParams();
 

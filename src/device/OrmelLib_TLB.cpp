@@ -1,6 +1,8 @@
 #include "device/OrmelLib_TLB.h"
 
 #include "core/Exceptions.h"
+#include "device/LoggedOrmel.h"
+#include "device/SessionLog.h"
 
 namespace {
 TOrmelFactory &Factory()
@@ -22,5 +24,8 @@ std::unique_ptr<TOrmel> CreateOrmel()
     auto Result = Factory()();
     if (!Result)
         throw Exception(QStringLiteral("Драйвер ККТ не установлен"));
+    // Every driver object the wizard makes goes through here: the one place for the session log.
+    if (SessionLogOpen())
+        return std::make_unique<TLoggedOrmel>(std::move(Result));
     return Result;
 }

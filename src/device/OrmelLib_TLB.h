@@ -38,6 +38,7 @@
     X(QString, UDescription, QString())          \
     X(QString, SerialNumber, QString())          \
     X(QDate, ECRSoftDate, QDate())               \
+    X(QString, ECRSoftVersion, QString())        \
     X(int, ModelParamNumber, 0)                  \
     X(QVariant, ModelParamValue, QVariant())     \
     X(int, DriverMajorVersion, 0)                \
@@ -53,9 +54,10 @@
     X(QString, ValueOfFieldString, QString())    \
     /* fiscal storage */                         \
     X(QString, FNSoftVersion, QString())         \
-    X(int, FNState, 0) /* FNGetStatus: FNState* */ \
     X(int, SessionNumber, 0)                     \
     X(int, MessageCount, 0)                      \
+    X(int, FNWarningFlags, 0)                    \
+    X(int, FNState, 0)                           \
     X(int, TagNumber, 0)                         \
     X(int, TagType, 0)                           \
     X(int, TagValueInt, 0)                       \
@@ -86,6 +88,8 @@
     X(ReadSerialNumber)           \
     X(SetSerialNumber)            \
     X(GetECRStatus)               \
+    X(ReadDateTime)               \
+    X(SetDateTime)                \
     X(ReadModelParamValue)        \
     X(ShowProperties)             \
     X(ReadTable)                  \
@@ -98,6 +102,7 @@
     X(FNGetCurrentSessionParams)  \
     X(FNGetFiscalizationResult)   \
     X(FNGetInfoExchangeStatus)    \
+    X(FNGetExpirationTime)        \
     X(FNBeginRegistrationReport)  \
     X(FNBuildRegistrationReport)  \
     X(FNBuildReregistrationReport) \
@@ -110,10 +115,20 @@
     X(CutCheck)                   \
     X(WaitForPrinting)
 
-// The fiscal storage's state as FNGetStatus gives it in FNState.
-constexpr int FNStateNotRegistered = 0;
-constexpr int FNStateRegistered = 1;
-constexpr int FNStateArchiveClosed = 2;
+// The result of a command whose serial port or TCP session is held by someone else (another
+// program, or another driver object of this one).
+constexpr int OrmelResultPortBusy = -3;
+
+// The fiscal storage's phase, as FNGetStatus reports it in FNState.
+enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
+
+// Warning flags of a fiscal storage, as FNGetStatus reports them in FNWarningFlags.
+namespace FNWarning {
+constexpr int UrgentReplacement = 1; // replace the storage at once (also 3 days before its end)
+constexpr int ValidityEnding = 2;    // the validity ends within 30 days
+constexpr int MemoryNearlyFull = 4;  // the storage's memory is 90 % full
+constexpr int UnsentLimit = 8;       // a document has waited 30 days for the ОФД
+} // namespace FNWarning
 
 class TOrmel
 {
@@ -145,6 +160,7 @@ protected:
 
 // Makes a new driver object; throws when no driver is installed. The program installs the
 // virtual register's factory at start-up; a driver for real hardware would install its own.
+// While the session log is open the object comes wrapped in a TLoggedOrmel.
 using TOrmelFactory = std::function<std::unique_ptr<TOrmel>()>;
 void SetOrmelFactory(TOrmelFactory AFactory);
 std::unique_ptr<TOrmel> CreateOrmel();

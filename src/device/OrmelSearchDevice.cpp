@@ -45,6 +45,7 @@ void TOrmelSearchDevice::Search()
         FState.Succeded = false;
         FState.Added = false;
         FState.Text.clear();
+        FState.Busy = false;
     }
     FThread = std::thread([this, Rates = FBaudrates] { SearchLoop(Rates); });
 }
@@ -128,6 +129,8 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     // The driver's component model needs no preparation on this platform.
     const int PortNumber = GetParams().PortNumber;
     bool Cancelled = false;
+    // Every attempt so far found the port locked by someone else.
+    bool Held = false;
     for (qsizetype I = 0; I < ABaudrates.size(); ++I) {
         const int Baudrate = ABaudrates[I];
         try {
@@ -137,7 +140,9 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
             SetText(QStringLiteral("Поиск: ") + QString::number(Baudrate));
             SetSearchConnection(*FDevice, PortNumber, Baudrate);
 
-            FDevice->Check(FDevice->LockPort());
+            const int Lock = FDevice->LockPort();
+            Held = Lock != 0 && (I == 0 || Held);
+            FDevice->Check(Lock);
             int Result = 0;
             QString Description;
             QString Name;
@@ -185,5 +190,9 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     std::lock_guard Guard(FLock);
     FState.Finished = true;
     FState.Succeded = false;
-    FState.Text = Cancelled ? QStringLiteral("Поиск отменен") : QStringLiteral("Не найдено");
+    // A port that no attempt could open is in another program's hands.
+    FState.Busy = Held && !Cancelled;
+    FState.Text = Cancelled  ? QStringLiteral("Поиск отменен")
+                  : FState.Busy ? QStringLiteral("COM%1 — занят другой программой").arg(PortNumber)
+                                : QStringLiteral("Не найдено");
 }

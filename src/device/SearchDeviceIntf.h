@@ -18,6 +18,7 @@ struct TSearchState
     QString Text;          // progress or result text
     int DeviceID = 0;      // model code of the register found
     bool Added = false;    // the page has listed this result
+    bool Busy = false;     // not found because the port is held by another program
 };
 
 // Shared by reference count (std::shared_ptr). GetState and GetParams may be called while the

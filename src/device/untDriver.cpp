@@ -135,6 +135,20 @@ void WriteTableInt(int ATable, int ARow, int AField, int AValue)
     CheckDriverResult(Driver->WriteTable());
 }
 
+QDateTime ReadDeviceDateTime()
+{
+    CheckDriverResult(Driver->ReadDateTime());
+    return QDateTime(Driver->Date(), Driver->Time());
+}
+
+void SetDeviceDateTime(const QDateTime &ADateTime)
+{
+    const QTime Time = ADateTime.time();
+    Driver->SetDate(ADateTime.date());
+    Driver->SetTime(QTime(Time.hour(), Time.minute(), Time.second()));
+    CheckDriverResult(Driver->SetDateTime());
+}
+
 int ReadFFDVersion()
 {
     if (IsAltLayoutModel())
@@ -154,6 +168,17 @@ void WriteFFDVersion(int ACode)
         WriteTableInt(17, 1, 3, 2);
 }
 
+uint32_t ReadFFDVersions()
+{
+    constexpr int UnknownParameter = 51;
+    Driver->SetModelParamNumber(FFDVersionsModelParam);
+    const int Result = Driver->ReadModelParamValue();
+    if (Result == UnknownParameter)
+        return 0;
+    CheckDriverResult(Result);
+    return uint32_t(Driver->ModelParamValue().toLongLong());
+}
+
 void SendTagStr(int ATag, const QString &AValue)
 {
     Driver->SetTagNumber(ATag);
@@ -167,6 +192,14 @@ void SendTagInt(int ATag, uint8_t AValue)
     Driver->SetTagNumber(ATag);
     Driver->SetTagValueInt(AValue);
     Driver->SetTagType(0);
+    CheckDriverResult(Driver->FNSendTag());
+}
+
+void SendTagBits(int ATag, uint32_t AValue)
+{
+    Driver->SetTagNumber(ATag);
+    Driver->SetTagValueInt(int(AValue)); // the bits as they are; bit 31 is the sign bit here
+    Driver->SetTagType(5);
     CheckDriverResult(Driver->FNSendTag());
 }
 
@@ -281,4 +314,49 @@ void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)>
     QMutexLocker Locker(&Clock().Lock);
     Clock().TickCount = std::move(ATickCount);
     Clock().Sleep = std::move(ASleep);
+}
+
+namespace {
+
+struct TDeviceWaitHandler
+{
+    QMutex Lock;
+    std::function<void(bool)> Handler;
+};
+
+TDeviceWaitHandler &WaitHandler()
+{
+    static TDeviceWaitHandler H;
+    return H;
+}
+
+void NotifyDeviceWait(bool AWaiting)
+{
+    std::function<void(bool)> Handler;
+    {
+        QMutexLocker Locker(&WaitHandler().Lock);
+        Handler = WaitHandler().Handler;
+    }
+    if (Handler)
+        Handler(AWaiting);
+}
+
+} // namespace
+
+TDeviceWait::TDeviceWait(qint64 ARealMilliseconds) : FNoticed(ARealMilliseconds >= DeviceWaitNoticeMs)
+{
+    if (FNoticed)
+        NotifyDeviceWait(true);
+}
+
+TDeviceWait::~TDeviceWait()
+{
+    if (FNoticed)
+        NotifyDeviceWait(false);
+}
+
+void SetDeviceWaitHandler(std::function<void(bool)> AHandler)
+{
+    QMutexLocker Locker(&WaitHandler().Lock);
+    WaitHandler().Handler = std::move(AHandler);
 }

@@ -4,6 +4,7 @@
 
 #include "device/OrmelLib_TLB.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -39,10 +40,21 @@ void WriteTableInt(int ATable, int ARow, int AField, int AValue);
 // The ФФД version code (0 to 2) in the place the connected model keeps it.
 int ReadFFDVersion();
 void WriteFFDVersion(int ACode);
+// Model parameter with the ФФД versions a register supports beyond the three every register
+// is offered: bit n set for ФФД code n. A register without it answers 51.
+constexpr int FFDVersionsModelParam = 80;
+// That bit set; 0 for a register without the parameter; other failures raise.
+uint32_t ReadFFDVersions();
+
+// The register's own date and time (to the second), and setting its clock; both checked.
+QDateTime ReadDeviceDateTime();
+void SetDeviceDateTime(const QDateTime &ADateTime);
 
 // One tag of the fiscal data inside the document being built.
 void SendTagStr(int ATag, const QString &AValue);
 void SendTagInt(int ATag, uint8_t AValue);
+// A 32-bit set of bits (tag type 5), as the sets of ФФД 1.1 and 1.2 are kept.
+void SendTagBits(int ATag, uint32_t AValue);
 
 // Bit ABit of a flag byte (bit 0 the least significant).
 bool TestBit(int AValue, int ABit);
@@ -100,3 +112,23 @@ void SetAdminPassword(TOrmel &ADriver, int APassword);
 qint64 DeviceTickCount();
 void DeviceSleep(int AMilliseconds);
 void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)> ASleep);
+
+// A driver call that keeps its thread waiting for longer than DeviceWaitNoticeMs of real time (a
+// fiscal document being signed, a printout, a slow line). The driver marks such a wait with a
+// TDeviceWait for its length; the program shows the wait cursor meanwhile (the handler decides
+// which threads it serves). Waits may nest.
+constexpr int DeviceWaitNoticeMs = 300;
+class TDeviceWait
+{
+public:
+    explicit TDeviceWait(qint64 ARealMilliseconds);
+    ~TDeviceWait();
+    TDeviceWait(const TDeviceWait &) = delete;
+    TDeviceWait &operator=(const TDeviceWait &) = delete;
+
+private:
+    bool FNoticed;
+};
+// AHandler(true) when a noticeable wait begins, AHandler(false) when it ends; called on the
+// waiting thread.
+void SetDeviceWaitHandler(std::function<void(bool)> AHandler);

@@ -1,6 +1,7 @@
 #include "emulator/VirtualBench.h"
 
 #include "emulator/VirtualBenchPrivate.h"
+#include "registration/RegCodes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,6 +29,8 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Неизвестная команда, неверный формат посылки или неизвестные параметры");
     case FNWrongState:
         return QStringLiteral("Неверное состояние ФН");
+    case FNExpired:
+        return QStringLiteral("Истек срок действия ФН");
     case FNNoData:
         return QStringLiteral("Запрошенные данные отсутствуют в ФН");
     case FNNoDocument:
@@ -38,8 +41,28 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Некорректный ИНН");
     case FNBadRNM:
         return QStringLiteral("Некорректный регистрационный номер ККТ");
+    case FNINNChanged:
+        return QStringLiteral("ИНН отличается от ИНН регистрации ФН: для нового налогоплательщика нужен новый ФН");
+    case FNReasonNeedsNewFN:
+        return QStringLiteral("Причина \"Замена ФН\" невозможна без замены ФН");
     case ShiftOpen:
         return QStringLiteral("Смена открыта, операция невозможна");
+    case DocumentOpen:
+        return QStringLiteral("Открыт документ, команда не относится к нему");
+    case BadTaxSystem:
+        return QStringLiteral("Неверные системы налогообложения");
+    case BadWorkMode:
+        return QStringLiteral("Неверный режим работы");
+    case NoUserName:
+        return QStringLiteral("Не задано наименование пользователя");
+    case NoAddress:
+        return QStringLiteral("Не задан адрес расчетов");
+    case NoPayPlace:
+        return QStringLiteral("Не задано место расчетов");
+    case NoAutomatNumber:
+        return QStringLiteral("Не задан номер автомата");
+    case FFDNotSupported:
+        return QStringLiteral("Версия ФФД не поддерживается ККТ");
     case BadParameter:
         return QStringLiteral("Некорректный параметр в команде");
     case NotSupported:
@@ -60,12 +83,83 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Поле доступно только для чтения");
     case PaperOut:
         return QStringLiteral("Нет чековой ленты");
+    case DateBeforeLastDocument:
+        return QStringLiteral("Дата и время раньше последнего документа ФН");
+    case NoSerial:
+        return QStringLiteral("Не введен заводской номер ККТ");
+    case RestartNeeded:
+        return QStringLiteral("Заводской номер вступит в силу после перезагрузки ККТ");
+    case FNNoChangeReasons:
+        return QStringLiteral("Не указаны причины изменения сведений о ККТ");
+    case FNNoNewFNReason:
+        return QStringLiteral("Не указана причина «Замена ФН» при замене ФН");
+    case FNNoFFDReason:
+        return QStringLiteral("Не указана причина «Изменение версии ФФД»");
+    case FNBadConditions:
+        return QStringLiteral("Некорректные признаки условий применения ККТ");
     default:
         break;
     }
     if (ACode < 0)
         return QStringLiteral("Нет связи (код ") + QString::number(ACode) + QLatin1Char(')');
     return QStringLiteral("Ошибка устройства (код ") + QString::number(ACode) + QLatin1Char(')');
+}
+
+QList<int> VirtualResultCodes()
+{
+    using namespace VirtualResult;
+    return {NoLink, PortBusy, UnknownCommand, FNWrongState, FNExpired, FNNoData, FNNoDocument, FNBadTag,
+            FNBadINN, FNBadRNM, FNINNChanged, FNReasonNeedsNewFN, ShiftOpen, DocumentOpen, BadTaxSystem,
+            BadWorkMode, NoUserName, NoAddress, NoPayPlace, NoAutomatNumber, FFDNotSupported, BadParameter,
+            NotSupported, SerialAlreadySet, WrongPassword, NoField, NoTable, BadRow, BadValue, ReadOnlyField,
+            PaperOut, NoSerial, RestartNeeded, FNNoChangeReasons, FNNoNewFNReason, FNNoFFDReason,
+            FNBadConditions, DateBeforeLastDocument};
+}
+
+qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,
+                          bool AAnswered)
+{
+    // A command and its answer: a frame of some 16 bytes each way plus the text it carries, ten
+    // bits a byte on a serial line; a network adds a millisecond.
+    const qint64 Bytes = 32 + qMax(0, ATextBytes);
+    const qint64 Line = ABaudrate > 0 ? (Bytes * 10 * 1000 + ABaudrate - 1) / ABaudrate : 1;
+    if (!AAnswered)
+        return Line + 5;
+    static const QMap<QString, qint64> Work = {
+        {QStringLiteral("SetSerialNumber"), 100},
+        {QStringLiteral("FNGetSerial"), 20},
+        {QStringLiteral("FNGetVersion"), 20},
+        {QStringLiteral("FNGetStatus"), 20},
+        {QStringLiteral("FNFindDocument"), 30},
+        {QStringLiteral("FNGetCurrentSessionParams"), 20},
+        {QStringLiteral("FNGetFiscalizationResult"), 30},
+        {QStringLiteral("FNGetInfoExchangeStatus"), 20},
+        {QStringLiteral("FNGetExpirationTime"), 20},
+        {QStringLiteral("FNBeginRegistrationReport"), 100},
+        {QStringLiteral("FNSendTag"), 30},
+        {QStringLiteral("FNBuildRegistrationReport"), 3000},   // built and signed by the storage
+        {QStringLiteral("FNBuildReregistrationReport"), 3000},
+        {QStringLiteral("FNCancelDocument"), 100},
+        {QStringLiteral("FNCloseFiscalMode"), 3000},
+        {QStringLiteral("PrintString"), 40},
+        {QStringLiteral("CutCheck"), 300},
+    };
+    return Line + Work.value(AMethod, 5) + 40 * qMax(0, APrintedLines);
+}
+
+int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANow)
+{
+    int Flags = 0;
+    const qint64 DaysLeft = AFN.ValidUntil.isValid() ? ANow.date().daysTo(AFN.ValidUntil) : 1000000;
+    if (AFN.UrgentReplacement || DaysLeft <= 3)
+        Flags |= FNWarning::UrgentReplacement;
+    if (DaysLeft <= 30)
+        Flags |= FNWarning::ValidityEnding;
+    if (AFN.MemoryNearlyFull)
+        Flags |= FNWarning::MemoryNearlyFull;
+    if (AFN.Unsent > 0 && AFN.FirstUnsent.isValid() && AFN.FirstUnsent.daysTo(ANow) >= 30)
+        Flags |= FNWarning::UnsentLimit;
+    return Flags;
 }
 
 // --- register behaviour ------------------------------------------------------------------------
@@ -97,9 +191,25 @@ QString FNStateName(TFNState AState)
 
 namespace {
 
-int IntValue(const TVirtualRegister &R, int ATable, int AField)
+// The network settings in force.
+QVariant NetValue(const TRegisterState &S, int ATable, int AField)
 {
-    return R.Value(ATable, 1, AField).toInt();
+    return S.Net.value(TVirtualRegister::TableKey(ATable, 1, AField));
+}
+
+int NetInt(const TRegisterState &S, int ATable, int AField)
+{
+    return NetValue(S, ATable, AField).toInt();
+}
+
+// Whether the settings in force take the address by DHCP.
+bool UsesDhcp(const TRegisterState &S)
+{
+    if (!S.R.Model.Table(16) || NetInt(S, 21, 9) == 1)
+        return false;
+    if (NetInt(S, 21, 6) == 1)
+        return S.R.Model.Table(22) && NetInt(S, 22, 1) == 0;
+    return NetInt(S, 16, 1) == 0;
 }
 
 bool ParseAddress(const QString &AText, quint8 AOctets[4])
@@ -117,13 +227,13 @@ bool ParseAddress(const QString &AText, quint8 AOctets[4])
     return true;
 }
 
-QString AddressFromTable16(const TVirtualRegister &R, int AFirstField)
+QString AddressFromTable16(const TRegisterState &S, int AFirstField)
 {
     return QStringLiteral("%1.%2.%3.%4")
-        .arg(IntValue(R, 16, AFirstField))
-        .arg(IntValue(R, 16, AFirstField + 1))
-        .arg(IntValue(R, 16, AFirstField + 2))
-        .arg(IntValue(R, 16, AFirstField + 3));
+        .arg(NetInt(S, 16, AFirstField))
+        .arg(NetInt(S, 16, AFirstField + 1))
+        .arg(NetInt(S, 16, AFirstField + 2))
+        .arg(NetInt(S, 16, AFirstField + 3));
 }
 
 // Whether the register's own network link is up, and since when.
@@ -147,16 +257,16 @@ bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
     const TVirtualRegister &R = AState.R;
     if (!R.Powered || !R.Network.Connected || !R.Model.Table(16) || !R.Model.Table(21))
         return false;
-    *APort = R.Value(21, 1, 4).toInt();
-    if (IntValue(R, 21, 9) == 1) { // RNDIS: always a static address
-        *AAddress = AddressFromTable16(R, 3);
+    *APort = NetValue(AState, 21, 4).toInt();
+    if (NetInt(AState, 21, 9) == 1) { // RNDIS: always a static address
+        *AAddress = AddressFromTable16(AState, 3);
         return true;
     }
-    if (IntValue(R, 21, 6) == 1) { // WiFi
-        if (!R.Model.Table(22) || R.Value(21, 1, 7).toString().isEmpty())
+    if (NetInt(AState, 21, 6) == 1) { // WiFi
+        if (!R.Model.Table(22) || NetValue(AState, 21, 7).toString().isEmpty())
             return false;
-        if (IntValue(R, 22, 1) == 1) {
-            *AAddress = R.Value(22, 1, 2).toString().trimmed();
+        if (NetInt(AState, 22, 1) == 1) {
+            *AAddress = NetValue(AState, 22, 2).toString().trimmed();
             return true;
         }
         if (!AState.DhcpObtained)
@@ -164,9 +274,9 @@ bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
         *AAddress = R.Network.DhcpAddress;
         return true;
     }
-    if (IntValue(R, 16, 1) == 0 && !AState.DhcpObtained)
+    if (NetInt(AState, 16, 1) == 0 && !AState.DhcpObtained)
         return false;
-    *AAddress = AddressFromTable16(R, 3);
+    *AAddress = AddressFromTable16(AState, 3);
     return true;
 }
 
@@ -181,28 +291,40 @@ void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDrive
         if (ParseAddress(N.DhcpAddress, Ip) && R.Model.Table(16)) {
             const quint8 Gate[4] = {Ip[0], Ip[1], Ip[2], 1};
             const quint8 Mask[4] = {255, 255, 255, 0};
+            // The address obtained shows in the table too, unless a value written there since
+            // the last restart waits for the next one.
+            auto Set = [&](int AField, quint8 AValue) {
+                const quint64 Key = TVirtualRegister::TableKey(16, 1, AField);
+                if (!AState.NetWritten.contains(Key))
+                    R.Values[Key] = qint64(AValue);
+                AState.Net[Key] = qint64(AValue);
+            };
             for (int I = 0; I < 4; ++I) {
-                R.Values[TVirtualRegister::TableKey(16, 1, 3 + I)] = qint64(Ip[I]);
-                R.Values[TVirtualRegister::TableKey(16, 1, 7 + I)] = qint64(Gate[I]);
-                R.Values[TVirtualRegister::TableKey(16, 1, 11 + I)] = qint64(Mask[I]);
-                R.Values[TVirtualRegister::TableKey(16, 1, 15 + I)] = qint64(Gate[I]);
+                Set(3 + I, Ip[I]);
+                Set(7 + I, Gate[I]);
+                Set(11 + I, Mask[I]);
+                Set(15 + I, Gate[I]);
             }
         }
     }
-    if (R.FN.Unsent <= 0 || !AOfdOnline || !N.OfdReachable || N.OfdSendDelay < 0)
+    if (R.FN.Unsent <= 0)
+        R.FN.FirstUnsent = QDateTime();
+    if (R.FN.Unsent <= 0 || !AOfdOnline || !N.OfdReachable || N.OfdSendDelay < 0 || !Answers(AState, ANow))
         return;
     qint64 Since = 0;
     if (HasOFDTable(R)) {
         const int OFDTable = R.RealTable(19);
         // The register sends by itself once its network link was set up for the ОФД.
-        if (R.Value(OFDTable, 1, 1).toString().trimmed().isEmpty() || IntValue(R, 21, 3) != 1
+        if (R.Value(OFDTable, 1, 1).toString().trimmed().isEmpty() || NetInt(AState, 21, 3) != 1
             || !LinkUp(AState, &Since))
             return;
     } else if (!AViaDriver) {
         return; // this model sends only through the driver on the computer
     }
-    if (ANow >= qMax(Since, AState.LastDocAt) + N.OfdSendDelay)
+    if (ANow >= qMax(Since, AState.LastDocAt) + N.OfdSendDelay) {
         R.FN.Unsent = 0;
+        R.FN.FirstUnsent = QDateTime();
+    }
 }
 
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField)
@@ -211,7 +333,7 @@ QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AFiel
     if (ATable == R.RealTable(18) && AField == 1)
         return SerialText(R);
     if (ATable == 16 && AField == 2) {
-        if (IntValue(R, 16, 1) != 0)
+        if (NetInt(AState, 16, 1) != 0)
             return qint64(0);
         return qint64(AState.DhcpObtained ? 10 : 1);
     }
@@ -221,21 +343,91 @@ QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AFiel
 void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,
                 qint64 ANow)
 {
-    AState.R.Values[TVirtualRegister::TableKey(ATable, ARow, AField)] = AValue;
-    const bool Network = ATable == 16 || ATable == 21 || ATable == 22
-                         || ATable == AState.R.RealTable(19);
-    if (!Network)
+    const quint64 Key = TVirtualRegister::TableKey(ATable, ARow, AField);
+    AState.R.Values[Key] = AValue;
+    // The ОФД server is used at once; the network settings wait for the restart.
+    if (ATable == AState.R.RealTable(19))
+        AState.NetChangedAt = ANow;
+    if (IsNetworkTable(ATable))
+        AState.NetWritten.insert(Key);
+}
+
+bool IsNetworkTable(int ATable)
+{
+    return ATable == 16 || ATable == 21 || ATable == 22;
+}
+
+namespace {
+
+bool IsNetworkKey(quint64 AKey)
+{
+    return IsNetworkTable(int(AKey >> 40));
+}
+
+} // namespace
+
+void ApplyNetwork(TRegisterState &AState, qint64 ANow)
+{
+    AState.Net.clear();
+    AState.NetWritten.clear();
+    for (auto It = AState.R.Values.cbegin(); It != AState.R.Values.cend(); ++It)
+        if (IsNetworkKey(It.key()))
+            AState.Net.insert(It.key(), It.value());
+    AState.NetChangedAt = ANow;
+    AState.DhcpStart = UsesDhcp(AState) ? ANow : -1;
+    AState.DhcpObtained = false;
+}
+
+void ApplyNetworkChanges(TRegisterState &AState, const QMap<quint64, QVariant> &AOld, qint64 ANow)
+{
+    const bool Dhcp = UsesDhcp(AState);
+    bool Changed = false;
+    for (auto It = AState.R.Values.cbegin(); It != AState.R.Values.cend(); ++It)
+        if (IsNetworkKey(It.key()) && AOld.value(It.key()) != It.value()) {
+            AState.Net[It.key()] = It.value();
+            AState.NetWritten.remove(It.key());
+            Changed = true;
+        }
+    if (!Changed)
         return;
     AState.NetChangedAt = ANow;
-    if ((ATable == 16 || ATable == 22) && AField == 1) {
-        if (AValue.toInt() == 0) {
-            AState.DhcpStart = ANow;
-            AState.DhcpObtained = false;
-        } else if (ATable == 16) {
-            AState.DhcpStart = -1;
-            AState.DhcpObtained = false;
-        }
+    if (UsesDhcp(AState) != Dhcp || !UsesDhcp(AState)) {
+        AState.DhcpStart = UsesDhcp(AState) ? ANow : -1;
+        AState.DhcpObtained = false;
     }
+}
+
+void Restart(TRegisterState &AState, qint64 ANow)
+{
+    TVirtualRegister &R = AState.R;
+    if (!R.PendingSerial.isEmpty()) {
+        R.Serial = R.PendingSerial;
+        R.PendingSerial.clear();
+    }
+    AState.RestartEnd = ANow + VirtualRestartMs;
+    ApplyNetwork(AState, AState.RestartEnd);
+}
+
+bool Answers(const TRegisterState &AState, qint64 ANow)
+{
+    return AState.R.Powered && (AState.RestartEnd < 0 || ANow >= AState.RestartEnd);
+}
+
+QString CodePageText(const QString &AText)
+{
+    QString Result;
+    Result.reserve(AText.size());
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const QChar C = AText.at(I);
+        if (C.isHighSurrogate() && I + 1 < AText.size() && AText.at(I + 1).isLowSurrogate())
+            ++I; // one character outside the code page
+        else if (IsWindows1251Char(C.unicode())) {
+            Result.append(C);
+            continue;
+        }
+        Result.append(QLatin1Char('?'));
+    }
+    return Result;
 }
 
 } // namespace VirtualRegisterLogic
@@ -278,10 +470,8 @@ TRegisterState NewState(const TVirtualRegister &ARegister, qint64 ANow)
 {
     TRegisterState S;
     S.R = ARegister;
-    S.NetChangedAt = ANow;
     S.LastDocAt = ANow;
-    if (S.R.Model.Table(16) && S.R.Value(16, 1, 1).toInt() == 0)
-        S.DhcpStart = ANow;
+    VirtualRegisterLogic::ApplyNetwork(S, ANow);
     return S;
 }
 
@@ -321,14 +511,18 @@ void TVirtualBench::TPrivate::Apply(TContents &&AContents, const QString &AFileN
     FileSysAdminPassword = Settings.SysAdminPassword;
     OpenBy.clear();
     LockedBy.clear();
+    TcpSessionOf.clear();
     Log.clear();
     Faults.clear();
     DialogCalls = 0;
+    // Every register has just been switched on.
     for (TRegisterState &S : Registers) {
-        S.NetChangedAt = 0;
+        if (!S.R.PendingSerial.isEmpty())
+            S.R.Serial = S.R.PendingSerial;
+        S.R.PendingSerial.clear();
         S.LastDocAt = 0;
-        S.DhcpStart = (S.R.Model.Table(16) && S.R.Value(16, 1, 1).toInt() == 0) ? 0 : -1;
-        S.DhcpObtained = false;
+        S.RestartEnd = -1;
+        VirtualRegisterLogic::ApplyNetwork(S, 0);
     }
     PortReleased.notify_all();
 }
@@ -433,6 +627,13 @@ void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
     AddPort(AComNumber, ARegisterId, Name);
 }
 
+void TVirtualBench::SetPortHeld(int AComNumber, bool AHeld)
+{
+    std::lock_guard Lock(d->Mutex);
+    if (TVirtualPort *P = d->FindPort(AComNumber))
+        P->Held = AHeld;
+}
+
 QStringList TVirtualBench::RegisterIds() const
 {
     std::lock_guard Lock(d->Mutex);
@@ -465,13 +666,9 @@ bool TVirtualBench::EditRegister(const QString &AId,
     TRegisterState *S = d->Find(AId);
     if (!S)
         return false;
-    const int OldDhcp = S->R.Model.Table(16) ? S->R.Value(16, 1, 1).toInt() : -1;
+    const QMap<quint64, QVariant> Old = S->R.Values;
     AEdit(S->R);
-    const int NewDhcp = S->R.Model.Table(16) ? S->R.Value(16, 1, 1).toInt() : -1;
-    if (OldDhcp != NewDhcp) {
-        S->DhcpStart = NewDhcp == 0 ? d->Now() : -1;
-        S->DhcpObtained = false;
-    }
+    VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
     return true;
 }
 
@@ -504,8 +701,12 @@ void TVirtualBench::SetTableValue(const QString &AId, int ATable, int ARow, int 
                                   const QVariant &AValue)
 {
     std::lock_guard Lock(d->Mutex);
-    if (TRegisterState *S = d->Find(AId))
+    if (TRegisterState *S = d->Find(AId)) {
+        const QMap<quint64, QVariant> Old = S->R.Values;
         VirtualRegisterLogic::WriteValue(*S, ATable, ARow, AField, AValue, d->Now());
+        VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
+        S->NetWritten.remove(TVirtualRegister::TableKey(ATable, ARow, AField));
+    }
 }
 
 QStringList TVirtualBench::Tape(const QString &AId) const
@@ -538,6 +739,10 @@ void TVirtualBench::SetUnsent(const QString &AId, int ACount)
     if (TRegisterState *S = d->Find(AId)) {
         S->R.FN.Unsent = ACount;
         S->LastDocAt = d->Now();
+        if (ACount <= 0)
+            S->R.FN.FirstUnsent = QDateTime();
+        else if (!S->R.FN.FirstUnsent.isValid())
+            S->R.FN.FirstUnsent = d->RegisterClock(S->R);
     }
 }
 
@@ -550,11 +755,34 @@ void TVirtualBench::ReplaceFiscalStorage(const QString &AId)
     const QString Old = S->R.FN.Serial;
     TVirtualFiscalStorage FN;
     FN.Version = S->R.FN.Version;
+    FN.ValidUntil = d->ClockNow().date().addMonths(36);
     // The next serial number of the same series.
     const qulonglong Number = Old.right(6).toULongLong() + 1;
     FN.Serial = Old.left(qMax(0, int(Old.size()) - 6))
                 + QStringLiteral("%1").arg(Number % 1000000, 6, 10, QLatin1Char('0'));
     S->R.FN = FN;
+}
+
+void TVirtualBench::RestartRegister(const QString &AId, bool AWait)
+{
+    {
+        std::lock_guard Lock(d->Mutex);
+        TRegisterState *S = d->Find(AId);
+        if (!S)
+            return;
+        VirtualRegisterLogic::Restart(*S, d->Now());
+        d->TcpSessionOf.remove(AId);
+        d->PortReleased.notify_all();
+    }
+    while (AWait && IsRestarting(AId))
+        Sleep(50);
+}
+
+bool TVirtualBench::IsRestarting(const QString &AId) const
+{
+    std::lock_guard Lock(d->Mutex);
+    const TRegisterState *S = d->Find(AId);
+    return S && S->RestartEnd >= 0 && d->Now() < S->RestartEnd;
 }
 
 // --- log and faults ------------------------------------------------------------------------------
@@ -675,6 +903,13 @@ void TVirtualBench::SetCurrentDateTime(const QDateTime &ADateTime)
 {
     std::lock_guard Lock(d->Mutex);
     d->SetClock(ADateTime);
+}
+
+QDateTime TVirtualBench::RegisterDateTime(const QString &AId) const
+{
+    std::lock_guard Lock(d->Mutex);
+    const TRegisterState *S = d->Find(AId);
+    return S ? d->RegisterClock(S->R) : d->ClockNow();
 }
 
 // --- driver settings -----------------------------------------------------------------------------

@@ -10,9 +10,12 @@
 //
 //   Disconnect, LockPort, UnlockPort, GetDeviceMetrics, ReadSerialNumber, GetECRStatus,
 //   FNGetSerial, FNGetVersion, FNGetStatus, FNGetCurrentSessionParams, FNGetFiscalizationResult,
-//   FNGetInfoExchangeStatus, FNBeginRegistrationReport, FNCancelDocument, FNCloseFiscalMode,
+//   FNGetInfoExchangeStatus, FNGetExpirationTime, FNBeginRegistrationReport, FNCancelDocument,
+//   FNCloseFiscalMode,
 //   WaitForPrinting, ShowProperties                      the name alone
 //   SetSerialNumber S=<SerialNumber>
+//   ReadDateTime                                          the name alone
+//   SetDateTime D=<Date as yyyy-MM-dd> T=<Time as hh:mm:ss>
 //   ReadModelParamValue N=<ModelParamNumber>
 //   ReadTable T=<TableNumber> R=<RowNumber> F=<FieldNumber>
 //   GetFieldStruct T=<TableNumber> R=<RowNumber> F=<FieldNumber>
@@ -20,7 +23,8 @@
 //   WriteTable T=.. R=.. F=.. I=<ValueOfFieldInteger>    an integer field
 //   WriteTable T=.. R=.. F=.. I=<..> S=<..>               the register has no such field
 //   FNFindDocument D=<DocumentNumber>
-//   FNSendTag Tag=<TagNumber> Type=<TagType> I=<TagValueInt>   (Type=7: S=<TagValueStr>)
+//   FNSendTag Tag=<TagNumber> Type=<TagType> I=<TagValueInt>   (Type=7: S=<TagValueStr>;
+//       Type=5, a set of 32 bits: I is the value unsigned)
 //   FNBuildRegistrationReport Type=<ReportTypeInt> INN=<INN> RNM=<KKTRegistrationNumber>
 //       Tax=<TaxType> Mode=<WorkMode> Reason=<RegistrationReasonCode>   (one line)
 //   FNBuildReregistrationReport  the same
@@ -42,11 +46,34 @@
 // milliseconds. TCP (ConnectionType 6): ComputerName and TCPPort must be a register's management
 // address or the address its own network tables give (table 16 and 21 for Ethernet and RNDIS,
 // 22 for WiFi, an address by DHCP only once obtained), else -1 after TCPConnectionTimeout
-// (Timeout when that is 0). All waits are simulated time: real time = simulated x TimeScale().
+// (Timeout when that is 0). Over TCP a register serves one driver object at a time: another one
+// waits up to its time-out for the session and then gets -1. A register that is restarting
+// answers nothing. A port that another program holds (TVirtualPort::Held) answers -3 at once, to
+// LockPort too; a register whose TCP session another program holds (TcpHeld) answers -3 after the
+// connection's time-out. All waits are simulated time: real time = simulated x TimeScale().
+//
+// Command times. Every answered command takes simulated time, as on hardware (VirtualCommandTime):
+// the bytes over the line at the port's rate, plus the register's own work.
+//
+// Restarts. The factory serial number (SetSerialNumber) and the network tables 16, 21 and 22
+// written by driver objects take effect when the register restarts (RestartRegister); until then
+// it keeps the old ones. Changes made through the bench itself (SetTableValue, EditRegister, a
+// bench file) take effect at once.
+//
+// Strictness. Like a real register and its fiscal storage the bench refuses, each with its code:
+// a registration with a bad ИНН or РНМ, without a serial number, tax system, user name, address,
+// place of settlement (ФФД 1.05) or automat number (automatic mode), with undefined tax or
+// work-mode bits or an unsupported ФФД code; on the same storage a changed ИНН or the reason
+// "Замена ФН"; documents on an expired storage; while a document is open, every command that does
+// not belong to it (status queries excepted); a command with a password other than the
+// administrator's. Text written to string fields (and tags, printed lines) is kept in Windows-1251:
+// a character outside it becomes "?".
 //
 // Paper tape. A printed line is kept as it was printed; FeedDocument adds StringQuantity empty
 // lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
 // prints itself (registration reports, the archive closing report) appear on the tape too.
+
+#include "device/OrmelLib_TLB.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -62,15 +89,26 @@
 namespace VirtualResult {
 constexpr int Ok = 0;
 constexpr int NoLink = -1;          // "Нет связи"
-constexpr int PortBusy = -3;        // "Порт занят"
+constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
 constexpr int UnknownCommand = 1;   // "Неизвестная команда, неверный формат посылки..."
 constexpr int FNWrongState = 2;     // "Неверное состояние ФН"
+constexpr int FNExpired = 3;        // "Истек срок действия ФН"
 constexpr int FNNoData = 8;         // "Запрошенные данные отсутствуют в ФН"
 constexpr int FNNoDocument = 12;    // "Документ не открыт"
 constexpr int FNBadTag = 16;        // "Некорректный реквизит"
 constexpr int FNBadINN = 17;        // "Некорректный ИНН"
 constexpr int FNBadRNM = 18;        // "Некорректный регистрационный номер ККТ"
+constexpr int FNINNChanged = 20;    // "ИНН отличается от ИНН регистрации ФН: ..."
+constexpr int FNReasonNeedsNewFN = 21; // "Причина \"Замена ФН\" невозможна без замены ФН"
 constexpr int ShiftOpen = 22;       // "Смена открыта, операция невозможна"
+constexpr int DocumentOpen = 23;    // "Открыт документ, команда не относится к нему"
+constexpr int BadTaxSystem = 24;    // "Неверные системы налогообложения"
+constexpr int BadWorkMode = 25;     // "Неверный режим работы"
+constexpr int NoUserName = 26;      // "Не задано наименование пользователя"
+constexpr int NoAddress = 27;       // "Не задан адрес расчетов"
+constexpr int NoPayPlace = 28;      // "Не задано место расчетов"
+constexpr int NoAutomatNumber = 29; // "Не задан номер автомата"
+constexpr int FFDNotSupported = 30; // "Версия ФФД не поддерживается ККТ"
 constexpr int BadParameter = 51;    // "Некорректный параметр в команде"
 constexpr int NotSupported = 55;    // "Команда не поддерживается в данной реализации ККТ"
 constexpr int SerialAlreadySet = 60; // "Заводской номер уже введен"
@@ -81,10 +119,30 @@ constexpr int BadRow = 95;          // "Неверный номер ряда т�
 constexpr int BadValue = 96;        // "Недопустимое значение поля"
 constexpr int ReadOnlyField = 97;   // "Поле доступно только для чтения"
 constexpr int PaperOut = 107;       // "Нет чековой ленты"
+constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
+constexpr int NoSerial = 115;       // "Не введен заводской номер ККТ"
+constexpr int RestartNeeded = 116;  // "Заводской номер вступит в силу после перезагрузки ККТ"
+// The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
+constexpr int FNNoChangeReasons = 124; // "Не указаны причины изменения сведений о ККТ"
+constexpr int FNNoNewFNReason = 125;   // "Не указана причина «Замена ФН» при замене ФН"
+constexpr int FNNoFFDReason = 127;     // "Не указана причина «Изменение версии ФФД»"
+constexpr int FNBadConditions = 128;   // "Некорректные признаки условий применения ККТ"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.
 QString VirtualCodeDescription(int ACode);
+
+// Every code of the list above, in order (for the documentation and its test).
+QList<int> VirtualResultCodes();
+
+// The simulated milliseconds a command takes on a register: AMethod as the command log names it,
+// ATextBytes the text it carries (value, printed line), ABaudrate the serial line's rate or 0
+// for TCP, APrintedLines the lines it prints or feeds, AAnswered false for a refusal
+// (the register answers at once, without doing the work).
+qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,
+                          bool AAnswered);
+// How long a register takes to restart, in simulated milliseconds.
+constexpr qint64 VirtualRestartMs = 5000;
 
 // Names of the built-in models.
 // "Касса-100Ф": UModel 45, ОФД table; logical tables 18, 19, 24 are its tables 14, 15, 23;
@@ -93,10 +151,15 @@ QString VirtualCodeDescription(int ACode);
 //               numbers, table 18 without field 16, the ФФД version in table 10 field 4,
 //               table 21 field 4 (TCP port) a string field; cutter; 42 characters.
 // "Касса-5":    UModel 7, no ОФД table (parameter 73 = 0, 75 = 0), table 18 without fields 14-16,
-//               no network tables; no cutter; 32 characters.
+//               no network tables; no cutter; 32 characters; ФФД 1.0 codes only.
+// "Касса-12М":  UModel 57, as "Касса-100Ф" (tables 14, 15, 23) with a fiscal storage of format
+//               1.2: ФФД 1.05, 1.1 and 1.2 (codes 2, 3, 4 in table 17 field 17, 4 when new;
+//               model parameter 80 = 28, the bits of codes 2 to 4), table 14 field 17 the
+//               conditions of use of ФФД 1.2; cutter; 48 characters.
 extern const QString VirtualModelWithOFD;
 extern const QString VirtualModelAltLayout;
 extern const QString VirtualModelNoOFD;
+extern const QString VirtualModelFFD12;
 
 // Markers on the paper tape.
 extern const QString TapeFullCut;    // "<отрез>"
@@ -139,14 +202,14 @@ struct TVirtualModel
     QList<TVirtualTable> Tables;
     QList<TVirtualFont> Fonts;   // FontType 1 is the first
     QDate SoftDate;              // firmware date
+    QString FNVersion = QStringLiteral("fn v 1.1.0.2"); // software of a new fiscal storage
+    QString SoftVersion;         // firmware version
     const TVirtualTable *Table(int ANumber) const;
 };
 
 // The built-in models, in a fixed order; nullptr for an unknown name.
 const QList<TVirtualModel> &VirtualModels();
 const TVirtualModel *FindVirtualModel(const QString &AKey);
-
-enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
 
 // A fiscal document kept by the fiscal storage.
 struct TVirtualDocument
@@ -178,7 +241,15 @@ struct TVirtualFiscalStorage
     QList<TVirtualDocument> Documents;
     bool ReportOpen = false;     // FNBeginRegistrationReport called, report not built yet
     QMap<int, QVariant> PendingTags;
+    // The storage's life.
+    QDate ValidUntil;            // validity end date; none: no end
+    QDateTime FirstUnsent;       // the first document not yet sent to the ОФД; none when all sent
+    bool UrgentReplacement = false;
+    bool MemoryNearlyFull = false;
 };
+
+// The flags (FNWarning, in the driver interface) the storage reports at ANow.
+int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANow);
 
 struct TVirtualNetwork
 {
@@ -197,7 +268,9 @@ struct TVirtualRegister
     int UModel = 0;              // identity, initially the model's
     QString Description;
     QString Serial;              // factory serial number; empty reads as "0000000000"
+    QString PendingSerial;       // entered with SetSerialNumber, in force after a restart
     QDate SoftDate;
+    QString SoftVersion;
     int AdminPassword = 30;      // the system administrator password
     bool Powered = true;
     int Baudrate = 115200;       // the one rate it listens at on its serial port
@@ -208,6 +281,12 @@ struct TVirtualRegister
     QStringList Tape;
     bool PaperOut = false;
     TVirtualNetwork Network;
+    // How far the register's own clock is ahead of the bench clock, in ms (behind: below 0).
+    // Its documents carry its own clock; SetDateTime changes it.
+    qint64 ClockOffset = 0;
+    // Its one TCP session is taken by another program: a connection over TCP answers PortBusy
+    // after the connection's time-out.
+    bool TcpHeld = false;
 
     static quint64 TableKey(int ATable, int ARow, int AField)
     {
@@ -230,6 +309,7 @@ struct TVirtualPort
     int ComNumber = 0;
     QString FriendlyName;        // "Виртуальный порт ККТ (COM3)" unless given
     QString RegisterId;          // empty: nothing attached
+    bool Held = false;           // opened by another program: every use answers PortBusy at once
 };
 
 struct TVirtualLogEntry
@@ -266,7 +346,7 @@ struct TVirtualDriverSettings
     QString ComputerName = QStringLiteral("127.0.0.1");
     int TCPPort = 7778;
     int TCPConnectionTimeout = 1000;
-    int Password = 30;
+    int Password = 1;            // not the administrator's: the wizard sets it
     int SysAdminPassword = 30;
     int MajorVersion = 4;
     int MinorVersion = 13;
@@ -309,6 +389,8 @@ public:
                  const QString &AFriendlyName = QString());
     void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
+    // Another program opens (AHeld) or closes the port.
+    void SetPortHeld(int AComNumber, bool AHeld);
 
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;
@@ -329,6 +411,11 @@ public:
     void SetUnsent(const QString &AId, int ACount);
     // A fresh unregistered fiscal storage with a new serial number (the storage was replaced).
     void ReplaceFiscalStorage(const QString &AId);
+    // Restarts the register, as its power button does: it answers nothing for VirtualRestartMs
+    // (simulated); the serial number and network settings written since the last restart are
+    // then in force, and its TCP session is closed. AWait: returns when it answers again.
+    void RestartRegister(const QString &AId, bool AWait = false);
+    bool IsRestarting(const QString &AId) const;
 
     // --- command log --------------------------------------------------------------------------
     QList<TVirtualLogEntry> LogEntries() const;
@@ -352,6 +439,8 @@ public:
     void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
     QDateTime CurrentDateTime() const;             // the registers' clock, at real speed
     void SetCurrentDateTime(const QDateTime &ADateTime);
+    // The clock of one register: CurrentDateTime with the register's ClockOffset.
+    QDateTime RegisterDateTime(const QString &AId) const;
 
     // --- the driver ---------------------------------------------------------------------------
     TVirtualDriverSettings DriverSettings() const;

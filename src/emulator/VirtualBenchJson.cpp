@@ -346,7 +346,7 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
                       {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent",
-                       "documents"});
+                       "documents", "validUntil", "firstUnsent", "urgentReplacement", "memoryNearlyFull"});
     FN.Serial = AReader.Str(O, "serial", APath, FN.Serial);
     if (!IsDigits(FN.Serial) || FN.Serial.size() > 16)
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 16 цифр"));
@@ -376,6 +376,14 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
     if (FN.LastDocument < Max)
         AReader.Fail(TReader::Join(APath, "lastDocument"),
                      QStringLiteral("меньше номера документа %1 из списка").arg(Max));
+    // The storage's life; the first unsent document is by default the oldest of the unsent ones.
+    FN.ValidUntil = AReader.Date(O, "validUntil", APath, FN.ValidUntil);
+    FN.FirstUnsent = AReader.DateTime(O, "firstUnsent", APath, false);
+    for (const TVirtualDocument &D : std::as_const(FN.Documents))
+        if (!FN.FirstUnsent.isValid() && FN.Unsent > 0 && D.Number == FN.LastDocument - FN.Unsent + 1)
+            FN.FirstUnsent = D.DateTime;
+    FN.UrgentReplacement = AReader.Bool(O, "urgentReplacement", APath, false);
+    FN.MemoryNearlyFull = AReader.Bool(O, "memoryNearlyFull", APath, false);
 }
 
 void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualNetwork &N)
@@ -396,9 +404,9 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
 {
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
-                      {"id", "model", "uModel", "description", "serial", "softDate", "adminPassword",
+                      {"id", "model", "uModel", "description", "serial", "softDate", "softVersion", "adminPassword",
                        "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
-                       "tables", "fn", "network", "tape"});
+                       "tables", "fn", "network", "tape", "clockOffset", "tcpHeld"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
     if (!AReader.Failed() && Id.trimmed().isEmpty())
         AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
@@ -420,6 +428,7 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!IsDigits(R.Serial) || R.Serial.size() > 20)
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 20 цифр"));
     R.SoftDate = AReader.Date(O, "softDate", APath, R.SoftDate);
+    R.SoftVersion = AReader.Str(O, "softVersion", APath, R.SoftVersion);
     R.AdminPassword = int(AReader.Int(O, "adminPassword", APath, R.AdminPassword, 0, 99999999));
     R.Powered = AReader.Bool(O, "powered", APath, true);
     R.Baudrate = int(AReader.Int(O, "baudRate", APath, 115200, 0, 10000000));
@@ -432,6 +441,8 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     if (!R.TcpAddress.isEmpty() && !IsAddress(R.TcpAddress))
         AReader.Fail(TReader::Join(APath, "tcpAddress"), QStringLiteral("ожидался IP адрес вида 127.0.0.1"));
     R.PaperOut = AReader.Bool(O, "paperOut", APath, false);
+    R.ClockOffset = AReader.Int(O, "clockOffset", APath, 0, -3650LL * 86400, 3650LL * 86400) * 1000;
+    R.TcpHeld = AReader.Bool(O, "tcpHeld", APath, false);
     const QJsonArray Fonts = AReader.Array(O, "fonts", APath);
     if (!Fonts.isEmpty()) {
         R.Model.Fonts.clear();
@@ -617,11 +628,12 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
         const QString Path = QStringLiteral("ports[%1]").arg(I);
         const QJsonObject O = Reader.Object(Ports[I], Path);
-        Reader.CheckKeys(O, Path, {"com", "name", "register"});
+        Reader.CheckKeys(O, Path, {"com", "name", "register", "held"});
         TVirtualPort P;
         P.ComNumber = int(Reader.Int(O, "com", Path, 0, 1, 255, true));
         P.FriendlyName = Reader.Str(O, "name", Path, DefaultVirtualPortName(P.ComNumber));
         P.RegisterId = Reader.Str(O, "register", Path);
+        P.Held = Reader.Bool(O, "held", Path, false);
         if (Reader.Failed())
             break;
         if (PortOfCom.contains(P.ComNumber))
@@ -733,6 +745,8 @@ QByteArray TVirtualBench::SaveJson() const
         O["name"] = P.FriendlyName;
         if (!P.RegisterId.isEmpty())
             O["register"] = P.RegisterId;
+        if (P.Held)
+            O["held"] = true;
         Ports.append(O);
     }
     Root["ports"] = Ports;
@@ -747,8 +761,9 @@ QByteArray TVirtualBench::SaveJson() const
         O["model"] = R.Model.Key;
         O["uModel"] = R.UModel;
         O["description"] = R.Description;
-        O["serial"] = R.Serial;
+        O["serial"] = R.PendingSerial.isEmpty() ? R.Serial : R.PendingSerial; // in force after a restart
         O["softDate"] = R.SoftDate.toString(Qt::ISODate);
+        O["softVersion"] = R.SoftVersion;
         O["adminPassword"] = R.AdminPassword;
         O["powered"] = R.Powered;
         O["baudRate"] = R.Baudrate;
@@ -757,6 +772,10 @@ QByteArray TVirtualBench::SaveJson() const
             O["tcpPort"] = R.TcpPort;
         }
         O["paperOut"] = R.PaperOut;
+        if (R.ClockOffset != 0)
+            O["clockOffset"] = double(R.ClockOffset / 1000);
+        if (R.TcpHeld)
+            O["tcpHeld"] = true;
         QJsonArray Fonts;
         for (const TVirtualFont &F : R.Model.Fonts)
             Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});
@@ -781,6 +800,11 @@ QByteArray TVirtualBench::SaveJson() const
         FN["shift"] = R.FN.Shift;
         FN["shiftOpen"] = R.FN.ShiftOpen;
         FN["unsent"] = R.FN.Unsent;
+        FN["validUntil"] = R.FN.ValidUntil.toString(Qt::ISODate);
+        if (R.FN.FirstUnsent.isValid())
+            FN["firstUnsent"] = R.FN.FirstUnsent.toString(Qt::ISODate);
+        FN["urgentReplacement"] = R.FN.UrgentReplacement;
+        FN["memoryNearlyFull"] = R.FN.MemoryNearlyFull;
         QJsonArray Docs;
         for (const TVirtualDocument &D : R.FN.Documents) {
             QJsonObject Doc;

@@ -5,6 +5,7 @@
 #include "emulator/VirtualBench.h"
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <condition_variable>
 #include <mutex>
@@ -17,6 +18,11 @@ struct TRegisterState
     bool DhcpObtained = false;
     qint64 NetChangedAt = 0;   // last change of the network or ОФД settings
     qint64 LastDocAt = 0;      // last fiscal document
+    // The network settings in force (tables 16, 21, 22 as at the last restart) and the end of a
+    // restart under way (-1: none).
+    QMap<quint64, QVariant> Net;
+    QSet<quint64> NetWritten;  // network cells written since the last restart
+    qint64 RestartEnd = -1;
 };
 
 struct TVirtualBench::TPrivate
@@ -29,6 +35,7 @@ struct TVirtualBench::TPrivate
     QList<TVirtualPort> Ports;
     QMap<int, int> OpenBy;     // COM number -> driver id holding an open link
     QMap<int, int> LockedBy;   // COM number -> driver id holding LockPort
+    QMap<QString, int> TcpSessionOf; // register id -> driver id holding its one TCP session
 
     QList<TVirtualLogEntry> Log;
     QList<TVirtualFault> Faults;
@@ -51,10 +58,14 @@ struct TVirtualBench::TPrivate
     QString FileName;
     bool SaveRequested = false;
     // The passwords as the bench file gave them; what the program sets later is not saved.
-    int FilePassword = 30;
+    int FilePassword = 1;
     int FileSysAdminPassword = 30;
 
     QDateTime ClockNow() const { return ClockBase.addMSecs(WallTimer.elapsed() - ClockWallBase); }
+    QDateTime RegisterClock(const TVirtualRegister &ARegister) const
+    {
+        return ClockNow().addMSecs(ARegister.ClockOffset);
+    }
     void SetClock(const QDateTime &ADateTime)
     {
         if (!WallTimer.isValid())
@@ -102,12 +113,36 @@ namespace VirtualRegisterLogic {
 void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver = false);
 // The value a read of the field gives (computed fields included).
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
-// Stores a value and reacts to network settings.
+// Stores a value as a driver's write does: network settings wait for a restart.
 void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,
                 qint64 ANow);
+// The network tables (16, 21, 22).
+bool IsNetworkTable(int ATable);
+// Puts the network tables' values in force at ANow, as after a restart (DHCP starts anew).
+void ApplyNetwork(TRegisterState &AState, qint64 ANow);
+// Puts in force the network cells that differ from AOld (an edit through the bench).
+void ApplyNetworkChanges(TRegisterState &AState, const QMap<quint64, QVariant> &AOld, qint64 ANow);
+// A restart beginning at ANow.
+void Restart(TRegisterState &AState, qint64 ANow);
+// Powered and not restarting.
+bool Answers(const TRegisterState &AState, qint64 ANow);
+// Text as the register keeps it in Windows-1251: a character outside it becomes "?".
+QString CodePageText(const QString &AText);
 // The address and port this register answers at over its own network link; false when none.
 bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort);
 QString SerialText(const TVirtualRegister &ARegister);
 bool HasOFDTable(const TVirtualRegister &ARegister);
 QString FNStateName(TFNState AState);
+// The field that keeps the model's ФФД version code: table 10 field 4, else table 17 field 17;
+// nullptr when the model has neither.
+const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr);
+// The ФФД version code the register holds in that field, 0 without one.
+int RegisterFFD(const TVirtualRegister &ARegister);
+// Whether the register's ФФД takes the reasons of a re-registration as the set of tag 1205.
+bool HasChangeReasonSet(const TVirtualRegister &ARegister);
+// The storage's checks of the later formats on a report about to be built from ATags (the
+// tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code
+// (VirtualFormats.cpp).
+int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode,
+                    const QMap<int, QVariant> &ATags, QMap<int, QVariant> *AAdded);
 } // namespace VirtualRegisterLogic

@@ -2,9 +2,12 @@
 
 #include "emulator/VirtualBench.h"
 
+#include "device/untDriver.h"
+
 const QString VirtualModelWithOFD = QStringLiteral("Касса-100Ф");
 const QString VirtualModelAltLayout = QStringLiteral("Касса-20К");
 const QString VirtualModelNoOFD = QStringLiteral("Касса-5");
+const QString VirtualModelFFD12 = QStringLiteral("Касса-12М");
 
 const TVirtualField *TVirtualTable::Field(int ANumber) const
 {
@@ -66,7 +69,7 @@ TVirtualTable Table(int ANumber, const QString &AName, QList<TVirtualField> AFie
     return T;
 }
 
-// The fiscal table (logical 18); AFieldCount 13, 15 or 16.
+// The fiscal table (logical 18); AFieldCount 13, 15, 16 or 17.
 TVirtualTable FiscalTable(int ANumber, int AFieldCount)
 {
     QList<TVirtualField> F = {
@@ -86,6 +89,7 @@ TVirtualTable FiscalTable(int ANumber, int AFieldCount)
         Str(14, QStringLiteral("Место расчетов"), 128),
         Str(15, QStringLiteral("Адрес электронной почты отправителя"), 64),
         Int(16, QStringLiteral("Признак агента"), 0, 127, 0),
+        Int(17, QStringLiteral("Признаки условий применения ККТ"), 0, 65535, 0),
     };
     F = F.mid(0, AFieldCount);
     return Table(ANumber, QStringLiteral("Фискальный накопитель"), F);
@@ -145,14 +149,15 @@ TVirtualTable WiFiTable()
                   Str(4, QStringLiteral("Шлюз"), 15), Str(5, QStringLiteral("DNS"), 15)});
 }
 
-TVirtualTable SettingsTable(bool AWithFFD)
+// AMaxFFD: the highest ФФД code the model supports.
+TVirtualTable SettingsTable(bool AWithFFD, qint64 AMaxFFD = 2)
 {
     QList<TVirtualField> F;
     for (int N = 1; N <= 16; ++N)
         F.append(Int(N, QStringLiteral("Параметр ") + QString::number(N), 0, 255, 0));
     F[2] = Int(3, QStringLiteral("Формат фискальных документов"), 0, 255, 0);
     if (AWithFFD)
-        F.append(Int(17, QStringLiteral("Версия ФФД"), 0, 2, 0));
+        F.append(Int(17, QStringLiteral("Версия ФФД"), 0, AMaxFFD, 0));
     return Table(17, QStringLiteral("Региональные настройки"), F);
 }
 
@@ -180,6 +185,7 @@ QList<TVirtualModel> MakeModels()
     A.Tables[4].Fields[16].Default = 2; // new registers come with ФФД 1.05
     A.Fonts = {{576, 12}, {576, 24}};
     A.SoftDate = QDate(2018, 2, 20);
+    A.SoftVersion = QStringLiteral("3.1.4");
     Result.append(A);
 
     TVirtualModel B;
@@ -191,6 +197,7 @@ QList<TVirtualModel> MakeModels()
                 OFDTable(19), LinkTable(true), WiFiTable(), AutomatTable(24)};
     B.Fonts = {{504, 12}, {504, 24}};
     B.SoftDate = QDate(2017, 6, 14);
+    B.SoftVersion = QStringLiteral("2.8.1");
     Result.append(B);
 
     TVirtualModel C;
@@ -198,10 +205,28 @@ QList<TVirtualModel> MakeModels()
     C.UModel = 7;
     C.Description = QStringLiteral("Касса-5");
     C.Params = {{72, 18}, {73, 0}, {75, 0}, {35, false}};
-    C.Tables = {CashTable(false, 0), SettingsTable(true), FiscalTable(18, 13)};
+    // Without fields 14-16 of table 18 the model knows only the ФФД 1.0 codes.
+    C.Tables = {CashTable(false, 0), SettingsTable(true, 1), FiscalTable(18, 13)};
     C.Fonts = {{384, 12}};
     C.SoftDate = QDate(2016, 11, 1);
+    C.SoftVersion = QStringLiteral("1.6.0");
     Result.append(C);
+
+    TVirtualModel D;
+    D.Key = VirtualModelFFD12;
+    D.UModel = 57;
+    D.Description = QStringLiteral("Касса-12М");
+    D.Params = {{72, 14}, {73, 15}, {75, 23}, {35, true}, {FFDVersionsModelParam, 28}};
+    D.Tables = {CashTable(false, 0), FiscalTable(14, 17), OFDTable(15), AddressTable(),
+                SettingsTable(true), LinkTable(false), WiFiTable(), AutomatTable(23)};
+    TVirtualField &FFD = D.Tables[4].Fields[16];
+    FFD.Min = 2; // its storage works with ФФД 1.05, 1.1 and 1.2
+    FFD.Max = 4;
+    FFD.Default = 4;
+    D.Fonts = {{576, 12}, {576, 24}};
+    D.SoftDate = QDate(2021, 9, 1);
+    D.FNVersion = QStringLiteral("fn v 1.2.0.1");
+    Result.append(D);
 
     return Result;
 }
@@ -241,11 +266,13 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
     R.UModel = M->UModel;
     R.Description = M->Description;
     R.SoftDate = M->SoftDate;
+    R.SoftVersion = M->SoftVersion;
     for (const TVirtualTable &T : M->Tables)
         for (int Row = 1; Row <= T.RowCount; ++Row)
             for (const TVirtualField &F : T.Fields)
                 R.Values.insert(TVirtualRegister::TableKey(T.Number, Row, F.Number), F.Default);
     R.FN.Serial = QStringLiteral("9999078900000001");
-    R.FN.Version = QStringLiteral("fn v 1.1.0.2");
+    R.FN.Version = M->FNVersion;
+    R.FN.ValidUntil = QDate::currentDate().addMonths(36);
     return R;
 }

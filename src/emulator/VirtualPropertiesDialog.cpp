@@ -1,12 +1,22 @@
 #include "emulator/VirtualPropertiesDialog.h"
 
+#include "core/Dialogs.h"
+#include "device/SessionLog.h"
+#include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
+#include "registration/FNLife.h"
+#include "registration/RegisterSummary.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,24 +24,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QUrl>
 #include <QVBoxLayout>
-
-namespace {
-
-QString FNStateText(TFNState AState)
-{
-    switch (AState) {
-    case TFNState::NotRegistered:
-        return QStringLiteral("не зарегистрирован");
-    case TFNState::Registered:
-        return QStringLiteral("зарегистрирован");
-    case TFNState::ArchiveClosed:
-        return QStringLiteral("архив закрыт");
-    }
-    return QString();
-}
-
-} // namespace
 
 TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *AParent)
     : QDialog(AParent), FDriver(ADriver)
@@ -81,7 +75,14 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     QFont Mono(QStringLiteral("Courier New"));
     Mono.setStyleHint(QFont::Monospace);
     memTape->setFont(Mono);
-    BenchLayout->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench));
+    btnRestart = new QPushButton(QStringLiteral("Перезагрузить ККТ"), Bench);
+    btnRestart->setObjectName(QStringLiteral("btnRestart"));
+    btnRestart->setEnabled(false);
+    connect(btnRestart, &QPushButton::clicked, this, &TfmVirtualProperties::RestartRegister);
+    auto *RegistersHeader = new QHBoxLayout;
+    RegistersHeader->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench), 1);
+    RegistersHeader->addWidget(btnRestart);
+    BenchLayout->addLayout(RegistersHeader);
     BenchLayout->addWidget(lvRegisters);
     BenchLayout->addWidget(new QLabel(QStringLiteral("Чековая лента:"), Bench));
     BenchLayout->addWidget(memTape, 1);
@@ -91,13 +92,32 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
     connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
 
+    auto *Summary = new QGroupBox(QStringLiteral("Сводка по ККТ"), this);
+    auto *SummaryLayout = new QVBoxLayout(Summary);
+    memSummary = new QPlainTextEdit(Summary);
+    memSummary->setObjectName(QStringLiteral("memSummary"));
+    memSummary->setReadOnly(true);
+    memSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    btnCopySummary = new QPushButton(QStringLiteral("Копировать"), Summary);
+    btnCopySummary->setObjectName(QStringLiteral("btnCopySummary"));
+    btnCopySummary->setAutoDefault(false);
+    connect(btnCopySummary, &QPushButton::clicked, this,
+            [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
+    SummaryLayout->addWidget(memSummary, 1);
+    SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
+
+    // Eleven lines without scrolling.
+    memSummary->setMinimumHeight(QFontMetrics(memSummary->font()).lineSpacing() * 12);
+
     auto *Top = new QHBoxLayout;
     Top->addWidget(Connection);
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
+    Main->addWidget(SessionLogGroup());
+    Main->addWidget(Summary);
     Main->addWidget(Buttons);
-    resize(900, 520);
+    resize(900, 760);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
     cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
@@ -116,6 +136,14 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     connect(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
+
+    // Read through the wizard's driver (the object this dialog was opened for, or the one that
+    // wraps it): what the register itself reports.
+    if (Driver) {
+        const QStringList Lines = ReadRegisterSummary();
+        Driver->Disconnect();
+        memSummary->setPlainText(Lines.join(u'\n'));
+    }
 }
 
 QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)
@@ -130,6 +158,8 @@ QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const Q
         Reach.append(QStringLiteral("не подключен"));
     QString First = R.Id + QStringLiteral(": ") + R.Description + QStringLiteral(", ЗН ")
                     + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial);
+    if (!R.PendingSerial.isEmpty())
+        First += QStringLiteral(", после перезагрузки ЗН ") + R.PendingSerial;
     if (!R.Powered)
         First += QStringLiteral(", выключен");
     return First + QLatin1Char('\n') + Reach.join(QStringLiteral("; ")) + QLatin1Char('\n')
@@ -139,13 +169,59 @@ QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const Q
                  .arg(R.FN.Unsent);
 }
 
+QWidget *TfmVirtualProperties::SessionLogGroup()
+{
+    auto *Group = new QGroupBox(QStringLiteral("Журнал сеанса"), this);
+    auto *Layout = new QGridLayout(Group);
+    auto *Folder = new QLineEdit(Group);
+    Folder->setObjectName(QStringLiteral("edtLogFolder"));
+    Folder->setReadOnly(true);
+    auto *Open = new QPushButton(QStringLiteral("Открыть папку"), Group);
+    Open->setObjectName(QStringLiteral("btnOpenLogFolder"));
+    Open->setAutoDefault(false);
+    const QString Path = SessionLogFolder();
+    Folder->setText(Path.isEmpty() ? QStringLiteral("журнал не ведется") : QDir::toNativeSeparators(Path));
+    Open->setEnabled(!Path.isEmpty());
+    connect(Open, &QPushButton::clicked, this, [Path] {
+        // What the wizard did up to now is in the files when the folder opens.
+        FlushSessionLog();
+        QDir().mkpath(Path);
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Path)))
+            ShowErrorBox(QStringLiteral("Не удается открыть папку журнала ") + QDir::toNativeSeparators(Path));
+    });
+    Layout->addWidget(new QLabel(QStringLiteral("Папка:"), Group), 0, 0);
+    Layout->addWidget(Folder, 0, 1);
+    Layout->addWidget(Open, 0, 2);
+    if (!SessionLogError().isEmpty()) {
+        auto *Error = new QLabel(SessionLogError(), Group);
+        Error->setObjectName(QStringLiteral("lblLogError"));
+        Error->setWordWrap(true);
+        Layout->addWidget(Error, 1, 1, 1, 2);
+    }
+    return Group;
+}
+
 void TfmVirtualProperties::ShowRegister(int ARow)
 {
-    if (ARow < 0 || ARow >= FRegisterIds.size()) {
+    const bool Chosen = ARow >= 0 && ARow < FRegisterIds.size();
+    btnRestart->setEnabled(Chosen);
+    btnRestart->setText(Chosen ? QStringLiteral("Перезагрузить ") + FRegisterIds[ARow]
+                               : QStringLiteral("Перезагрузить ККТ"));
+    if (!Chosen) {
         memTape->clear();
         return;
     }
     memTape->setPlainText(VirtualBench().Tape(FRegisterIds[ARow]).join(QLatin1Char('\n')));
+}
+
+void TfmVirtualProperties::RestartRegister()
+{
+    const int Row = lvRegisters->currentRow();
+    if (Row < 0 || Row >= FRegisterIds.size())
+        return;
+    VirtualBench().RestartRegister(FRegisterIds[Row]);
+    lvRegisters->item(Row)->setText(RegisterSummary(VirtualBench().Register(FRegisterIds[Row]), VirtualBench().Ports())
+                                    + QStringLiteral("\nперезагружается, несколько секунд не отвечает"));
 }
 
 void TfmVirtualProperties::UpdateControls()

@@ -1,6 +1,6 @@
 #pragma once
-// The driver's own settings dialog: the connection settings of the driver object and the bench
-// with each register's state and paper tape.
+// The driver's own settings dialog: the connection settings of the driver object, the bench
+// with each register's state and paper tape, and the session log's folder.
 
 #include "emulator/VirtualBench.h"
 
@@ -10,6 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 class TVirtualOrmel;
 
@@ -27,8 +28,12 @@ public:
     void accept() override;
 
 private:
+    // The session log's folder and a button that opens it.
+    QWidget *SessionLogGroup();
     void ShowRegister(int ARow);
     void UpdateControls();
+    // Restarts the register chosen in the list, as its power button would.
+    void RestartRegister();
 
     TVirtualOrmel &FDriver;
     QStringList FRegisterIds;
@@ -39,7 +44,11 @@ private:
     QLineEdit *edtAddress;
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
+    QPushButton *btnRestart;
     QPlainTextEdit *memTape;
+    // The connected register in one line a fact, for a support call.
+    QPlainTextEdit *memSummary;
+    QPushButton *btnCopySummary;
 };
 
 // Opens the dialog modally for ADriver; OK applies the settings to it and makes them the

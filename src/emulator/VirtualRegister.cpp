@@ -5,6 +5,7 @@
 #include "device/untUtils2.h"
 #include "emulator/VirtualBenchPrivate.h"
 #include "emulator/VirtualPropertiesDialog.h"
+#include "registration/RegCodes.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -67,6 +68,9 @@ struct TVirtualOrmel::TCall
     TRegisterState *S = nullptr;
     qint64 Now = 0;
     QString Description;
+    // What the command's time depends on (VirtualCommandTime).
+    int TextBytes = 0;
+    int PrintedLines = 0;
 
     TVirtualRegister &R() { return S->R; }
     // Waits simulated milliseconds with the bench unlocked; S is stale afterwards.
@@ -102,6 +106,8 @@ TVirtualOrmel::~TVirtualOrmel()
         D->OpenBy.remove(FLinkedPort);
     if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId)
         D->LockedBy.remove(FLockedPort);
+    if (FLinked && !FLinkedPort && FLinkGeneration == D->Generation && D->TcpSessionOf.value(FLinkRegister) == FId)
+        D->TcpSessionOf.remove(FLinkRegister);
     D->PortReleased.notify_all();
 }
 
@@ -187,6 +193,18 @@ struct TLinkTarget
     qint64 Timeout = 0;
 };
 
+// Commands that a register takes while a document is open: the document's own and the status
+// queries.
+bool BelongsToOpenDocument(const QString &AMethod)
+{
+    static const QStringList Allowed = {
+        QStringLiteral("FNSendTag"),        QStringLiteral("FNBuildRegistrationReport"),
+        QStringLiteral("FNBuildReregistrationReport"), QStringLiteral("FNCancelDocument"),
+        QStringLiteral("GetECRStatus"),     QStringLiteral("GetDeviceMetrics"),
+        QStringLiteral("FNGetStatus")};
+    return Allowed.contains(AMethod);
+}
+
 } // namespace
 
 int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs,
@@ -269,12 +287,25 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
                 Call.Wait(NoAnswerWait);
         } else if (ANeedsPassword && Call.S && FPassword != Call.S->R.AdminPassword) {
             Code = WrongPassword;
+        } else if (Call.S && Call.S->R.FN.ReportOpen && !BelongsToOpenDocument(Method)) {
+            Code = DocumentOpen;
         } else {
             Call.Now = D->Now();
             if (Call.S)
                 Logic::Update(*Call.S, Call.Now, D->OfdOnline, !FOFDExchangeSuspended);
             Code = ABody(Call);
             Description = Call.Description;
+        }
+        // The register takes its time to answer; the link stays open meanwhile.
+        if (ANeedsLink && Code >= 0) {
+            const int Rate = FConnectionType == 6 ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
+            const qint64 Ms = VirtualCommandTime(Method, Call.TextBytes, Rate, Call.PrintedLines, Code == Ok);
+            TDeviceWait Waiting(qint64(double(Ms) * D->Scale));
+            // A wait far shorter than the system's timer moves the bench clock on instead.
+            if (D->RealDuration(Ms) < std::chrono::microseconds(500))
+                D->SimBase += Ms;
+            else
+                Call.Wait(Ms);
         }
     } else {
         Entry.Args = AArgs(nullptr);
@@ -299,11 +330,13 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
     TVirtualBench::TPrivate *D = ACall.D;
     if (FLinked && FLinkGeneration == D->Generation && FLinkKey == AKey) {
         TRegisterState *S = D->Find(FLinkRegister);
-        bool Still = S && S->R.Powered;
+        bool Still = S && Logic::Answers(*S, D->Now());
         if (Still && !ATcp) {
             TVirtualPort *P = D->FindPort(ACom);
             Still = P && P->RegisterId == FLinkRegister;
         }
+        if (Still && ATcp)
+            Still = D->TcpSessionOf.value(FLinkRegister) == FId; // a restart closes the session
         if (Still) {
             ACall.S = S;
             return Ok;
@@ -317,8 +350,9 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
 
     if (ATcp) {
         const QString Host = NormalHost(FComputerName);
+        QString Found;
         for (TRegisterState &S : D->Registers) {
-            if (!S.R.Powered)
+            if (!Logic::Answers(S, D->Now()))
                 continue;
             bool Match = !S.R.TcpAddress.isEmpty() && S.R.TcpAddress == Host && S.R.TcpPort == FTCPPort;
             if (!Match) {
@@ -327,20 +361,49 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
                 int Port = 0;
                 Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;
             }
+            if (Match && S.R.TcpHeld) {
+                // Another program has the register's one session: no answer to this one.
+                ACall.Wait(ATimeout);
+                return PortBusy;
+            }
             if (Match) {
-                FLinked = true;
-                FLinkKey = AKey;
-                FLinkRegister = S.R.Id;
-                FLinkGeneration = D->Generation;
-                FLinkedPort = 0;
-                ACall.S = &S;
-                return Ok;
+                Found = S.R.Id;
+                break;
             }
         }
-        ACall.Wait(ATimeout);
-        return NoLink;
+        if (Found.isEmpty()) {
+            ACall.Wait(ATimeout);
+            return NoLink;
+        }
+        // The register serves one TCP session at a time; another driver object's connection
+        // waits for it and times out.
+        const int Me = FId;
+        auto Busy = [&] { return D->TcpSessionOf.value(Found, Me) != Me; };
+        if (Busy()) {
+            const quint64 Generation = D->Generation;
+            const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATimeout);
+            D->PortReleased.wait_until(*ACall.Lock, Deadline,
+                                       [&] { return !Busy() || D->Generation != Generation; });
+            if (D->Generation != Generation || Busy())
+                return NoLink;
+        }
+        TRegisterState *S = D->Find(Found);
+        if (!S || !Logic::Answers(*S, D->Now())) {
+            ACall.Wait(ATimeout);
+            return NoLink;
+        }
+        D->TcpSessionOf.insert(Found, Me);
+        FLinked = true;
+        FLinkKey = AKey;
+        FLinkRegister = Found;
+        FLinkGeneration = D->Generation;
+        FLinkedPort = 0;
+        ACall.S = S;
+        return Ok;
     }
 
+    if (const TVirtualPort *Held = D->FindPort(ACom); Held && Held->Held)
+        return PortBusy;
     // A serial port is held by one driver object at a time: by its open link or by LockPort.
     const int Me = FId;
     auto Busy = [&] { return D->OpenBy.value(ACom, Me) != Me || D->LockedBy.value(ACom, Me) != Me; };
@@ -360,7 +423,7 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
         return NoLink;
     }
     TRegisterState *S = P->RegisterId.isEmpty() ? nullptr : D->Find(P->RegisterId);
-    const bool Answers = S && S->R.Powered
+    const bool Answers = S && Logic::Answers(*S, D->Now())
                          && S->R.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
     // The port is open while the command waits for its answer.
     D->OpenBy.insert(ACom, Me);
@@ -387,6 +450,11 @@ void TVirtualOrmel::DropLink(TVirtualBench::TPrivate *D)
 {
     if (FLinked && FLinkedPort && FLinkGeneration == D->Generation && D->OpenBy.value(FLinkedPort) == FId) {
         D->OpenBy.remove(FLinkedPort);
+        D->PortReleased.notify_all();
+    }
+    if (FLinked && !FLinkedPort && FLinkGeneration == D->Generation
+        && D->TcpSessionOf.value(FLinkRegister) == FId) {
+        D->TcpSessionOf.remove(FLinkRegister);
         D->PortReleased.notify_all();
     }
     FLinked = false;
@@ -422,6 +490,8 @@ int TVirtualOrmel::LockPort()
         TVirtualBench::TPrivate *D = C.D;
         const int Com = FComNumber;
         const int Me = FId;
+        if (const TVirtualPort *Held = D->FindPort(Com); Held && Held->Held)
+            return PortBusy;
         if (FLockedPort && FLockedPort != Com && FLockGeneration == D->Generation
             && D->LockedBy.value(FLockedPort) == Me) {
             D->LockedBy.remove(FLockedPort);
@@ -480,11 +550,12 @@ int TVirtualOrmel::SetSerialNumber()
     const QString Args = QStringLiteral("S=") + FSerialNumber;
     return Run("SetSerialNumber", [&](const TRegisterState *) { return Args; }, true, true,
                [this](TCall &C) {
-                   if (!IsZeroSerial(C.R().Serial))
+                   // Entered once; in force after the next restart.
+                   if (!IsZeroSerial(C.R().Serial) || !C.R().PendingSerial.isEmpty())
                        return SerialAlreadySet;
                    if (!IsDigits(FSerialNumber) || FSerialNumber.size() > 20 || IsZeroSerial(FSerialNumber))
                        return BadParameter;
-                   C.R().Serial = FSerialNumber;
+                   C.R().PendingSerial = FSerialNumber;
                    return Ok;
                });
 }
@@ -493,6 +564,38 @@ int TVirtualOrmel::GetECRStatus()
 {
     return Run("GetECRStatus", NoArgs, true, true, [this](TCall &C) {
         FECRSoftDate = C.R().SoftDate;
+        FECRSoftVersion = C.R().SoftVersion;
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::ReadDateTime()
+{
+    return Run("ReadDateTime", NoArgs, true, true, [this](TCall &C) {
+        const QDateTime Now = C.D->RegisterClock(C.R());
+        FDate = Now.date();
+        FTime = QTime(Now.time().hour(), Now.time().minute(), Now.time().second());
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::SetDateTime()
+{
+    const QString Args = QStringLiteral("D=") + FDate.toString(Qt::ISODate) + QStringLiteral(" T=")
+                         + FTime.toString(QStringLiteral("hh:mm:ss"));
+    return Run("SetDateTime", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        TVirtualRegister &R = C.R();
+        if (!FDate.isValid() || !FTime.isValid())
+            return BadParameter;
+        if (R.FN.ShiftOpen)
+            return ShiftOpen;
+        // Fiscal documents follow one another in time: the clock cannot go back before the
+        // last of them.
+        const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
+        for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
+            if (D.Number == R.FN.LastDocument && New < D.DateTime)
+                return DateBeforeLastDocument;
+        R.ClockOffset = C.D->ClockNow().msecsTo(New);
         return Ok;
     });
 }
@@ -551,6 +654,34 @@ const TVirtualField *FindField(const TVirtualRegister &R, int ATable, int ARow, 
 
 } // namespace
 
+namespace {
+
+} // namespace
+
+const TVirtualField *VirtualRegisterLogic::FFDField(const TVirtualRegister &R, int *ATable, int *AField)
+{
+    for (const auto &[Table, Field] : {std::pair{10, 4}, std::pair{17, 17}})
+        if (const TVirtualTable *T = R.Model.Table(Table))
+            if (const TVirtualField *F = T->Field(Field)) {
+                if (ATable)
+                    *ATable = Table;
+                if (AField)
+                    *AField = Field;
+                return F;
+            }
+    return nullptr;
+}
+
+namespace {
+
+bool IsFFDField(const TVirtualRegister &R, int ATable, int AField)
+{
+    int Table = 0, Field = 0;
+    return Logic::FFDField(R, &Table, &Field) && Table == ATable && Field == AField;
+}
+
+} // namespace
+
 QString TVirtualOrmel::CellArgs() const
 {
     return QStringLiteral("T=%1 R=%2 F=%3").arg(FTableNumber).arg(FRowNumber).arg(FFieldNumber);
@@ -565,6 +696,7 @@ int TVirtualOrmel::ReadTable()
         if (!F)
             return Code;
         const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
+        C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
         FFieldType = F->IsString;
         if (F->IsString) {
             FValueOfFieldString = V.toString();
@@ -602,12 +734,18 @@ int TVirtualOrmel::WriteTable()
             return ReadOnlyField;
         QVariant Value;
         if (F->IsString) {
+            C.TextBytes = int(FValueOfFieldString.size());
             if (FValueOfFieldString.size() > F->Size)
                 return BadValue;
-            Value = FValueOfFieldString;
+            Value = Logic::CodePageText(FValueOfFieldString);
         } else {
-            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max)
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
+                if (IsFFDField(C.R(), FTableNumber, FFieldNumber))
+                    return FFDNotSupported;
+                if (FTableNumber == C.R().RealTable(18) && FFieldNumber == 5)
+                    return BadTaxSystem; // bits the tax table does not define
                 return BadValue;
+            }
             Value = qint64(FValueOfFieldInteger);
         }
         Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
@@ -663,13 +801,13 @@ int TVirtualOrmel::FNGetStatus()
 {
     return Run("FNGetStatus", NoArgs, true, true, [this](TCall &C) {
         const TVirtualFiscalStorage &FN = C.R().FN;
-        static_assert(int(TFNState::ArchiveClosed) == FNStateArchiveClosed);
-        FFNState = int(FN.State);
         FDocumentNumber = FN.LastDocument;
         if (const TVirtualDocument *D = FindDocument(FN, FN.LastDocument)) {
             FDate = D->DateTime.date();
             FTime = D->DateTime.time();
         }
+        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->RegisterClock(C.R()));
+        FFNState = int(FN.State);
         return Ok;
     });
 }
@@ -722,10 +860,36 @@ int TVirtualOrmel::FNGetFiscalizationResult()
 int TVirtualOrmel::FNGetInfoExchangeStatus()
 {
     return Run("FNGetInfoExchangeStatus", NoArgs, true, true, [this](TCall &C) {
-        FMessageCount = C.R().FN.Unsent;
+        const TVirtualFiscalStorage &FN = C.R().FN;
+        FMessageCount = FN.Unsent;
+        // The first document waiting for the ОФД.
+        FDate = FN.Unsent > 0 ? FN.FirstUnsent.date() : QDate();
+        FTime = FN.Unsent > 0 ? FN.FirstUnsent.time() : QTime();
         return Ok;
     });
 }
+
+int TVirtualOrmel::FNGetExpirationTime()
+{
+    return Run("FNGetExpirationTime", NoArgs, true, true, [this](TCall &C) {
+        FDate = C.R().FN.ValidUntil;
+        return Ok;
+    });
+}
+
+namespace {
+
+// What keeps a register from starting a fiscal document at all.
+int DocumentBlocker(const TVirtualRegister &R, const QDateTime &ANow)
+{
+    if (R.FN.ValidUntil.isValid() && ANow.date() > R.FN.ValidUntil)
+        return FNExpired;
+    if (IsZeroSerial(R.Serial))
+        return R.PendingSerial.isEmpty() ? NoSerial : RestartNeeded;
+    return Ok;
+}
+
+} // namespace
 
 int TVirtualOrmel::FNBeginRegistrationReport()
 {
@@ -738,6 +902,8 @@ int TVirtualOrmel::FNBeginRegistrationReport()
             return FNWrongState;
         if (FN.ShiftOpen)
             return ShiftOpen;
+        if (const int Blocker = DocumentBlocker(C.R(), C.D->RegisterClock(C.R())))
+            return Blocker;
         FN.ReportOpen = true;
         FN.PendingTags.clear();
         return Ok;
@@ -747,8 +913,9 @@ int TVirtualOrmel::FNBeginRegistrationReport()
 int TVirtualOrmel::FNSendTag()
 {
     const QString Args = QStringLiteral("Tag=%1 Type=%2 ").arg(FTagNumber).arg(FTagType)
-                         + (FTagType == 7 ? QStringLiteral("S=") + FTagValueStr
-                                          : QStringLiteral("I=") + QString::number(FTagValueInt));
+                         + (FTagType == 7   ? QStringLiteral("S=") + FTagValueStr
+                            : FTagType == 5 ? QStringLiteral("I=") + QString::number(quint32(FTagValueInt))
+                                            : QStringLiteral("I=") + QString::number(FTagValueInt));
     return Run("FNSendTag", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
         TVirtualFiscalStorage &FN = C.R().FN;
         if (!FN.ReportOpen)
@@ -756,9 +923,12 @@ int TVirtualOrmel::FNSendTag()
         if (FTagNumber < 1000 || FTagNumber > 1400 || FTagType < 0 || FTagType > 7)
             return FNBadTag;
         if (FTagType == 7) {
+            C.TextBytes = int(FTagValueStr.size());
             if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
                 return FNBadTag;
-            FN.PendingTags.insert(FTagNumber, FTagValueStr);
+            FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
+        } else if (FTagType == 5) { // a set of 32 bits
+            FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
         } else {
             if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
                 return FNBadTag;
@@ -785,11 +955,13 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
     TVirtualDocument D;
     D.Kind = TVirtualDocument::TKind(AKind);
     D.Number = ++R.FN.LastDocument;
-    QDateTime When = C.D->ClockNow();
+    QDateTime When = C.D->RegisterClock(R);
     When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
     D.DateTime = When;
     D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);
     R.FN.Documents.append(D);
+    if (R.FN.Unsent <= 0)
+        R.FN.FirstUnsent = D.DateTime;
     ++R.FN.Unsent;
     C.S->LastDocAt = C.Now;
     FDocumentNumber = D.Number;
@@ -801,12 +973,13 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
 
 namespace {
 
-// The register prints its own fiscal documents.
-void PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines,
-                   const TVirtualDocument &D)
+// The register prints its own fiscal documents; the lines printed.
+int PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines,
+                  const TVirtualDocument &D)
 {
     if (R.PaperOut)
-        return;
+        return 0;
+    const qsizetype Before = R.Tape.size();
     int Width = 40;
     if (!R.Model.Fonts.isEmpty() && R.Model.Fonts[0].CharWidth > 0)
         Width = R.Model.Fonts[0].PrintWidth / R.Model.Fonts[0].CharWidth;
@@ -819,9 +992,53 @@ void PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList
     R.Tape.append(QString());
     if (R.Model.Params.value(35).toBool())
         R.Tape.append(TapeFullCut);
+    return int(R.Tape.size() - Before);
 }
 
 } // namespace
+
+// What the register and its storage refuse in the data of a registration or re-registration.
+int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString &AINN, const QString &ARNM,
+                                       bool AReregistration) const
+{
+    if (!IsDigits(AINN) || !IsValidINN(AINN))
+        return FNBadINN;
+    if (!IsValidRNM(ARNM, AINN, Logic::SerialText(R)))
+        return FNBadRNM;
+    if ((FTaxType & 63) == 0 || (FTaxType & ~63) != 0)
+        return BadTaxSystem;
+    if ((FWorkMode & ~63) != 0)
+        return BadWorkMode;
+    const int Fiscal = R.RealTable(18);
+    const auto Text = [&](int ATable, int AField) { return R.Value(ATable, 1, AField).toString().trimmed(); };
+    if (Text(Fiscal, 7).isEmpty())
+        return NoUserName;
+    if (Text(Fiscal, 9).isEmpty())
+        return NoAddress;
+    int FFDTable = 0, FFDNumber = 0;
+    const TVirtualField *FFD = Logic::FFDField(R, &FFDTable, &FFDNumber);
+    const qint64 FFDCode = FFD ? R.Value(FFDTable, 1, FFDNumber).toLongLong() : 0;
+    if (FFD && (FFDCode < FFD->Min || FFDCode > FFD->Max))
+        return FFDNotSupported;
+    if (FFDCode >= 2 && Text(Fiscal, 14).isEmpty()) // ФФД 1.05 and later
+        return NoPayPlace;
+    const int Automat = R.RealTable(24);
+    if ((FWorkMode & 4) && (Automat == 0 || Text(Automat, 1).isEmpty()))
+        return NoAutomatNumber;
+    if (AReregistration) {
+        // The storage keeps its taxpayer; a new one needs a new storage.
+        for (auto It = R.FN.Documents.crbegin(); It != R.FN.Documents.crend(); ++It)
+            if (It->Kind != TVirtualDocument::CloseArchive) {
+                if (It->INN != AINN)
+                    return FNINNChanged;
+                break;
+            }
+        // The later formats give their reasons as tag 1205 (CheckFormatTags).
+        if (FRegistrationReasonCode == 1 && !Logic::HasChangeReasonSet(R))
+            return FNReasonNeedsNewFN;
+    }
+    return Ok;
+}
 
 int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
 {
@@ -832,7 +1049,8 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     if (AReregistration) {
         if (FN.State != TFNState::Registered)
             return FNWrongState;
-        if (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4)
+        // The later formats give the reasons as tag 1205 instead (CheckFormatTags).
+        if (!Logic::HasChangeReasonSet(R) && (FRegistrationReasonCode < 1 || FRegistrationReasonCode > 4))
             return BadParameter;
     } else {
         if (FReportTypeInt != 0 && FReportTypeInt != 1)
@@ -842,12 +1060,15 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     }
     if (FN.ShiftOpen)
         return ShiftOpen;
+    if (const int Blocker = DocumentBlocker(R, C.D->RegisterClock(R)))
+        return Blocker;
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();
-    if (!IsDigits(INN) || (INN.size() != 10 && INN.size() != 12))
-        return FNBadINN;
-    if (!IsDigits(RNM) || RNM.size() > 20)
-        return FNBadRNM;
+    if (const int Refusal = RegistrationRefusal(R, INN, RNM, AReregistration))
+        return Refusal;
+    QMap<int, QVariant> FormatTags;
+    if (const int Code = Logic::CheckFormatTags(R, FReportTypeInt, FWorkMode, FN.PendingTags, &FormatTags))
+        return Code;
 
     TVirtualDocument &D = NewDocument(C, AReregistration ? TVirtualDocument::Reregistration
                                                          : TVirtualDocument::Registration);
@@ -858,6 +1079,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     D.WorkMode = FWorkMode;
     D.ReasonCode = FRegistrationReasonCode;
     D.Tags = FN.PendingTags;
+    D.Tags.insert(FormatTags);
     FN.PendingTags.clear();
     FN.ReportOpen = false;
     FN.State = TFNState::Registered;
@@ -873,7 +1095,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     Store(5, qint64(FTaxType & 63));
     Store(6, qint64(FWorkMode & 63));
 
-    PrintDocument(R,
+    C.PrintedLines = PrintDocument(R,
                   AReregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")
                                   : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
                   {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(),
@@ -920,7 +1142,7 @@ int TVirtualOrmel::FNCloseFiscalMode()
         TVirtualDocument &D = NewDocument(C, TVirtualDocument::CloseArchive);
         R.FN.State = TFNState::ArchiveClosed;
         const int Fiscal = R.RealTable(18);
-        PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
+        C.PrintedLines = PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
                       {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
                        QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
                        QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R),
@@ -936,9 +1158,11 @@ int TVirtualOrmel::PrintString()
 {
     const QString Args = QStringLiteral("S=") + FStringForPrinting;
     return Run("PrintString", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
+        C.TextBytes = int(FStringForPrinting.size());
         if (C.R().PaperOut)
             return PaperOut;
-        C.R().Tape.append(FStringForPrinting);
+        C.R().Tape.append(Logic::CodePageText(FStringForPrinting));
+        C.PrintedLines = 1;
         return Ok;
     });
 }
@@ -967,6 +1191,7 @@ int TVirtualOrmel::FeedDocument()
             return BadParameter;
         for (int I = 0; I < FStringQuantity; ++I)
             C.R().Tape.append(QString());
+        C.PrintedLines = FStringQuantity;
         return Ok;
     });
 }
@@ -1021,31 +1246,10 @@ void ResetVirtualRegisterForTest(double AScale)
     InstallVirtualRegister();
 }
 
-bool StartVirtualRegister(const QStringList &AArguments, QString *AError)
+bool StartVirtualRegister(const QString &ABenchFile, QString *AError)
 {
-    QString FileName;
-    bool Given = false;
-    for (int I = 0; I < AArguments.size(); ++I) {
-        const QString &A = AArguments[I];
-        if (A == QLatin1String("--bench")) {
-            Given = true;
-            if (I + 1 < AArguments.size())
-                FileName = AArguments[I + 1];
-            break;
-        }
-        if (A.startsWith(QLatin1String("--bench="))) {
-            Given = true;
-            FileName = A.mid(8);
-            break;
-        }
-    }
-    if (Given) {
-        if (FileName.isEmpty()) {
-            if (AError)
-                *AError = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
-            return false;
-        }
-        if (!VirtualBench().LoadFile(FileName, AError))
+    if (!ABenchFile.isEmpty()) {
+        if (!VirtualBench().LoadFile(ABenchFile, AError))
             return false;
     } else {
         VirtualBench().Reset();

@@ -5,7 +5,7 @@
 #include "device/OrmelLib_TLB.h"
 #include "emulator/VirtualBench.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 
@@ -19,10 +19,10 @@ void InstallVirtualRegister();
 // dialog disabled (VirtualBench().ResetForTest), the virtual register installed, no Driver.
 void ResetVirtualRegisterForTest(double AScale = 0.001);
 
-// Program start-up: reads "--bench FILE" (or "--bench=FILE") from AArguments and loads that
-// bench, else sets up the default bench; then installs the virtual register. False with a
-// Russian message in AError when the bench cannot be used; nothing is installed then.
-bool StartVirtualRegister(const QStringList &AArguments, QString *AError);
+// Program start-up: loads the bench of ABenchFile (--bench FILE), or sets up the default bench
+// when it is empty; then installs the virtual register. False with a Russian message in AError
+// when the bench cannot be used; nothing is installed then.
+bool StartVirtualRegister(const QString &ABenchFile, QString *AError);
 
 // Program end: saves the bench back to its file when the file asked for it ("save": true).
 // True when there was nothing to do or the file was written.
@@ -69,6 +69,8 @@ private:
     QString CellArgs() const;
     QString ReportArgs() const;
     TVirtualDocument &NewDocument(TCall &C, int AKind);
+    int RegistrationRefusal(const TVirtualRegister &R, const QString &AINN, const QString &ARNM,
+                            bool AReregistration) const;
     int BuildReport(TCall &C, bool AReregistration);
 
     int FId;

@@ -4,7 +4,9 @@
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
 #include "files/TextFiles.h"
+#include "registration/RegCodes.h"
 
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace {
@@ -95,6 +97,53 @@ bool HasAttr(const QStringList &ALines, const QString &AName)
     } catch (const Exception &) {
         return false;
     }
+}
+
+[[noreturn]] void RaiseBadValue(const QString &AName, const QString &AText)
+{
+    throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName + QStringLiteral("\": ")
+                    + AText);
+}
+
+[[noreturn]] void RaiseWrongFFD(const QString &AName, const QString &AVersions)
+{
+    throw Exception(QStringLiteral("Атрибут файла \"") + AName + QStringLiteral("\" допустим только для ")
+                    + AVersions);
+}
+
+// The optional attributes of the later formats: a flag for each condition of use of ФФД 1.2
+// and the bit numbers of the reasons of a re-registration in ФФД 1.1 and 1.2 ("0, 21").
+// Set for an earlier ФФД they are refused rather than lost; cleared they are no matter.
+void ReadFFD12Attrs(TRegParams &AParams, const QStringList &ALines)
+{
+    uint32_t Conditions = 0;
+    for (const TUsageConditionInfo &Condition : UsageConditionBits) {
+        const QString Name = Condition.FileWord.toString();
+        if (!HasAttr(ALines, Name) || !GetFileAttrBool(ALines, Name))
+            continue;
+        if (!FFDHasUsageConditions(AParams.FFD))
+            RaiseWrongFFD(Name, QStringLiteral("ФФД 1.2"));
+        Conditions |= uint32_t(1) << Condition.Bit;
+    }
+    uint32_t Reasons = 0;
+    const QString Name = ChangeReasonsFileWord.toString();
+    if (HasAttr(ALines, Name)) {
+        const QString Text = TrimText(GetFileAttr(ALines, Name));
+        static const QRegularExpression Separators(QStringLiteral("[,\\s]+"));
+        for (const QString &Number : Text.split(Separators, Qt::SkipEmptyParts)) {
+            int Bit = -1;
+            if (!ParseInt32(Number, Bit) || Bit < 0 || Bit > 31
+                || !(DefinedBits(ChangeReasonBits) >> Bit & 1))
+                RaiseBadValue(Name, Text);
+            Reasons |= uint32_t(1) << Bit;
+        }
+        if (Reasons != 0 && !FFDHasChangeReasons(AParams.FFD))
+            RaiseWrongFFD(Name, QStringLiteral("ФФД 1.1 и 1.2"));
+    }
+    AParams.UsageConditions = Conditions;
+    AParams.ChangeReasons = Reasons;
+    if (FFDHasUsageConditions(AParams.FFD))
+        AParams.PrinterInAutomat = Conditions >> UsagePrinterInAutomatBit & 1;
 }
 
 } // namespace
@@ -199,8 +248,7 @@ int GetFileAttrInt(const QStringList &ALines, const QString &AName)
     const QString Text = TrimText(GetFileAttr(ALines, AName));
     int Value = 0;
     if (!ParseInt32(Text, Value))
-        throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName
-                        + QStringLiteral("\": ") + Text);
+        RaiseBadValue(AName, Text);
     return Value;
 }
 
@@ -277,6 +325,7 @@ void ReadRegParams(TRegParams &AParams, const QStringList &ALines)
     AParams.SenderEmail = Text(u"Электронный адрес отправителя");
     AParams.TaxOfficeURL = Text(u"Адрес сайта ФНС");
     AParams.ReasonCode = GetFileAttrIntDef(ALines, QStringLiteral("Код причины перерегистрации"), -1);
+    ReadFFD12Attrs(AParams, ALines);
 }
 
 void ReadRegParamsFile(TRegParams &AParams, const QString &AFileName)

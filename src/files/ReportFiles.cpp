@@ -133,6 +133,15 @@ QStringList RegReportFileLines(const TRegParams &AParams)
           << QStringLiteral("порядковый номер ФД: ") + QString::number(AParams.DocNumber)
           << QStringLiteral("ФП документа: ") + AParams.FiscalSign
           << QStringLiteral("кассир: ") + AParams.Cashier;
+    // Later formats add their lines at the end, so that the lines above keep their places.
+    if (FFDHasUsageConditions(AParams.FFD))
+        for (const TUsageConditionInfo &Condition : UsageConditionBits)
+            if (Condition.Bit != UsagePrinterInAutomatBit) // it has its line above
+                Lines << Condition.FileWord.toString() + QStringLiteral(": ")
+                             + BoolToFileText(ChosenBits(AParams.UsageConditions) >> Condition.Bit & 1);
+    if (FFDHasChangeReasons(AParams.FFD))
+        Lines << ChangeReasonsFileWord.toString() + QStringLiteral(": ")
+                     + BitNumbersText(ChosenBits(AParams.ChangeReasons));
     return Lines;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Exceptions.h"
 #include "device/TextUtils.h"
+#include "registration/RegCodes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -108,15 +109,14 @@ QByteArray EncodeAnsiLines(const QStringList &ALines, TReplacedChars *AReplaced)
             // Character by character, so that each one the code page lacks becomes one "?",
             // also when it takes two UTF-16 units.
             for (char32_t CodePoint : Line.toUcs4()) {
-                QStringEncoder One("windows-1251", QStringConverter::Flag::Stateless);
-                const QByteArray Encoded = One.encode(QString::fromUcs4(&CodePoint, 1));
-                if (One.hasError() || Encoded.size() != 1) {
+                if (!IsWindows1251Char(CodePoint)) {
                     Result += '?';
                     if (AReplaced && !AReplaced->contains(CodePoint))
                         AReplaced->append(CodePoint);
-                } else {
-                    Result += Encoded;
+                    continue;
                 }
+                QStringEncoder One("windows-1251", QStringConverter::Flag::Stateless);
+                Result += One.encode(QString::fromUcs4(&CodePoint, 1));
             }
         }
         Result += LineEnd;

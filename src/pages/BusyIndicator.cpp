@@ -1,19 +1,35 @@
 #include "pages/BusyIndicator.h"
 
-TBusyIndicator::TBusyIndicator(QWidget *AParent) : QProgressBar(AParent)
+#include <QMovie>
+
+static void InitResources()
 {
-    setTextVisible(false);
-    setRange(0, 1);
-    setFixedSize(120, 12);
+    Q_INIT_RESOURCE(pages);
+}
+
+TBusyIndicator::TBusyIndicator(QWidget *AParent) : QLabel(AParent)
+{
+    InitResources();
+    FMovie = new QMovie(QStringLiteral(":/pages/images/busy.gif"), QByteArray(), this);
+    FMovie->setCacheMode(QMovie::CacheAll);
+    setMovie(FMovie);
+    setFixedSize(16, 16);
     hide();
 }
 
 void TBusyIndicator::SetActive(bool AActive)
 {
-    // A range of 0..0 is the running animation; any other range stands still.
-    if (AActive)
-        setRange(0, 0);
-    else
-        setRange(0, 1);
-    setVisible(AActive);
+    if (AActive) {
+        show();
+        if (FMovie->state() != QMovie::Running)
+            FMovie->start();
+    } else {
+        FMovie->stop();
+        hide();
+    }
+}
+
+bool TBusyIndicator::Active() const
+{
+    return isVisibleTo(parentWidget()) && FMovie->state() == QMovie::Running;
 }

@@ -1,10 +1,13 @@
 #pragma once
-// The busy picture of the pages that wait for background work: a bar that runs to and fro
-// while active and is hidden otherwise.
+// The busy picture of the pages that wait for background work: a 16x16 animated picture
+// (eight dots going round, images/busy.gif, drawn by scripts/busy-gif.py) that runs while active
+// and is hidden otherwise.
 
-#include <QProgressBar>
+#include <QLabel>
 
-class TBusyIndicator : public QProgressBar
+class QMovie;
+
+class TBusyIndicator : public QLabel
 {
     Q_OBJECT
 public:
@@ -12,5 +15,9 @@ public:
 
     // Shown and animating, or hidden and still.
     void SetActive(bool AActive);
-    bool Active() const { return isVisibleTo(parentWidget()) && maximum() == 0; }
+    bool Active() const;
+    QMovie *Movie() const { return FMovie; }
+
+private:
+    QMovie *FMovie = nullptr;
 };

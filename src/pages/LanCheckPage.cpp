@@ -22,7 +22,7 @@ TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
 
     gifProgress = new TBusyIndicator(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->move((DesignedWidth - gifProgress->width()) / 2, 150);
+    gifProgress->move((DesignedWidth - gifProgress->width()) / 2, 148);
 
     btnStart = new QPushButton(QStringLiteral("Повторить"), this);
     btnStart->setObjectName(QStringLiteral("btnStart"));
@@ -105,6 +105,13 @@ void TLanCheckPage::TaskCompleted()
     Timer->stop();
     UpdateView();
     EnableNavigation(true);
+    // Enter goes on after a check that succeeded, as the status says, and repeats a failed one.
+    if (!isVisible())
+        return;
+    if (FTask->State().Succeeded())
+        Controller().FocusNext();
+    else
+        btnStart->setFocus(Qt::OtherFocusReason);
 }
 
 void TLanCheckPage::EnableNavigation(bool AEnable)

@@ -1,6 +1,5 @@
 #include "pages/NetworkPageUtils.h"
 
-#include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageUtils.h"
@@ -140,9 +139,5 @@ void TAddressEdits::WriteWiredTable() const
 
 int PortFromText(const QString &AText)
 {
-    bool Ok = false;
-    const int Port = AText.toInt(&Ok);
-    if (!Ok)
-        throw Exception(QStringLiteral("\"") + AText + QStringLiteral("\" не является целым числом"));
-    return Port;
+    return NumberFromText(AText, QStringLiteral("Порт"));
 }

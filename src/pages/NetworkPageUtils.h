@@ -56,5 +56,5 @@ struct TAddressEdits
     void WriteWiredTable() const;
 };
 
-// The TCP port typed on a settings page; a text that is no number raises.
+// The TCP port typed on a settings page; a text that is no number raises, naming the field.
 int PortFromText(const QString &AText);

@@ -1,7 +1,9 @@
 #include "pages/PageUtils.h"
 
 #include "core/Dialogs.h"
+#include "core/Exceptions.h"
 #include "core/untController.h"
+#include "registration/RegCodes.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,6 +19,11 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
     AEdit->setPalette(Palette);
 }
 
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret)
+{
+    CheckStorableText(AName, AEdit->text(), ASecret);
+}
+
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
@@ -26,6 +33,16 @@ void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars)
 {
     if (!AChars.isEmpty())
         ShowInfoBox(ReplacedCharsNotice(AFileName, AChars));
+}
+
+int NumberFromText(const QString &AText, const QString &AFieldName)
+{
+    bool Ok = false;
+    const int Number = AText.toInt(&Ok);
+    if (!Ok)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + AText
+                        + QStringLiteral("\" не является целым числом"));
+    return Number;
 }
 
 QFont BoldArial(int APixelSize)

@@ -35,6 +35,13 @@ void SetDigitsOnly(QLineEdit *AEdit);
 // (nothing when there were none).
 void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars);
 
+// The whole number typed into a field; a text that is none fails with a message that names the
+// field: Поле "Порт": "7a" не является целым числом.
+int NumberFromText(const QString &AText, const QString &AFieldName);
+// Refuses the text of an edit that the register or the report files cannot hold, naming the
+// field (AName) and the character (CheckStorableText).
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret = false);
+
 // Bold Arial of the given pixel size.
 QFont BoldArial(int APixelSize);
 

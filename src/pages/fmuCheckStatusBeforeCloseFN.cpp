@@ -4,6 +4,7 @@
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -62,12 +63,19 @@ void TfmCheckStatusBeforeCloseFN::UpdateState()
                                              "закрытия архива ФН"));
     } else {
         Palette.setColor(QPalette::WindowText, Qt::red);
-        lblOFDStatus->setText(QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\n"
-                                             "Закрытие архива ФН невозможно.")
-                                  .arg(Count));
+        QString Text = QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\n"
+                                      "Закрытие архива ФН невозможно.")
+                           .arg(Count);
+        // How long the documents have waited: the ОФД link to look into.
+        if (Driver->Date().isValid())
+            Text += QStringLiteral("\r\nПервый неотправленный документ: ")
+                    + QDateTime(Driver->Date(), Driver->Time()).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        lblOFDStatus->setText(Text);
     }
     lblOFDStatus->setPalette(Palette);
     Controller().EnableNext(Count <= 0);
+    if (Count <= 0)
+        Controller().FocusNext();
 }
 
 void TfmCheckStatusBeforeCloseFN::Next()

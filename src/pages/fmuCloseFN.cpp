@@ -90,7 +90,7 @@ void TfmCloseFN::FormShow()
                                 + QStringLiteral(", ") + Driver->ResultCodeDescription();
         // A storage closed before (on an earlier visit, or by a closing whose answer was lost)
         // refuses a second closing; that is no failure, and its report is still due.
-        if (Driver->FNGetStatus() != 0 || Driver->FNState() != FNStateArchiveClosed) {
+        if (Driver->FNGetStatus() != 0 || Driver->FNState() != int(TFNState::ArchiveClosed)) {
             SetStatus(Failure, true);
             return;
         }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLocale>
+#include <QList>
 
 TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
 {
@@ -25,8 +26,7 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     cbbFFD = new QComboBox(this);
     cbbFFD->setObjectName(QStringLiteral("cbbFFD"));
     cbbFFD->setEditable(false);
-    for (const TCodeInfo &Info : FFDCodes)
-        cbbFFD->addItem(Info.ListItem.toString());
+    SetItems(0);
     cbbFFD->setCurrentIndex(0);
     cbbFFD->setGeometry(150, 50, 260, 24);
 
@@ -37,12 +37,35 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     lblInfo->setGeometry(20, 96, 690, 60);
 }
 
+void TfmFFD::SetItems(uint32_t AVersions)
+{
+    // Each item carries its code; for the three described items it is also their index.
+    QList<int> Codes;
+    for (const TCodeInfo &Info : FFDCodes)
+        if (Info.Code < FFDAlwaysListed || (AVersions >> Info.Code & 1))
+            Codes.append(Info.Code);
+    QList<int> Current;
+    for (int I = 0; I < cbbFFD->count(); ++I)
+        Current.append(cbbFFD->itemData(I).toInt());
+    if (Codes == Current)
+        return;
+    const QVariant Previous = cbbFFD->currentData();
+    cbbFFD->clear();
+    for (const TCodeInfo &Info : FFDCodes)
+        if (Codes.contains(Info.Code))
+            cbbFFD->addItem(Info.ListItem.toString(), Info.Code);
+    // The version chosen before when the register offers it too, else the first item.
+    cbbFFD->setCurrentIndex(qMax(0, cbbFFD->findData(Previous)));
+}
+
 void TfmFFD::FormShow()
 {
     TDisconnectGuard Guard;
     const int Code = ReadFFDVersion();
-    if (Code >= 0 && Code < cbbFFD->count())
-        cbbFFD->setCurrentIndex(Code);
+    SetItems(ReadFFDVersions());
+    // A code the list does not hold leaves it on its previous item.
+    if (const int Index = cbbFFD->findData(Code); Index >= 0)
+        cbbFFD->setCurrentIndex(Index);
     CheckDriverResult(Driver->GetECRStatus());
     lblInfo->setText(QStringLiteral("Внимание! Для фискализации ККТ с ФФД 1.05 рекомендуется прошивка от "
                                     "14.06.2017 или выше\r\nТекущая версия прошивки: ")
@@ -51,6 +74,6 @@ void TfmFFD::FormShow()
 
 void TfmFFD::Next()
 {
-    Controller().RegParams.FFD = cbbFFD->currentIndex();
+    Controller().RegParams.FFD = cbbFFD->currentData().toInt();
     Controller().NextPageClass = &TfmOFDParams::staticMetaObject;
 }

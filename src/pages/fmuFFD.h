@@ -2,6 +2,8 @@
 
 #include "core/ParamPage.h"
 
+#include <cstdint>
+
 class QComboBox;
 class QLabel;
 
@@ -15,6 +17,9 @@ public:
     void Next() override;
 
 private:
+    // The described items and those of the later versions in AVersions (bit n: code n).
+    void SetItems(uint32_t AVersions);
+
     QComboBox *cbbFFD = nullptr;
     QLabel *lblInfo = nullptr;
 };

@@ -6,8 +6,12 @@
 #include "registration/RegProcedure.h"
 #include "registration/RegReport.h"
 
+#include "core/Exceptions.h"
+
+#include <QDateTime>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 namespace {
 constexpr int MemoLeft = 8;
@@ -15,6 +19,16 @@ constexpr int MemoTop = 32;
 // The preview: two columns, labels padded to 24 characters, on screen only.
 constexpr int PreviewWidth = 80;
 constexpr int PreviewLabelWidth = 24;
+// The register's clock and the computer's may differ by this much (seconds) without a warning.
+constexpr qint64 ClockTolerance = 5 * 60;
+// The clock warning under the preview, shown only when the clocks differ.
+constexpr int ClockPanelHeight = 58;
+constexpr int ClockButtonWidth = 240;
+
+QString ClockText(const QDateTime &ADateTime)
+{
+    return ADateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
 } // namespace
 
 TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *AParent) : TParamPage(AParent)
@@ -38,13 +52,37 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *AParent) : TParamPage(AP
     // A preview of what is about to be registered: nothing typed here would be registered,
     // and Enter stays with "Далее >".
     Memo->setReadOnly(true);
+
+    pnlClock = new QWidget(this);
+    pnlClock->setObjectName(QStringLiteral("pnlClock"));
+    lblClock = new QLabel(pnlClock);
+    lblClock->setObjectName(QStringLiteral("lblClock"));
+    lblClock->setWordWrap(true);
+    lblClock->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont ClockFont = lblClock->font();
+    ClockFont.setBold(true);
+    lblClock->setFont(ClockFont);
+    QPalette ClockPalette = lblClock->palette();
+    ClockPalette.setColor(QPalette::WindowText, Qt::red);
+    lblClock->setPalette(ClockPalette);
+    btnSetClock = new QPushButton(QStringLiteral("Установить время ККТ по компьютеру"), pnlClock);
+    btnSetClock->setObjectName(QStringLiteral("btnSetClock"));
+    // Enter stays with "Далее >".
+    btnSetClock->setAutoDefault(false);
+    connect(btnSetClock, &QPushButton::clicked, this, &TfmFiscalizationBefore::btnSetClockClick);
+    pnlClock->setVisible(false);
     PlaceMemo();
 }
 
 void TfmFiscalizationBefore::PlaceMemo()
 {
-    // Anchored to all four sides of the page.
-    Memo->setGeometry(MemoLeft, MemoTop, width() - 2 * MemoLeft, height() - MemoTop - MemoLeft);
+    // Anchored to all four sides of the page; the clock warning, when shown, below it.
+    const int Warning = pnlClock->isVisibleTo(this) ? ClockPanelHeight + MemoLeft : 0;
+    Memo->setGeometry(MemoLeft, MemoTop, width() - 2 * MemoLeft, height() - MemoTop - MemoLeft - Warning);
+    const int PanelWidth = width() - 2 * MemoLeft;
+    pnlClock->setGeometry(MemoLeft, height() - MemoLeft - ClockPanelHeight, PanelWidth, ClockPanelHeight);
+    lblClock->setGeometry(0, 0, PanelWidth - ClockButtonWidth - MemoLeft, ClockPanelHeight);
+    btnSetClock->setGeometry(PanelWidth - ClockButtonWidth, (ClockPanelHeight - 30) / 2, ClockButtonWidth, 30);
 }
 
 void TfmFiscalizationBefore::resizeEvent(QResizeEvent *AEvent)
@@ -67,6 +105,38 @@ void TfmFiscalizationBefore::FormShow()
     FSlip.Clear();
     FillRegistrationReport(FSlip, Params, false);
     Memo->setPlainText(FSlip.Lines().join(u'\n'));
+    CheckDeviceClock();
+}
+
+void TfmFiscalizationBefore::CheckDeviceClock()
+{
+    // Every document of the registration carries the register's clock, and after it the clock
+    // cannot be set back before the last document: a wrong clock is put right now or never.
+    TDisconnectGuard Disconnect;
+    QString Warning;
+    try {
+        const QDateTime Device = ReadDeviceDateTime();
+        const QDateTime Computer = QDateTime::currentDateTime();
+        if (qAbs(Device.secsTo(Computer)) > ClockTolerance)
+            Warning = QStringLiteral("Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\n"
+                                     "ККТ: %1, компьютер: %2")
+                          .arg(ClockText(Device), ClockText(Computer));
+    } catch (const Exception &E) {
+        // The registration itself does not depend on it: the page tells and goes on.
+        Warning = QStringLiteral("Внимание! Не удалось прочитать время ККТ: ") + E.Message();
+    }
+    lblClock->setText(Warning);
+    pnlClock->setVisible(!Warning.isEmpty());
+    PlaceMemo();
+}
+
+void TfmFiscalizationBefore::btnSetClockClick()
+{
+    {
+        TDisconnectGuard Disconnect;
+        SetDeviceDateTime(QDateTime::currentDateTime());
+    }
+    CheckDeviceClock();
 }
 
 void TfmFiscalizationBefore::Next()

@@ -5,6 +5,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 
 // Confirmation page: what will be registered, and the registration itself on "Далее >".
 class TfmFiscalizationBefore : public TParamPage
@@ -21,8 +22,15 @@ protected:
 
 private:
     void PlaceMemo();
+    // Compares the register's clock with the computer's and shows the warning when they
+    // differ by more than ClockTolerance seconds (or when the clock cannot be read).
+    void CheckDeviceClock();
+    void btnSetClockClick();
 
     QLabel *lbl1 = nullptr;
     QPlainTextEdit *Memo = nullptr;
+    QWidget *pnlClock = nullptr;
+    QLabel *lblClock = nullptr;
+    QPushButton *btnSetClock = nullptr;
     TSlip FSlip{0};
 };

@@ -5,6 +5,7 @@
 #include "files/ReportFiles.h"
 #include "files/TextFiles.h"
 #include "pages/PageUtils.h"
+#include "pages/ReportDocument.h"
 #include "pages/fmuFinalMessage.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
@@ -13,6 +14,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtMath>
@@ -24,6 +26,8 @@ constexpr int MemoWidth = 420;
 constexpr int ColumnLeft = Margin + MemoWidth + 14;
 constexpr int ColumnWidth = TParamPage::DesignedWidth - ColumnLeft - Margin;
 constexpr int ButtonHeight = 30;
+constexpr int ButtonStep = ButtonHeight + 8;
+constexpr int HalfWidth = (ColumnWidth - 8) / 2;
 // The printer font whose line width the report is laid out in.
 constexpr int ReportFontType = 1;
 // Used when the register reports a print width below one character.
@@ -32,6 +36,7 @@ constexpr int FallbackCharsPerLine = 40;
 constexpr int MemoPointSizes[] = {9, 8, 7, 6};
 
 const QString SaveFilter = QStringLiteral("*.txt (*.txt);;*.* (*.*)");
+const QString PdfFilter = QStringLiteral("*.pdf (*.pdf);;*.* (*.*)");
 
 QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
 {
@@ -75,9 +80,14 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
 
     btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
                                  QStringLiteral("Распечатать чек для регистрации в ЛК ОФД"), MemoTop);
-    btnSave = MakeButton(this, "btnSave", QStringLiteral("Сохранить..."), MemoTop + ButtonHeight + 8);
+    btnSave = MakeButton(this, "btnSave", QStringLiteral("Сохранить..."), MemoTop + ButtonStep);
+    // The report for the client: a PDF beside the text file, and the computer's printer.
+    btnSave->resize(HalfWidth, ButtonHeight);
+    btnSavePDF = MakeButton(this, "btnSavePDF", QStringLiteral("Сохранить в PDF..."), MemoTop + ButtonStep);
+    btnSavePDF->setGeometry(ColumnLeft + ColumnWidth - HalfWidth, MemoTop + ButtonStep, HalfWidth, ButtonHeight);
+    btnPrint = MakeButton(this, "btnPrint", QStringLiteral("Печать на принтере..."), MemoTop + 2 * ButtonStep);
     btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."),
-                           MemoTop + 2 * (ButtonHeight + 8));
+                           MemoTop + 3 * ButtonStep);
     btnSaveQ9->setVisible(false);
     btnRetry = MakeButton(this, "btnRetry", QStringLiteral("Повторить"), 0);
     btnRetry->setVisible(false);
@@ -93,6 +103,8 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     connect(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
     connect(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
     connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
+    connect(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
+    connect(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
     connect(btnRetry, &QPushButton::clicked, this, &TfmFiscalizationInfo::ReadAndShowResult);
 }
 
@@ -146,9 +158,11 @@ void TfmFiscalizationInfo::SetResultShown(bool AShown)
     FResultShown = AShown;
     btnPrintReceipt->setEnabled(AShown);
     btnSave->setEnabled(AShown);
+    btnSavePDF->setEnabled(AShown);
+    btnPrint->setEnabled(AShown);
     btnSaveQ9->setEnabled(AShown);
     // Below the last of the buttons shown.
-    btnRetry->move(ColumnLeft, MemoTop + (btnSaveQ9->isVisibleTo(this) ? 3 : 2) * (ButtonHeight + 8));
+    btnRetry->move(ColumnLeft, MemoTop + (btnSaveQ9->isVisibleTo(this) ? 4 : 3) * ButtonStep);
     btnRetry->setVisible(!AShown);
 }
 
@@ -191,6 +205,36 @@ void TfmFiscalizationInfo::btnSaveClick()
     if (FileName.isEmpty())
         return;
     TellReplacedChars(FileName, WriteAnsiTextFile(FileName, MemoLines()));
+}
+
+TReportHeader TfmFiscalizationInfo::ReportHeader() const
+{
+    const TController &C = Controller();
+    TReportHeader Header;
+    Header.Model = C.KKTName;
+    Header.Serial = C.RegParams.KKTSerial.isEmpty() ? C.KKTSN : C.RegParams.KKTSerial;
+    // The date of the registration the report shows.
+    Header.Date = C.RegParams.DateTime.isValid() ? C.RegParams.DateTime.date() : QDate::currentDate();
+    return Header;
+}
+
+void TfmFiscalizationInfo::btnSavePDFClick()
+{
+    const QString FileName =
+        Dialogs().SaveFileName(QStringLiteral("Сохранить в PDF"), PdfFilter, QStringLiteral("Fiscalization"),
+                               QStringLiteral("pdf"));
+    if (FileName.isEmpty())
+        return;
+    WriteReportPdf(FileName, ReportHeader(), MemoLines());
+}
+
+void TfmFiscalizationInfo::btnPrintClick()
+{
+    QPrinter Printer(QPrinter::HighResolution);
+    SetReportPageLayout(Printer);
+    if (!Dialogs().SetUpPrinter(Printer, QStringLiteral("Печать отчета о регистрации")))
+        return;
+    PrintReport(Printer, ReportHeader(), MemoLines());
 }
 
 void TfmFiscalizationInfo::btnSaveQ9Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "pages/ReportDocument.h"
 #include "registration/RegParams.h"
 #include "registration/slip.h"
 
@@ -11,7 +12,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Result page: the registration report as the register recorded it, printed on the register
-// and saved as text on request.
+// and saved as text on request; for the client also as a PDF or on the computer's printer.
 class TfmFiscalizationInfo : public TParamPage
 {
     Q_OBJECT
@@ -31,6 +32,11 @@ private:
     void btnPrintReceiptClick();
     void btnSaveClick();
     void btnSaveQ9Click();
+    void btnSavePDFClick();
+    void btnPrintClick();
+    // The register's model and serial number and the registration's date, for the pages of
+    // the PDF and of the printout.
+    TReportHeader ReportHeader() const;
     // The largest of the memo's font sizes at which the longest line fits without scrolling.
     void FitMemoFont(const QStringList &ALines);
     void SetResultShown(bool AShown);
@@ -42,6 +48,8 @@ private:
     QPushButton *btnPrintReceipt = nullptr;
     QPushButton *btnSave = nullptr;
     QPushButton *btnSaveQ9 = nullptr;
+    QPushButton *btnSavePDF = nullptr;
+    QPushButton *btnPrint = nullptr;
     QPushButton *btnRetry = nullptr;
     TSlip FSlip{0};
     bool FResultShown = false;

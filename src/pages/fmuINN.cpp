@@ -13,6 +13,7 @@ namespace {
 constexpr int LegalINNLength = 10;
 constexpr int PersonINNLength = 12;
 constexpr int RNMLength = 20;
+constexpr int RNMDigits = 16;
 
 // Shows a register value whole: the length limit is for what the user types, and a
 // value longer than the limit must not be cut.
@@ -92,8 +93,31 @@ void TfmINN::Next()
         throw Exception(QStringLiteral("Введен некорректный ИНН!"));
     if (edtRNM->text().isEmpty())
         throw Exception(QStringLiteral("Введите РНМ!"));
+    CheckRNM();
     TRegParams &P = Controller().RegParams;
     P.INN = edtINN->text();
     P.RNM = edtRNM->text();
     Controller().NextPageClass = &TfmWorkMode::staticMetaObject;
+}
+
+void TfmINN::CheckRNM()
+{
+    const QString RNM = edtRNM->text();
+    if (RNM.size() != RNMDigits)
+        throw Exception(QStringLiteral("Введен некорректный РНМ: он состоит из 16 цифр (10 цифр порядкового номера "
+                                       "и 6 цифр контрольного значения), введено цифр: ")
+                        + QString::number(RNM.size()));
+    // The check value depends on the serial number the register holds.
+    QString Serial;
+    {
+        TDisconnectGuard Guard;
+        CheckDriverResult(Driver->ReadSerialNumber());
+        Serial = TrimText(Driver->SerialNumber());
+    }
+    if (Serial.count(u'0') == Serial.size())
+        throw Exception(QStringLiteral("Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: "
+                                       "РНМ проверить нельзя"));
+    if (!IsValidRNM(RNM, edtINN->text(), Serial))
+        throw Exception(QStringLiteral("Введен некорректный РНМ: его контрольное значение не соответствует ИНН ")
+                        + edtINN->text() + QStringLiteral(" и заводскому номеру ККТ ") + Serial);
 }

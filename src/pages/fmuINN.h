@@ -15,6 +15,10 @@ public:
     void Next() override;
 
 private:
+    // The РНМ's length and its check value against the ИНН and the register's serial number;
+    // raises with a message naming the field.
+    void CheckRNM();
+
     QLineEdit *edtINN = nullptr;
     QLineEdit *edtRNM = nullptr;
     QLabel *lblInfo = nullptr;

@@ -39,6 +39,8 @@ TfmKKTParamsQ9::TfmKKTParamsQ9(QWidget *AParent) : TParamPage(AParent)
 
 void TfmKKTParamsQ9::Next()
 {
+    CheckStorableEdit(edtFactoryCode, QStringLiteral("Код завода"));
+    CheckStorableEdit(edtAutomatNumber, QStringLiteral("Номер автомата"));
     TQ9KKTParamsRec Params;
     Params.FactoryCode = edtFactoryCode->text();
     Params.AutomatNumber = edtAutomatNumber->text();

@@ -35,11 +35,13 @@ void TfmOFDExchangeState::UpdateState()
     TDisconnectGuard Disconnect;
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
-    if (Count != 0)
+    if (Count != 0) {
         lblInfo->setText(QStringLiteral("Кол-во неотправленных документов в ОФД: ") + QString::number(Count)
                          + QStringLiteral("\r\n") + QStringLiteral("Проверьте настройки соединения с Интернет"));
-    else
+    } else {
         lblInfo->setText(QStringLiteral("Все документы успешно отправлены в ОФД\r\nНажмите \"Далее\""));
+        Controller().FocusNext();
+    }
 }
 
 void TfmOFDExchangeState::Next()

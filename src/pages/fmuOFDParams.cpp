@@ -130,6 +130,11 @@ void TfmOFDParams::CheckValues() const
     RequireValue(edtOFDUrl, QStringLiteral("URL ОФД"));
     RequireValue(edtINNOFD, QStringLiteral("ИНН ОФД"));
     RequireValue(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    CheckStorableEdit(edtOFDServer, QStringLiteral("Сервер ОФД"));
+    CheckStorableEdit(edtOFDName, QStringLiteral("Имя ОФД"));
+    CheckStorableEdit(edtOFDUrl, QStringLiteral("URL ОФД"));
+    CheckStorableEdit(edtINNOFD, QStringLiteral("ИНН ОФД"));
+    CheckStorableEdit(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
 }
 
 void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
@@ -179,7 +184,8 @@ void TfmOFDParams::Next()
 
 void TfmOFDParams::btnOpenFileClick()
 {
-    const QString FileName = Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), TemplateFilter, QString());
+    const QString FileName =
+        Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), TemplateFilter, QString(), QStringLiteral("xml"));
     if (FileName.isEmpty())
         return;
     TOFDTemplate Values;

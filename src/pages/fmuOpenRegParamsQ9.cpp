@@ -6,6 +6,7 @@
 #include "files/ParamFileReader.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
+#include "registration/RegCodes.h"
 
 #include <QLabel>
 
@@ -23,14 +24,36 @@ TfmOpenRegParamsQ9::TfmOpenRegParamsQ9(QWidget *AParent) : TParamPage(AParent)
 
 void TfmOpenRegParamsQ9::Next()
 {
-    const QString FileName = Dialogs().OpenFileName(QStringLiteral("Открыть файл с параметрами"),
-                                                    QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QString());
+    const QString FileName =
+        Dialogs().OpenFileName(QStringLiteral("Открыть файл с параметрами"),
+                               QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QString(), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
     TRegParams &Params = Controller().RegParams;
     ReadRegParamsFile(Params, FileName);
-    if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0)
+    if (!Params.FirstTime && FFDHasChangeReasons(Params.FFD)) {
+        // These formats take the set of reasons in place of the one code.
+        if (ChosenBits(Params.ChangeReasons) == 0)
+            throw Exception(QStringLiteral("Не найден параметр \"") + ChangeReasonsFileWord.toString()
+                            + u'"');
+        const QString Problem = ChangeReasonsProblem(Params);
+        if (!Problem.isEmpty())
+            throw Exception(Problem);
+    } else if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0) {
         throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
+    }
+    // What the register or the report files cannot hold stops here, before the registration.
+    const std::pair<const char16_t *, const QString *> Texts[] = {
+        {u"наименование пользователя", &Params.User},   {u"Адрес", &Params.Address},
+        {u"ИНН пользователя", &Params.INN},             {u"рег. номер ККТ", &Params.RNM},
+        {u"Кассир (ИНН)", &Params.CashierINN},          {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier},
+        {u"Номер автомата", &Params.AutomatNumber},     {u"место расчетов", &Params.PayPlace},
+        {u"наименование ОФД", &Params.OFDName},         {u"ИНН ОФД", &Params.OFDINN},
+        {u"Сервер ОФД", &Params.OFDServer},             {u"Электронный адрес отправителя", &Params.SenderEmail},
+        {u"Адрес сайта ФНС", &Params.TaxOfficeURL},
+    };
+    for (const auto &[Name, Text] : Texts)
+        CheckStorableText(QString::fromUtf16(Name), *Text);
     TDisconnectGuard Guard;
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();

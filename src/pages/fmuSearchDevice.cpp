@@ -28,7 +28,9 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 
     gifProgress = new TBusyIndicator(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    gifProgress->move(230, 16);
+    // Beside the status text while the search runs.
+    gifProgress->move(lblStatus->x() + lblStatus->fontMetrics().horizontalAdvance(lblStatus->text()) + 8,
+                      lblStatus->y() + (lblStatus->height() - gifProgress->height()) / 2);
 
     lvDevices = new QListWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
@@ -177,11 +179,16 @@ void TfmSearchDevice::UpdateView()
 
     for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices)) {
         const TSearchState State = Device->GetState();
-        if (!State.Finished || !State.Succeded || State.Added)
+        if (!State.Finished || !(State.Succeded || State.Busy) || State.Added)
             continue;
         auto *Item = new QListWidgetItem(State.Text, lvDevices);
         Item->setData(PortRole, Device->GetParams().PortNumber);
-        lvDevices->setCurrentItem(Item);
+        if (State.Succeded)
+            lvDevices->setCurrentItem(Item);
+        else
+            // A port another program holds is shown so that the user knows where the register
+            // may be, but there is nothing to choose on it.
+            Item->setFlags(Qt::NoItemFlags);
         Device->Added();
     }
 }

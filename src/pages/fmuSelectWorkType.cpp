@@ -1,5 +1,7 @@
 #include "pages/fmuSelectWorkType.h"
 
+#include "core/Dialogs.h"
+#include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
@@ -15,6 +17,9 @@ constexpr int DeviceTop = 10;
 constexpr int ListTop = 50;
 // Model parameter whose value above 0 means the register has the ОФД table.
 constexpr int OFDTableParam = 73;
+// The storage's line under the choices: two lines of text at most.
+constexpr int FNGap = 16;
+constexpr int FNHeight = 40;
 
 const QStringList &BaseItems()
 {
@@ -41,6 +46,12 @@ TfmSelectWorkType::TfmSelectWorkType(QWidget *AParent) : TParamPage(AParent)
     listBox = new TChoiceList(this);
     listBox->setObjectName(QStringLiteral("listBox"));
     listBox->SetItems(BaseItems());
+
+    lblFN = new QLabel(this);
+    lblFN->setObjectName(QStringLiteral("lblFN"));
+    lblFN->setFont(BoldArial(13));
+    lblFN->setWordWrap(true);
+    lblFN->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     FormResize();
 }
 
@@ -49,6 +60,9 @@ void TfmSelectWorkType::FormShow()
     TDisconnectGuard Guard;
     Controller().ClearRegParams();
     listBox->SetItems(BaseItems());
+    // Nothing from an earlier register stays when this one cannot be read.
+    lblFN->clear();
+    FFNLife.reset();
     FormResize();
 
     Driver->SetModelParamNumber(OFDTableParam);
@@ -62,6 +76,26 @@ void TfmSelectWorkType::FormShow()
     listBox->setCurrentRow(0);
     listBox->setFocus();
     lblDevice->setText(Controller().KKTName + QStringLiteral(", зав. номер ") + Controller().KKTSN);
+    ShowFNLife();
+}
+
+void TfmSelectWorkType::ShowFNLife()
+{
+    // Whatever is chosen next, the storage decides it: a storage near its end wants replacing
+    // rather than registering again. A storage that cannot be read does not stop the choice.
+    QString Text;
+    bool Attention = true;
+    try {
+        FFNLife = ReadFNLife();
+        Text = FNLifeLine(*FFNLife, QDate::currentDate());
+        Attention = !FNWarningTexts(*FFNLife, QDate::currentDate()).isEmpty();
+    } catch (const Exception &E) {
+        Text = QStringLiteral("ФН: не удалось прочитать состояние (") + E.Message() + u')';
+    }
+    QPalette Palette = lblFN->palette();
+    Palette.setColor(QPalette::WindowText, Attention ? QColor(Qt::red) : palette().color(QPalette::WindowText));
+    lblFN->setPalette(Palette);
+    lblFN->setText(Text);
 }
 
 void TfmSelectWorkType::Next()
@@ -79,6 +113,8 @@ void TfmSelectWorkType::Next()
         C.RegParams.FirstTime = false;
         C.RegParams.NewFN = false;
         C.NextPageClass = AfterReregistration;
+        if (FFNLife && FNValidityEnding(*FFNLife, QDate::currentDate()))
+            WarnValidityEnding(*FFNLife);
         break;
     case 2:
         C.RegParams.FirstTime = false;
@@ -98,6 +134,19 @@ void TfmSelectWorkType::Next()
     }
 }
 
+void TfmSelectWorkType::WarnValidityEnding(const TFNLifeInfo &AInfo)
+{
+    const int Days = FNDaysLeft(AInfo, QDate::currentDate());
+    const QString End = AInfo.ValidUntil.toString(QStringLiteral("dd.MM.yyyy"));
+    QString Text = Days < 0 ? QStringLiteral("Срок действия ФН %1 истек %2.").arg(AInfo.Serial, End)
+                            : QStringLiteral("Срок действия ФН %1 истекает %2 (через %3 дн.).")
+                                  .arg(AInfo.Serial, End)
+                                  .arg(Days);
+    Text += QStringLiteral("\r\nПосле этой даты ККТ не сможет работать с этим ФН. "
+                           "Рассмотрите перерегистрацию с заменой ФН.");
+    Dialogs().ShowError(Text, QStringLiteral("Внимание"));
+}
+
 void TfmSelectWorkType::resizeEvent(QResizeEvent *AEvent)
 {
     TParamPage::resizeEvent(AEvent);
@@ -108,4 +157,6 @@ void TfmSelectWorkType::FormResize()
 {
     listBox->CentreInParent(ListTop);
     lblDevice->setGeometry(listBox->x(), DeviceTop, qMax(0, width() - listBox->x() - 8), 26);
+    lblFN->setGeometry(listBox->x(), listBox->geometry().bottom() + FNGap, qMax(0, width() - listBox->x() - 8),
+                       FNHeight);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "registration/FNLife.h"
+
+#include <optional>
 
 class QLabel;
 class TChoiceList;
@@ -20,7 +23,14 @@ protected:
 
 private:
     void FormResize();
+    // The storage's line under the choices; red when the storage needs attention.
+    void ShowFNLife();
+    // The "Внимание" box before a re-registration on a storage whose validity ends soon.
+    static void WarnValidityEnding(const TFNLifeInfo &AInfo);
 
     QLabel *lblDevice = nullptr;
     TChoiceList *listBox = nullptr;
+    QLabel *lblFN = nullptr;
+    // The storage as the last show read it; none when it could not be read.
+    std::optional<TFNLifeInfo> FFNLife;
 };

@@ -79,14 +79,21 @@ void TfmTCPParams::btnCheckConnectionClick()
     const QString PortText = edtTCPPort->text();
     if (PortText.isEmpty())
         throw Exception(QStringLiteral("Введите номер TCP-порта"));
-    bool Ok = false;
-    const int Port = PortText.toInt(&Ok);
-    if (!Ok)
-        throw Exception(QStringLiteral("\"") + PortText + QStringLiteral("\" не является целым числом"));
+    const int Port = NumberFromText(PortText, QStringLiteral("Порт"));
 
     TWaitCursor Wait;
     SetTCPConnection(*Driver, edtIP->Text(), Port);
-    if (Driver->GetECRStatus() != 0) {
+    const int Status = Driver->GetECRStatus();
+    if (Status == OrmelResultPortBusy) {
+        // The register serves one session at a time, and another program has it.
+        lblInfo->setText(QStringLiteral("%1:%2 — занят другой программой\r\n"
+                                        "Закройте программу, которая работает с ККТ, и проверьте связь снова")
+                             .arg(edtIP->Text())
+                             .arg(Port));
+        Controller().EnableNext(false);
+        return;
+    }
+    if (Status != 0) {
         lblInfo->setText(QStringLiteral("Нет связи с устройством"));
         Controller().EnableNext(false);
         return;

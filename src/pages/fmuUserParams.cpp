@@ -85,10 +85,15 @@ void TfmUserParams::Next()
     RequireValue(edtOperator, QStringLiteral("Имя оператора"));
     RequireValue(edtAddress, QStringLiteral("Адрес организации"));
     TRegParams &P = Controller().RegParams;
-    if (P.FFD == FFD105) {
+    if (P.FFD == FFD105 || P.FFD == FFD11 || P.FFD == FFD12) { // 1.05 and later
         RequireValue(edtPaymentPlace, QStringLiteral("Место расчетов"));
         RequireValue(edtSenderEmail, QStringLiteral("E-mail отправителя"));
     }
+    CheckStorableEdit(edtUser, QStringLiteral("Наименование организации"));
+    CheckStorableEdit(edtOperator, QStringLiteral("Имя оператора"));
+    CheckStorableEdit(edtAddress, QStringLiteral("Адрес организации"));
+    CheckStorableEdit(edtPaymentPlace, QStringLiteral("Место расчетов"));
+    CheckStorableEdit(edtSenderEmail, QStringLiteral("E-mail отправителя"));
     P.User = edtUser->text();
     P.Cashier = edtOperator->text();
     P.Address = edtAddress->text();

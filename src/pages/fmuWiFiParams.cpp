@@ -61,6 +61,8 @@ void TfmWiFiParams::FormShow()
 
 void TfmWiFiParams::Next()
 {
+    CheckStorableEdit(edtWiFiSSID, QStringLiteral("Точка доступа WiFi"));
+    CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), true);
     {
         TDisconnectGuard Guard;
         WriteTableInt(21, 1, 3, 1);

@@ -8,8 +8,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int ColumnLeft[] = {20, 260, 500};
@@ -22,6 +25,29 @@ constexpr int ReasonTop = 274;
 constexpr int FieldLabelWidth = 220;
 constexpr int FieldLeft = 250;
 constexpr int AutomatNumberLength = 20;
+// The ФФД 1.1 and 1.2 sets below the automat number, in place of the reason list.
+constexpr int FFD12Top = 266;
+constexpr int FFD12Height = 81;
+constexpr int ConditionColumns = 4;
+
+// AText broken into lines at blanks so that each fits AWidth pixels (a word longer than that
+// keeps a line of its own).
+QString WrapText(const QString &AText, const QFontMetrics &AMetrics, int AWidth)
+{
+    QStringList Lines;
+    QString Line;
+    for (const QString &Word : AText.split(u' ')) {
+        const QString Longer = Line.isEmpty() ? Word : Line + u' ' + Word;
+        if (!Line.isEmpty() && AMetrics.horizontalAdvance(Longer) > AWidth) {
+            Lines.append(Line);
+            Line = Word;
+        } else {
+            Line = Longer;
+        }
+    }
+    Lines.append(Line);
+    return Lines.join(u'\n');
+}
 } // namespace
 
 TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
@@ -44,6 +70,7 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
     auto AddBox = [this](int AColumn, const QString &AName, int ARow, QStringView ACaption) {
         auto *Box = new QCheckBox(ACaption.toString(), this);
         Box->setObjectName(AName);
+        Box->setProperty("bit", ARow); // each box stands for the bit of its row
         Box->setGeometry(ColumnLeft[AColumn], BoxTop + ARow * BoxStep, ColumnWidth, 20);
         return Box;
     };
@@ -80,9 +107,88 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
     cbReasonCode->setGeometry(FieldLeft, ReasonTop, 260, 24);
     lblReasonCode->setBuddy(cbReasonCode);
 
+    CreateFFD12Sets(GroupFont);
+
     // Programmatic changes of the box count as well, so the edit always follows it.
     connect(chkWorkMode2, &QCheckBox::toggled, this, [this] { UpdateAutomatNumber(); });
     UpdateAutomatNumber();
+}
+
+void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
+{
+    scrFFD12 = new QScrollArea(this);
+    scrFFD12->setObjectName(QStringLiteral("scrFFD12"));
+    scrFFD12->setGeometry(ColumnLeft[0], FFD12Top, 690, FFD12Height);
+    scrFFD12->setWidgetResizable(true);
+    scrFFD12->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrFFD12->setFrameShape(QFrame::NoFrame);
+    auto *Content = new QWidget;
+    Content->setObjectName(QStringLiteral("pnlFFD12"));
+    auto *Layout = new QVBoxLayout(Content);
+    Layout->setContentsMargins(0, 0, 4, 0);
+    Layout->setSpacing(2);
+
+    lblUsageConditions = new QLabel(QStringLiteral("Условия применения ККТ (ФФД 1.2)"), Content);
+    lblUsageConditions->setObjectName(QStringLiteral("lblUsageConditions"));
+    lblUsageConditions->setFont(AGroupFont);
+    Layout->addWidget(lblUsageConditions);
+    pnlUsageConditions = new QWidget(Content);
+    pnlUsageConditions->setObjectName(QStringLiteral("pnlUsageConditions"));
+    auto *Grid = new QGridLayout(pnlUsageConditions);
+    Grid->setContentsMargins(0, 0, 0, 0);
+    Grid->setVerticalSpacing(2);
+    for (const TUsageConditionInfo &Info : UsageConditionBits) {
+        auto *Box = new QCheckBox(Info.Caption.toString(), pnlUsageConditions);
+        Box->setObjectName(QStringLiteral("chkCondition%1").arg(Info.Bit));
+        Box->setProperty("bit", Info.Bit);
+        const int Index = int(FConditionBoxes.size());
+        Grid->addWidget(Box, Index / ConditionColumns, Index % ConditionColumns);
+        FConditionBoxes.append(Box);
+    }
+    Layout->addWidget(pnlUsageConditions);
+
+    lblChangeReasons = new QLabel(QStringLiteral("Причины изменения сведений о ККТ"), Content);
+    lblChangeReasons->setObjectName(QStringLiteral("lblChangeReasons"));
+    lblChangeReasons->setFont(AGroupFont);
+    Layout->addWidget(lblChangeReasons);
+    pnlChangeReasons = new QWidget(Content);
+    pnlChangeReasons->setObjectName(QStringLiteral("pnlChangeReasons"));
+    auto *Reasons = new QVBoxLayout(pnlChangeReasons);
+    Reasons->setContentsMargins(0, 0, 0, 0);
+    Reasons->setSpacing(2);
+    // The check box itself and the scroll bar take about 50 pixels of the width.
+    const int TextWidth = scrFFD12->width() - 50;
+    for (const TChangeReasonInfo &Info : ChangeReasonBits) {
+        const QString Text = Info.Text.toString();
+        auto *Box = new QCheckBox(WrapText(Text, fontMetrics(), TextWidth), pnlChangeReasons);
+        Box->setObjectName(QStringLiteral("chkReason%1").arg(Info.Bit));
+        Box->setProperty("bit", Info.Bit);
+        Box->setToolTip(Text);
+        Box->setAccessibleName(Text);
+        Reasons->addWidget(Box);
+        FReasonBoxes.append(Box);
+        if (Info.Bit == ChangeReasonNewFNBit)
+            chkReasonNewFN = Box;
+    }
+    Layout->addWidget(pnlChangeReasons);
+    Layout->addStretch();
+    scrFFD12->setWidget(Content);
+    scrFFD12->hide();
+}
+
+void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)
+{
+    for (QCheckBox *Box : ABoxes)
+        Box->setChecked(AValue >> Box->property("bit").toInt() & 1);
+}
+
+uint32_t TfmWorkMode::BoxesValue(const QList<QCheckBox *> &ABoxes)
+{
+    uint32_t Value = 0;
+    for (const QCheckBox *Box : ABoxes)
+        if (Box->isChecked())
+            Value |= uint32_t(1) << Box->property("bit").toInt();
+    return Value;
 }
 
 int TfmWorkMode::DefaultReasonIndex(bool AFirstTime, bool ANewFN)
@@ -93,21 +199,6 @@ int TfmWorkMode::DefaultReasonIndex(bool AFirstTime, bool ANewFN)
 void TfmWorkMode::UpdateAutomatNumber()
 {
     SetEditEnabled(edtAutomatNumber, chkWorkMode2->isChecked());
-}
-
-void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, int AValue)
-{
-    for (int Bit = 0; Bit < ABoxes.size(); ++Bit)
-        ABoxes.at(Bit)->setChecked(TestBit(AValue, Bit));
-}
-
-uint8_t TfmWorkMode::BoxesValue(const QList<QCheckBox *> &ABoxes)
-{
-    uint8_t Value = 0;
-    for (int Bit = 0; Bit < ABoxes.size(); ++Bit)
-        if (ABoxes.at(Bit)->isChecked())
-            SetBit(Value, Bit);
-    return Value;
 }
 
 void TfmWorkMode::FormShow()
@@ -140,17 +231,59 @@ void TfmWorkMode::FormShow()
                 SetBoxes(FTaxBoxes, Driver->TaxType());
         }
     }
+    ShowFFD12Sets();
+}
+
+void TfmWorkMode::ShowFFD12Sets()
+{
+    const TRegParams &P = Controller().RegParams;
+    const bool Conditions = FFDHasUsageConditions(P.FFD);
+    const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
+    if (Conditions)
+        // The register keeps the conditions of its registration like the agent kinds.
+        SetBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits ? P.UsageConditions
+                                                                        : uint32_t(ReadTableIntOpt(18, 1, 17)));
+    if (Reasons) {
+        SetBoxes(FReasonBoxes, P.ChangeReasons != NotChosenBits ? P.ChangeReasons : 0);
+        // The fiscal storage tells this reason itself: it was replaced or it was not.
+        chkReasonNewFN->setChecked(P.NewFN);
+        chkReasonNewFN->setEnabled(false);
+        lblReasonCode->setVisible(false);
+        cbReasonCode->setVisible(false);
+    }
+    lblUsageConditions->setVisible(Conditions);
+    pnlUsageConditions->setVisible(Conditions);
+    lblChangeReasons->setVisible(Reasons);
+    pnlChangeReasons->setVisible(Reasons);
+    scrFFD12->setVisible(Conditions || Reasons);
 }
 
 void TfmWorkMode::Next()
 {
     if (BoxesValue(FTaxBoxes) == 0)
         throw Exception(QStringLiteral("Внимание!\r\nВыберите систему налогообложения"));
+    CheckStorableEdit(edtAutomatNumber, QStringLiteral("Номер автомата"));
     TRegParams &P = Controller().RegParams;
-    P.WorkMode = BoxesValue(FWorkModeBoxes);
-    P.TaxSystem = BoxesValue(FTaxBoxes);
+    const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
+    if (Reasons) {
+        TRegParams Checked = P;
+        Checked.ChangeReasons = BoxesValue(FReasonBoxes);
+        const QString Problem = ChangeReasonsProblem(Checked);
+        if (!Problem.isEmpty())
+            throw Exception(Problem);
+    }
+    P.WorkMode = uint8_t(BoxesValue(FWorkModeBoxes));
+    P.TaxSystem = uint8_t(BoxesValue(FTaxBoxes));
     P.AutomatNumber = edtAutomatNumber->text();
     P.ReasonCode = cbReasonCode->currentIndex() + 1;
-    P.Agent = BoxesValue(FAgentBoxes);
+    P.Agent = uint8_t(BoxesValue(FAgentBoxes));
+    if (FFDHasUsageConditions(P.FFD)) {
+        P.UsageConditions = BoxesValue(FConditionBoxes);
+        P.PrinterInAutomat = P.UsageConditions >> UsagePrinterInAutomatBit & 1;
+    } else {
+        P.PrinterInAutomat = false;
+    }
+    if (Reasons)
+        P.ChangeReasons = BoxesValue(FReasonBoxes);
     Controller().NextPageClass = &TfmFiscalizationBefore::staticMetaObject;
 }

@@ -8,8 +8,10 @@
 
 class QCheckBox;
 class QComboBox;
+class QFont;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 class TfmWorkMode : public TParamPage
 {
@@ -26,8 +28,12 @@ public:
 
 private:
     void UpdateAutomatNumber();
-    static void SetBoxes(const QList<QCheckBox *> &ABoxes, int AValue);
-    static uint8_t BoxesValue(const QList<QCheckBox *> &ABoxes);
+    // Boxes that carry the bit they stand for (property "bit") and a set of such bits.
+    static void SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue);
+    static uint32_t BoxesValue(const QList<QCheckBox *> &ABoxes);
+    // The conditions of use (ФФД 1.2) and the reasons of a re-registration (ФФД 1.1 and 1.2).
+    void CreateFFD12Sets(const QFont &AGroupFont);
+    void ShowFFD12Sets();
 
     QList<QCheckBox *> FTaxBoxes;
     QList<QCheckBox *> FWorkModeBoxes;
@@ -36,4 +42,12 @@ private:
     QLineEdit *edtAutomatNumber = nullptr;
     QLabel *lblReasonCode = nullptr;
     QComboBox *cbReasonCode = nullptr;
+    QScrollArea *scrFFD12 = nullptr;
+    QLabel *lblUsageConditions = nullptr;
+    QWidget *pnlUsageConditions = nullptr;
+    QLabel *lblChangeReasons = nullptr;
+    QWidget *pnlChangeReasons = nullptr;
+    QList<QCheckBox *> FConditionBoxes;
+    QList<QCheckBox *> FReasonBoxes;
+    QCheckBox *chkReasonNewFN = nullptr;
 };

@@ -1,6 +1,10 @@
 #include "registration/RegCodes.h"
 
 #include "core/Exceptions.h"
+#include "device/TextUtils.h"
+
+#include <QStringDecoder>
+#include <QStringList>
 
 #include <iterator>
 
@@ -36,6 +40,30 @@ void FFDName(int ACode, QString &AText)
     CodeName(std::begin(FFDCodes), std::end(FFDCodes), ACode, AText);
 }
 
+QString BitNumbersText(uint32_t AValue)
+{
+    QStringList Numbers;
+    for (int Bit = 0; Bit < 32; ++Bit)
+        if (AValue & (uint32_t(1) << Bit))
+            Numbers.append(QString::number(Bit));
+    return Numbers.join(QStringLiteral(", "));
+}
+
+QString ChangeReasonsProblem(const TRegParams &AParams)
+{
+    if (AParams.FirstTime || !FFDHasChangeReasons(AParams.FFD))
+        return QString();
+    const uint32_t Reasons = ChosenBits(AParams.ChangeReasons);
+    const bool NewFN = Reasons & (uint32_t(1) << ChangeReasonNewFNBit);
+    if (Reasons == 0)
+        return QStringLiteral("Внимание!\r\nВыберите причину изменения сведений о ККТ");
+    if (AParams.NewFN && !NewFN)
+        return QStringLiteral("Внимание!\r\nПри замене ФН нужна причина \"Замена ФН\"");
+    if (!AParams.NewFN && NewFN)
+        return QStringLiteral("Внимание!\r\nПричина \"Замена ФН\" возможна только при замене ФН");
+    return QString();
+}
+
 int INNCheckDigit(int ACount, const QString &AINN)
 {
     static constexpr int Weights[] = {3, 7, 2, 4, 10, 3, 5, 9, 4, 6, 8};
@@ -57,4 +85,93 @@ bool IsValidINN(const QString &AINN)
         return DigitValue(AINN, 10) == INNCheckDigit(11, AINN)
             && DigitValue(AINN, 11) == INNCheckDigit(12, AINN);
     return false;
+}
+
+namespace {
+
+quint16 Crc16Ccitt(const QByteArray &AData)
+{
+    quint16 Crc = 0xFFFF;
+    for (char C : AData) {
+        Crc ^= quint16(quint8(C)) << 8;
+        for (int Bit = 0; Bit < 8; ++Bit)
+            Crc = (Crc & 0x8000) ? quint16((Crc << 1) ^ 0x1021) : quint16(Crc << 1);
+    }
+    return Crc;
+}
+
+QString ZeroPadded(const QString &AText, int AWidth)
+{
+    return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
+}
+
+bool IsAsciiDigits(const QString &AText)
+{
+    for (QChar C : AText)
+        if (C < u'0' || C > u'9')
+            return false;
+    return !AText.isEmpty();
+}
+
+} // namespace
+
+QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial)
+{
+    const QString Text = ZeroPadded(AOrderNumber, 10) + ZeroPadded(AINN, 12) + ZeroPadded(ASerial, 20);
+    return QStringLiteral("%1").arg(Crc16Ccitt(Text.toLatin1()), 6, 10, QLatin1Char('0'));
+}
+
+bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
+{
+    if (ARNM.size() != 16 || !IsAsciiDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
+        return false;
+    return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
+}
+
+bool IsWindows1251Char(char32_t ACode)
+{
+    if (ACode < 0x80)
+        return true;
+    // The upper half of the code page, as Unicode characters.
+    static const QString Upper = [] {
+        char Bytes[128] = {};
+        int Count = 0;
+        for (int B = 0x80; B <= 0xFF; ++B)
+            if (B != 0x98) // the one byte the code page leaves undefined
+                Bytes[Count++] = char(B);
+        QStringDecoder Decoder("windows-1251");
+        return QString(Decoder.decode(QByteArrayView(Bytes, Count)));
+    }();
+    return ACode <= 0xFFFF && Upper.contains(QChar(char16_t(ACode)));
+}
+
+qsizetype UnstorableCharIndex(const QString &AText)
+{
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        if (IsLineBreakOrControl(AText.at(I)) || !IsWindows1251Char(AText.at(I).unicode()))
+            return I;
+    }
+    return -1;
+}
+
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret)
+{
+    const qsizetype Index = UnstorableCharIndex(AText);
+    if (Index < 0)
+        return;
+    if (ASecret)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ (знак ")
+                        + QString::number(Index + 1) + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
+    char32_t Code = AText.at(Index).unicode();
+    qsizetype Length = 1;
+    if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {
+        Code = QChar::surrogateToUcs4(AText.at(Index), AText.at(Index + 1));
+        Length = 2;
+    }
+    // A visible character is shown as well as its number; controls and separators by number only.
+    const QString Shown = QChar::isPrint(Code) && !QChar::isSpace(Code) ? AText.mid(Index, Length) : QString();
+    const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
+    throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
+                    + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')
+                    + QStringLiteral(": ККТ и файлы отчетов не могут его сохранить"));
 }

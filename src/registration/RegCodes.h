@@ -3,8 +3,13 @@
 // the registration report and of the report file, words of the parameter file; the
 // code-to-text functions and the taxpayer number check.
 
+#include "registration/RegParams.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
 
 struct TTaxSystemInfo
 {
@@ -88,10 +93,128 @@ inline constexpr TCodeInfo FFDCodes[] = {
     {0, u"ФФД 1.0 beta", u"0.  ФФД 1.0 beta"},
     {1, u"ФФД 1.0 new", u"1.  ФФД 1.0 New "},
     {2, u"ФФД 1.05", u"2.  ФФД 1.05"},
+    // Listed only for a register that reports them (FFDVersionsModelParam).
+    {3, u"ФФД 1.1", u"3.  ФФД 1.1"},
+    {4, u"ФФД 1.2", u"4.  ФФД 1.2"},
 };
 
 // The ФФД code that makes the place of settlement and the sender e-mail compulsory.
 inline constexpr int FFD105 = 2;
+inline constexpr int FFD11 = 3;
+inline constexpr int FFD12 = 4;
+// Codes every register is offered; the later ones only when it reports them.
+inline constexpr int FFDAlwaysListed = 3;
+
+// A re-registration in ФФД 1.1 and 1.2 gives its reasons as the set of tag 1205 instead of
+// one reason code.
+inline bool FFDHasChangeReasons(int AFFD) { return AFFD == FFD11 || AFFD == FFD12; }
+// Only ФФД 1.2 has the conditions of use of tag 1290.
+inline bool FFDHasUsageConditions(int AFFD) { return AFFD == FFD12; }
+
+// Conditions of use of the register (ФФД 1.2, tag 1290) that the work-mode page offers; the
+// register adds the bits its work mode gives (forms of strict accountability, the Internet,
+// services) itself.
+struct TUsageConditionInfo
+{
+    int Bit;
+    QStringView Caption;    // check box of the work-mode page
+    QStringView ReportLine; // registration report
+    QStringView FileWord;   // attribute of the parameter file and label of the report file
+};
+
+// The bit of the printer installed in an automat; TRegParams::PrinterInAutomat follows it.
+inline constexpr int UsagePrinterInAutomatBit = 1;
+
+inline constexpr TUsageConditionInfo UsageConditionBits[] = {
+    {1, u"Принтер в автомате", u" [Принтер в автомате]", u"признак установки принтера в автомате"},
+    {6, u"Подакцизные товары", u" [Подакцизные товары]", u"признак торговли подакцизными товарами"},
+    {8, u"Маркированные товары", u" [Маркированные товары]", u"признак торговли маркированными товарами"},
+    {10, u"Азартные игры", u" [Азартные игры]", u"признак проведения азартных игр"},
+    {11, u"Лотереи", u" [Лотереи]", u"признак проведения лотереи"},
+    {12, u"Ломбард", u" [Ломбард]", u"признак ломбардной деятельности"},
+    {13, u"Страхование", u" [Страхование]", u"признак страховой деятельности"},
+};
+
+// Reasons of a change of the registration data (ФФД 1.1 and 1.2, tag 1205), by bit, with the
+// texts of the order that approves the formats.
+struct TChangeReasonInfo
+{
+    int Bit;
+    QStringView Text;
+};
+
+// Attribute of the parameter file and label of the report file: the bit numbers, "0, 21".
+inline constexpr QStringView ChangeReasonsFileWord = u"коды причин изменения сведений о ККТ";
+
+inline constexpr int ChangeReasonNewFNBit = 0;
+inline constexpr int ChangeReasonFFDBit = 21;
+
+inline constexpr TChangeReasonInfo ChangeReasonBits[] = {
+    {0, u"Замена ФН"},
+    {1, u"Замена ОФД"},
+    {2, u"Изменение наименования пользователя ККТ"},
+    {3, u"Изменение адреса и (или) места установки (применения) ККТ"},
+    {4, u"Перевод ККТ из автономного режима в режим передачи данных"},
+    {5, u"Перевод ККТ из режима передачи данных в автономный режим"},
+    {6, u"Изменение версии модели ККТ"},
+    {7, u"Изменение перечня систем налогообложения, применяемых при осуществлении расчетов"},
+    {8, u"Изменение номера автоматического устройства для расчетов, в составе которого применяется ККТ"},
+    {9, u"Перевод ККТ из автоматического режима в неавтоматический режим (осуществление расчетов кассиром)"},
+    {10, u"Перевод ККТ из неавтоматического режима (осуществление расчетов кассиром) в автоматический режим"},
+    {11, u"Перевод ККТ из режима, не позволяющего формировать БСО, в режим, позволяющий формировать БСО"},
+    {12, u"Перевод ККТ из режима, позволяющего формировать БСО, в режим, не позволяющий формировать БСО"},
+    {13, u"Перевод ККТ из режима расчетов в сети Интернет (позволяющего не печатать кассовый чек и БСО) в "
+         u"режим, позволяющий печатать кассовый чек и БСО"},
+    {14, u"Перевод ККТ из режима, позволяющего печатать кассовый чек и БСО, в режим расчетов в сети "
+         u"Интернет (позволяющего не печатать кассовый чек и БСО)"},
+    {15, u"Перевод ККТ из режима, позволяющего оказывать услуги платежного агента (субагента) или "
+         u"банковского платежного агента, в режим, не позволяющий оказывать услуги платежного агента "
+         u"(субагента) или банковского платежного агента"},
+    {16, u"Перевод ККТ из режима, не позволяющего оказывать услуги платежного агента (субагента) или "
+         u"банковского платежного агента, в режим, позволяющий оказывать услуги платежного агента "
+         u"(субагента) или банковского платежного агента"},
+    {17, u"Перевод ККТ из режима, позволяющего применять ККТ при приеме ставок и выплате денежных средств в "
+         u"виде выигрыша при осуществлении деятельности по проведению азартных игр, в режим, не позволяющий "
+         u"применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при осуществлении "
+         u"деятельности по проведению азартных игр"},
+    {18, u"Перевод ККТ из режима, не позволяющего применять ККТ при приеме ставок и выплате денежных средств "
+         u"в виде выигрыша при осуществлении деятельности по проведению азартных игр, в режим, позволяющий "
+         u"применять ККТ при приеме ставок и выплате денежных средств в виде выигрыша при осуществлении "
+         u"деятельности по проведению азартных игр"},
+    {19, u"Перевод ККТ из режима, позволяющего применять ККТ при приеме денежных средств при реализации "
+         u"лотерейных билетов, электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных "
+         u"средств в виде выигрыша при осуществлении деятельности по проведению лотерей, в режим, не "
+         u"позволяющий применять ККТ при приеме денежных средств при реализации лотерейных билетов, "
+         u"электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных средств в виде "
+         u"выигрыша при осуществлении деятельности по проведению лотерей"},
+    {20, u"Перевод ККТ из режима, не позволяющего применять ККТ при приеме денежных средств при реализации "
+         u"лотерейных билетов, электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных "
+         u"средств в виде выигрыша при осуществлении деятельности по проведению лотерей, в режим, "
+         u"позволяющий применять ККТ при приеме денежных средств при реализации лотерейных билетов, "
+         u"электронных лотерейных билетов, приеме лотерейных ставок и выплате денежных средств в виде "
+         u"выигрыша при осуществлении деятельности по проведению лотерей"},
+    {21, u"Изменение версии ФФД"},
+    {31, u"Иные причины"},
+};
+
+// The bits of a 32-bit set that a table defines.
+template <class TInfo, size_t N> constexpr uint32_t DefinedBits(const TInfo (&ATable)[N])
+{
+    uint32_t Mask = 0;
+    for (const TInfo &Info : ATable)
+        Mask |= uint32_t(1) << Info.Bit;
+    return Mask;
+}
+
+// A set as it is registered: one still not chosen counts as empty.
+inline uint32_t ChosenBits(uint32_t ABits) { return ABits == NotChosenBits ? 0 : ABits; }
+
+// The bit numbers of AValue in ascending order, joined by ", " ("0, 21"); empty for none.
+QString BitNumbersText(uint32_t AValue);
+
+// Why a re-registration with these reasons cannot be made, or an empty text when it can (or
+// when its ФФД has no reason set).
+QString ChangeReasonsProblem(const TRegParams &AParams);
 
 // Store the text of a known code into AText; an unknown code leaves AText as it was.
 void ReasonCodeName(int ACode, QString &AText);
@@ -104,3 +227,23 @@ int INNCheckDigit(int ACount, const QString &AINN);
 // True for a 10- or 12-character taxpayer number whose check digits match. Raises, like
 // INNCheckDigit, when a position it reads is not a decimal digit.
 bool IsValidINN(const QString &AINN);
+
+// The register's registration number (РНМ): 16 digits, the 10-digit order number followed by a
+// 6-digit check value. The check value is the CRC-16/CCITT (polynomial 0x1021, initial value
+// 0xFFFF, no reflection, no final XOR) of the order number (10 characters), the user's ИНН
+// (12 characters) and the register's factory serial number (20 characters), each padded with
+// zeros on the left, written in decimal with zeros on the left to 6 digits.
+QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial);
+// True for 16 digits whose check value matches AINN and ASerial.
+bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial);
+
+// Whether Windows-1251, the register's own 8-bit code page, has the character.
+bool IsWindows1251Char(char32_t ACode);
+
+// Text that the register (its 8-bit code page, Windows-1251) and the report files can hold: no
+// character outside Windows-1251, no control character, no line or paragraph separator.
+// The index of the first character that does not fit, or -1.
+qsizetype UnstorableCharIndex(const QString &AText);
+// Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character
+// (ASecret: its position only, the text is a password).
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false);

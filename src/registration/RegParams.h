@@ -9,6 +9,8 @@
 
 // Value of a code or flag byte that nothing has chosen yet.
 constexpr uint8_t NotChosen = 255;
+// The same for the 32-bit sets of ФФД 1.1 and 1.2 (no real set has every bit).
+constexpr uint32_t NotChosenBits = 0xFFFFFFFF;
 
 struct TRegParams
 {
@@ -43,4 +45,9 @@ struct TRegParams
     int32_t DocNumber = 0;
     QString FiscalSign;
     QString VersionKKT;
+    // ФФД 1.2: the conditions of use the user chose (bits of tag 1290; RegCodes.h).
+    uint32_t UsageConditions = 0;
+    // ФФД 1.1 and 1.2: the reasons of a re-registration (bits of tag 1205), in place of
+    // ReasonCode.
+    uint32_t ChangeReasons = 0;
 };

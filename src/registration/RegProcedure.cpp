@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
+#include "registration/RegCodes.h"
 
 #include <functional>
 
@@ -11,11 +12,16 @@ namespace {
 // Fiscal-data tags sent inside the report.
 constexpr int TagAgent = 1057;
 constexpr int TagCashierINN = 1203;
+constexpr int TagChangeReasons = 1205;
 
 // Logical tables and their fields.
 constexpr int TableFiscal = 18;
 constexpr int TableOFD = 19;
 constexpr int TableAutomat = 24;
+
+// The conditions of use of ФФД 1.2 (the bits of tag 1290 the register does not take from its
+// work mode), kept by the register like the agent kinds.
+constexpr int FieldUsageConditions = 17;
 
 // Result of a table access to a field the register does not have.
 constexpr int NoSuchField = 93;
@@ -43,6 +49,10 @@ TRegReportType RegReportType(const TRegParams &AParams)
     return AParams.NewFN ? rtNewFN : rtReregistration;
 }
 
+// The registration in this order; ФФД 1.2 adds, at the places marked:
+//   settings: table 18 field 17, the conditions of use, after the agent kinds;
+//   report:   tag 1205, the reasons of a re-registration (ФФД 1.1 too), after tag 1203.
+// For ФФД 1.05 and earlier nothing changes.
 void WriteRegParams(const TRegParams &AParams)
 {
     const bool Alt = IsAltLayoutModel();
@@ -61,6 +71,8 @@ void WriteRegParams(const TRegParams &AParams)
     // Alt-layout models take the agent kinds as a tag of the report instead.
     if (!Alt)
         WriteOptionalField(AParams.Agent == 0, [&] { WriteTableInt(TableFiscal, 1, 16, AParams.Agent); });
+    if (FFDHasUsageConditions(AParams.FFD))
+        WriteTableInt(TableFiscal, 1, FieldUsageConditions, int(ChosenBits(AParams.UsageConditions)));
     if (AParams.OFDEnabled) {
         WriteTableStr(TableOFD, 1, 1, AParams.OFDServer);
         WriteTableInt(TableOFD, 1, 2, AParams.OFDPort);
@@ -77,6 +89,8 @@ void WriteRegParams(const TRegParams &AParams)
             SendTagInt(TagAgent, AParams.Agent);
         if (!AParams.CashierINN.isEmpty())
             SendTagStr(TagCashierINN, AParams.CashierINN);
+        if (ReportType != rtFirstRegistration && FFDHasChangeReasons(AParams.FFD))
+            SendTagBits(TagChangeReasons, ChosenBits(AParams.ChangeReasons));
         Driver->SetINN(AParams.INN);
         Driver->SetKKTRegistrationNumber(AParams.RNM);
         Driver->SetTaxType(AParams.TaxSystem);

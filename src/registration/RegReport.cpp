@@ -47,7 +47,14 @@ void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithD
     QString FFDText;
     FFDName(AParams.FFD, FFDText);
     ASlip.AddPair(QStringLiteral("Версия ФФД:"), FFDText);
-    if (!AParams.FirstTime && !AParams.NewFN) {
+    if (!AParams.FirstTime && FFDHasChangeReasons(AParams.FFD)) {
+        // ФФД 1.1 and 1.2 give every re-registration a set of reasons instead of one code.
+        ASlip.AddStr(QStringLiteral("Причины перерегистр.:"), false);
+        const uint32_t Reasons = ChosenBits(AParams.ChangeReasons);
+        for (const TChangeReasonInfo &Reason : ChangeReasonBits)
+            if (Reasons >> Reason.Bit & 1)
+                ASlip.AddStr(QStringLiteral(" [") + Reason.Text.toString() + u']', false);
+    } else if (!AParams.FirstTime && !AParams.NewFN) {
         QString ReasonText;
         ReasonCodeName(AParams.ReasonCode, ReasonText);
         ASlip.AddPair(QStringLiteral("Причина перерегистр.:"), ReasonText);
@@ -77,6 +84,16 @@ void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithD
         for (const auto &Agent : Agents)
             if (TestBit(AParams.Agent, Agent.Bit))
                 ASlip.AddStr(Agent.ReportLine.toString(), false);
+
+    if (FFDHasUsageConditions(AParams.FFD)) {
+        const uint32_t Conditions = ChosenBits(AParams.UsageConditions);
+        ASlip.AddStr(QStringLiteral("Условия применения"), false);
+        if (Conditions == 0)
+            ASlip.AddStr(NoAgentReportLine.toString(), false);
+        for (const TUsageConditionInfo &Condition : UsageConditionBits)
+            if (Conditions >> Condition.Bit & 1)
+                ASlip.AddStr(Condition.ReportLine.toString(), false);
+    }
 }
 
 int GetCharsPerLine(int AFontType)

@@ -1,4 +1,5 @@
 // The page list and the main window's registration of the wizard's pages.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Version.h"
 #include "core/fmuMain.h"
@@ -193,7 +194,7 @@ TEST(MainWindow, DriverSettingsButtonDisconnectsThenOpensTheDriversDialog)
         auto *Menu = Window.findChild<QToolButton *>(QStringLiteral("btnMenu"));
         QTest::mouseClick(Menu, Qt::LeftButton); // no driver object yet
         EXPECT_EQ(Dialogs.Errors(), QStringList({"Не установлен драйвер ФР."}));
-        CreateDriver();
+        CreateAdminDriver();
         VirtualBench().ClearLog();
         QTest::mouseClick(Menu, Qt::LeftButton);
         EXPECT_EQ(VirtualBench().Log(), QStringList({"Disconnect", "ShowProperties"}));

@@ -1,5 +1,6 @@
 // The device access layer against the virtual register, checked through its command log.
 
+#include "support/BenchData.h"
 #include "core/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/untDriver.h"
@@ -29,7 +30,7 @@ protected:
     void SetUp() override
     {
         ResetVirtualRegisterForTest();
-        CreateDriver();
+        CreateAdminDriver();
     }
     void TearDown() override { FreeDriver(); }
 
@@ -215,7 +216,7 @@ TEST_F(DeviceLayer, WriteFFDVersionOnBothModelGroups)
     for (const TCase &C : Cases) {
         SCOPED_TRACE(testing::Message() << "alt " << C.Alt << ", code " << C.Code);
         ResetVirtualRegisterForTest();
-        CreateDriver();
+        CreateAdminDriver();
         if (C.Alt)
             UseAltModel();
         WriteFFDVersion(C.Code);
@@ -231,6 +232,7 @@ TEST_F(DeviceLayer, WriteFFDVersionOnBothModelGroups)
 
 TEST_F(DeviceLayer, TagsGoToTheOpenDocument)
 {
+    VirtualBench().EditRegister(QStringLiteral("kkt1"), [](TVirtualRegister &R) { R.Serial = QStringLiteral("0012345678"); });
     Driver->SetReportTypeInt(0);
     CheckDriverResult(Driver->FNBeginRegistrationReport());
     SendTagStr(1203, QStringLiteral("500100732259"));

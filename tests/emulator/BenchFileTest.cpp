@@ -43,7 +43,7 @@ const QByteArray SmallBench = R"json({
      "tables": {"18.1.7": "ИП Петров"},
      "fn": {"state": "registered", "unsent": 2,
             "documents": [{"number": 1, "kind": "registration", "dateTime": "2018-03-05T14:07:00",
-                           "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001012345",
+                           "fiscalSign": "1234567890", "inn": "7727563778", "rnm": "0000000001013236",
                            "taxType": 1}]}}
   ],
   "ports": [{"com": 1, "name": "USB Serial Port (COM1)"}, {"com": 5}]
@@ -60,6 +60,7 @@ TEST_F(TBenchFile, LoadsAFile)
     EXPECT_DOUBLE_EQ(VirtualBench().TimeScale(), 0.001);
 
     auto D = NewDriver();
+    D->SetPassword(AdminPassword);
     EXPECT_EQ(D->DriverMinorVersion(), 14);
     EXPECT_EQ(D->ComNumber(), 5);
     EXPECT_EQ(D->BaudRate(), 0);
@@ -129,6 +130,10 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         {QByteArray("\xFE\xFF\0{\0}", 6), "файл в кодировке UTF-16, а нужна UTF-8"},
         {QByteArray("{\0\"\0", 4), "файл в кодировке UTF-16, а нужна UTF-8"},
         {QByteArray("\xFF\xFE\0\0{\0\0\0", 8), "файл в кодировке UTF-32, а нужна UTF-8"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"validUntil": "05.03.2021"}}]})",
+         "параметр \"registers[0].fn.validUntil\": ожидалась дата вида 2018-03-05"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"urgentReplacement": 1}}]})",
+         "ожидалось true или false"},
     };
     for (const auto &C : Cases) {
         SCOPED_TRACE(C.Problem);
@@ -155,9 +160,13 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     ASSERT_EQ(WriteInt(*D, 16, 3, 10), 0);
     D->SetSerialNumber(QStringLiteral("0012345678"));
     ASSERT_EQ(D->SetSerialNumber(), 0);
+    VirtualBench().RestartRegister(Kkt1, true); // the serial number takes effect
+    const QString RNM = ReadyToRegister(Kkt1, QStringLiteral("7727563778"));
+    ASSERT_EQ(WriteStr(*D, 14, 7, QStringLiteral("ООО \"Ромашка\"")), 0);
     D->SetReportTypeInt(0);
     D->SetINN(QStringLiteral("7727563778"));
-    D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+    D->SetKKTRegistrationNumber(RNM);
+    D->SetTaxType(1);
     ASSERT_EQ(D->FNBeginRegistrationReport(), 0);
     D->SetTagNumber(1057);
     D->SetTagType(0);
@@ -167,6 +176,11 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     D->SetStringForPrinting(QStringLiteral("Строка чека"));
     ASSERT_EQ(D->PrintString(), 0);
     D.reset();
+    // Its clock two hours behind the bench's; the other's TCP session and the empty port held by
+    // another program.
+    VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.ClockOffset = -7200 * 1000; });
+    VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = true; });
+    VirtualBench().SetPortHeld(4, true);
 
     // Let the DHCP of the other register finish, so that both states are settled.
     VirtualBench().AdvanceTime(10000);
@@ -188,6 +202,15 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_EQ(After.FN.Documents[0].DateTime, Before.FN.Documents[0].DateTime);
     EXPECT_EQ(After.FN.Documents[0].Tags.value(1057).toInt(), 3);
     EXPECT_EQ(After.Value(14, 1, 7).toString(), QStringLiteral("ООО \"Ромашка\""));
+    EXPECT_EQ(After.FN.ValidUntil, Before.FN.ValidUntil);
+    EXPECT_EQ(After.FN.FirstUnsent, Before.FN.FirstUnsent); // the registration report
+    EXPECT_EQ(After.FN.FirstUnsent, Before.FN.Documents[0].DateTime);
+    EXPECT_EQ(After.ClockOffset, -7200 * 1000);
+    EXPECT_TRUE(VirtualBench().Register(Kkt2).TcpHeld);
+    EXPECT_FALSE(After.TcpHeld);
+    ASSERT_EQ(VirtualBench().Ports().size(), 2);
+    EXPECT_FALSE(VirtualBench().Ports()[0].Held);
+    EXPECT_TRUE(VirtualBench().Ports()[1].Held);
     // Passwords set while the program runs do not go into the file.
     NewDriver()->SetSysAdminPassword(4321);
     EXPECT_EQ(QJsonDocument::fromJson(VirtualBench().SaveJson())["driver"]["sysAdminPassword"].toInt(), 30);
@@ -199,18 +222,41 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда"))) << Error.toStdString();
 }
 
+TEST_F(TBenchFile, TheStoragesLife)
+{
+    const QByteArray Json = R"json({"clock": "2018-03-05T14:07:00", "registers": [
+      {"id": "a", "model": "Касса-5", "com": 3,
+       "fn": {"state": "registered", "unsent": 1, "lastDocument": 2, "validUntil": "2018-03-20",
+              "memoryNearlyFull": true,
+              "documents": [{"number": 1, "kind": "registration", "dateTime": "2018-01-05T10:00:00"},
+                            {"number": 2, "kind": "reregistration", "dateTime": "2018-02-20T09:30:00"}]}},
+      {"id": "b", "model": "Касса-5", "fn": {"unsent": 3, "firstUnsent": "2018-01-01T08:00:00",
+                                           "urgentReplacement": true}}]})json";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("life.json"), &Error)) << Error.toStdString();
+    const TVirtualFiscalStorage A = VirtualBench().FiscalStorage(QStringLiteral("a"));
+    EXPECT_EQ(A.ValidUntil, QDate(2018, 3, 20));
+    EXPECT_EQ(A.FirstUnsent, QDateTime(QDate(2018, 2, 20), QTime(9, 30))); // the one unsent document
+    const QDateTime Clock(QDate(2018, 3, 5), QTime(14, 7));
+    EXPECT_EQ(VirtualFNWarningFlags(A, Clock), FNWarning::ValidityEnding | FNWarning::MemoryNearlyFull);
+    const TVirtualFiscalStorage B = VirtualBench().FiscalStorage(QStringLiteral("b"));
+    EXPECT_EQ(B.FirstUnsent, QDateTime(QDate(2018, 1, 1), QTime(8, 0)));
+    EXPECT_EQ(VirtualFNWarningFlags(B, Clock), FNWarning::UrgentReplacement | FNWarning::UnsentLimit);
+    const QJsonObject Saved = RegistersOf(VirtualBench().SaveJson())[1].toObject()["fn"].toObject();
+    EXPECT_EQ(Saved["firstUnsent"].toString(), QStringLiteral("2018-01-01T08:00:00"));
+    EXPECT_TRUE(Saved["urgentReplacement"].toBool());
+    EXPECT_FALSE(Saved["memoryNearlyFull"].toBool());
+}
+
 TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
 {
     QString Error;
-    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench")}, &Error));
-    EXPECT_TRUE(Error.contains(QStringLiteral("--bench"))) << Error.toStdString();
-
     const QString Bad = Write(QStringLiteral("bad.json"), "{");
-    EXPECT_FALSE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), Bad}, &Error));
+    EXPECT_FALSE(StartVirtualRegister(Bad, &Error));
     EXPECT_TRUE(Error.contains(Bad)) << Error.toStdString();
 
     const QString Good = Write(QStringLiteral("good.json"), SmallBench);
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench=") + Good}, &Error))
+    ASSERT_TRUE(StartVirtualRegister(Good, &Error))
         << Error.toStdString();
     EXPECT_EQ(VirtualBench().FileName(), Good);
     auto D = SerialDriver(5, 0);
@@ -222,13 +268,13 @@ TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
 
     // A bench without "save" is not written back; the default bench has no file.
     const QString NoSave = Write(QStringLiteral("nosave.json"), R"({"registers": []})");
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), NoSave}, &Error));
+    ASSERT_TRUE(StartVirtualRegister(NoSave, &Error));
     VirtualBench().AddRegister(MakeVirtualRegister(QStringLiteral("x"), VirtualModelNoOFD));
     ASSERT_TRUE(SaveVirtualRegister(&Error));
     QFile File(NoSave);
     ASSERT_TRUE(File.open(QIODevice::ReadOnly));
     EXPECT_EQ(File.readAll(), QByteArray(R"({"registers": []})"));
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard")}, &Error));
+    ASSERT_TRUE(StartVirtualRegister(QString(), &Error));
     EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
     EXPECT_TRUE(SaveVirtualRegister(&Error));
 }
@@ -284,7 +330,7 @@ TEST_F(TBenchFile, FailedSaveSaysWhyAndKeepsTheOldFile)
 {
     const QString Name = Write(QStringLiteral("bench.json"), SmallBench);
     QString Error;
-    ASSERT_TRUE(StartVirtualRegister({QStringLiteral("wizard"), QStringLiteral("--bench"), Name}, &Error))
+    ASSERT_TRUE(StartVirtualRegister(Name, &Error))
         << Error.toStdString();
     ASSERT_GT(VirtualBench().SaveJson().size(), 1000);
 

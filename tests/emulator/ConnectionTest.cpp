@@ -27,7 +27,7 @@ TEST_F(TConnection, DefaultBench)
     EXPECT_EQ(D->BaudRate(), 6);
     EXPECT_EQ(D->ComputerName(), QStringLiteral("127.0.0.1"));
     EXPECT_EQ(D->TCPPort(), 7778);
-    EXPECT_EQ(D->Password(), 30);
+    EXPECT_EQ(D->Password(), 1); // not the administrator's: the wizard must set it
     EXPECT_EQ(D->SysAdminPassword(), 30);
     EXPECT_EQ(QStringLiteral("%1.%2.%3.%4")
                   .arg(D->DriverMajorVersion())
@@ -122,6 +122,41 @@ TEST_F(TConnection, ASerialPortServesOneDriverObjectAtATime)
     EXPECT_EQ(A->LockPort(), 0);
 }
 
+// What another program holds: a serial port refuses at once, even with a long time-out; the
+// register's TCP session refuses after the connection's time-out. Let go, both answer again.
+TEST_F(TConnection, HeldByAnotherProgram)
+{
+    VirtualBench().SetTimeScale(1);
+    struct TCase
+    {
+        const char *Name;
+        bool Tcp;
+        bool ViaLock;
+    };
+    for (const TCase Case : {TCase{"serial, LockPort", false, true}, TCase{"serial, command", false, false},
+                             TCase{"TCP", true, false}}) {
+        SCOPED_TRACE(Case.Name);
+        auto D = Case.Tcp ? TcpDriver(QStringLiteral("127.0.0.1"), 7778) : SerialDriver();
+        D->SetTimeout(600000);
+        D->SetTCPConnectionTimeout(50);
+        if (Case.Tcp)
+            VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = true; });
+        else
+            VirtualBench().SetPortHeld(3, true);
+        QElapsedTimer Timer;
+        Timer.start();
+        EXPECT_EQ(Case.ViaLock ? D->LockPort() : D->GetDeviceMetrics(), VirtualResult::PortBusy);
+        EXPECT_EQ(D->ResultCodeDescription(), QStringLiteral("Порт занят"));
+        EXPECT_LT(Timer.elapsed(), 10000);
+        EXPECT_EQ(VirtualBench().Ports().first().Held, !Case.Tcp);
+        VirtualBench().SetPortHeld(3, false);
+        VirtualBench().EditRegister(Kkt2, [](TVirtualRegister &R) { R.TcpHeld = false; });
+        EXPECT_EQ(Case.ViaLock ? D->LockPort() : D->GetDeviceMetrics(), 0);
+        D->UnlockPort();
+        D->Disconnect();
+    }
+}
+
 TEST_F(TConnection, WrongPasswordIsRefused)
 {
     VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.AdminPassword = 123; });
@@ -132,7 +167,7 @@ TEST_F(TConnection, WrongPasswordIsRefused)
     D->SetPassword(123);
     EXPECT_EQ(D->GetECRStatus(), 0);
     // The driver keeps its password: a later object (the LAN check's own) uses it too.
-    EXPECT_EQ(TcpDriver(QStringLiteral("127.0.0.1"), 7778)->Password(), 123);
+    EXPECT_EQ(NewDriver()->Password(), 123);
     EXPECT_EQ(D->ECRSoftDate(), QDate(2018, 2, 20));
 }
 
@@ -367,11 +402,15 @@ TEST_F(TConnection, TablesAreTypedAndChecked)
     EXPECT_EQ(WriteStr(*D, 14, 12, QStringLiteral("1234567890123")), VirtualResult::BadValue);
     EXPECT_EQ(WriteStr(*D, 14, 1, QStringLiteral("1")), VirtualResult::ReadOnlyField);
     EXPECT_EQ(WriteInt(*D, 16, 2, 10), VirtualResult::ReadOnlyField);
-    // The serial number field follows the register's number.
+    // The serial number field follows the register's number, which takes effect at a restart.
     D->SetSerialNumber(QStringLiteral("0012345678"));
     ASSERT_EQ(D->SetSerialNumber(), 0);
     D->SetTableNumber(14);
     D->SetFieldNumber(1);
+    ASSERT_EQ(D->ReadTable(), 0);
+    EXPECT_EQ(D->ValueOfFieldString(), QStringLiteral("0000000000"));
+    EXPECT_EQ(D->SetSerialNumber(), VirtualResult::SerialAlreadySet);
+    VirtualBench().RestartRegister(Kkt1, true);
     ASSERT_EQ(D->ReadTable(), 0);
     EXPECT_EQ(D->ValueOfFieldString(), QStringLiteral("0012345678"));
     EXPECT_TRUE(D->FieldType());

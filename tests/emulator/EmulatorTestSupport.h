@@ -2,6 +2,7 @@
 // Shared pieces of the virtual register's tests.
 
 #include "emulator/VirtualRegister.h"
+#include "support/BenchData.h"
 
 #include <QElapsedTimer>
 
@@ -11,6 +12,7 @@
 
 inline const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3 at 115200
 inline const QString Kkt2 = QStringLiteral("kkt2"); // Касса-20К over TCP at 127.0.0.1:7778
+inline constexpr int AdminPassword = 30;             // of both
 
 // A fresh default bench for every test; driver objects made by the installed factory.
 class TEmulatorTest : public testing::Test
@@ -20,10 +22,11 @@ protected:
     void TearDown() override { ResetVirtualRegisterForTest(); }
 
     static std::unique_ptr<TOrmel> NewDriver() { return CreateOrmel(); }
-    // A driver object on COM3 at 115200 with the default password.
+    // A driver object on COM3 at 115200 with the administrator password.
     static std::unique_ptr<TOrmel> SerialDriver(int AComNumber = 3, int ABaudCode = 6)
     {
         auto D = CreateOrmel();
+        D->SetPassword(AdminPassword);
         D->SetConnectionType(0);
         D->SetComNumber(AComNumber);
         D->SetBaudRate(ABaudCode);
@@ -33,11 +36,33 @@ protected:
     static std::unique_ptr<TOrmel> TcpDriver(const QString &AAddress, int APort)
     {
         auto D = CreateOrmel();
+        D->SetPassword(AdminPassword);
         D->SetConnectionType(6);
         D->SetComputerName(AAddress);
         D->SetTCPPort(APort);
         D->SetTCPConnectionTimeout(2000);
         return D;
+    }
+    // Gives register AId what a registration needs and the bench cannot have by default: a
+    // serial number (when it has none), the user name, the address, the place of settlement and
+    // the automat number.
+    // The registration number that fits AINN, order number 1.
+    static QString ReadyToRegister(const QString &AId, const QString &AINN)
+    {
+        QString Serial;
+        VirtualBench().EditRegister(AId, [&](TVirtualRegister &R) {
+            if (R.Serial.isEmpty() || R.Serial.count(u'0') == R.Serial.size())
+                R.Serial = QStringLiteral("0012345678");
+            Serial = R.Serial;
+            const int T = R.RealTable(18);
+            R.Values[TVirtualRegister::TableKey(T, 1, 7)] = QStringLiteral("ООО Ромашка");
+            R.Values[TVirtualRegister::TableKey(T, 1, 9)] = QStringLiteral("Москва");
+            if (R.Model.Table(T)->Field(14))
+                R.Values[TVirtualRegister::TableKey(T, 1, 14)] = QStringLiteral("Магазин");
+            if (const int Automat = R.RealTable(24))
+                R.Values[TVirtualRegister::TableKey(Automat, 1, 1)] = QStringLiteral("A-17");
+        });
+        return ValidRNM(QStringLiteral("1"), AINN, Serial);
     }
     static int ReadInt(TOrmel &D, int ATable, int AField)
     {

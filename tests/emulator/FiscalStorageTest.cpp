@@ -8,10 +8,12 @@ class TFiscalStorage : public TEmulatorTest
 {
 protected:
     std::unique_ptr<TOrmel> D;
+    QString RNM;
 
     void SetUp() override
     {
         TEmulatorTest::SetUp();
+        RNM = ReadyToRegister(Kkt1, QStringLiteral("7727563778"));
         D = SerialDriver();
     }
     void TearDown() override
@@ -24,7 +26,7 @@ protected:
     {
         D->SetReportTypeInt(AReportType);
         D->SetINN(QStringLiteral("7727563778  "));
-        D->SetKKTRegistrationNumber(QStringLiteral("0000000001012345"));
+        D->SetKKTRegistrationNumber(RNM);
         D->SetTaxType(5);
         D->SetWorkMode(4);
         D->SetRegistrationReasonCode(AReason);
@@ -58,7 +60,7 @@ TEST_F(TFiscalStorage, FirstRegistrationBuildsTheReportFromPropertiesAndTags)
     ASSERT_EQ(FN.Documents.size(), 1);
     EXPECT_EQ(FN.Documents[0].Tags.value(1203).toString(), QStringLiteral("500100732259"));
     EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 2).toString(), QStringLiteral("7727563778"));
-    EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 3).toString(), QStringLiteral("0000000001012345"));
+    EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 3).toString(), RNM);
     EXPECT_EQ(VirtualBench().TableValue(Kkt1, 14, 1, 4).toString(), FN.Serial);
     const QStringList Tape = VirtualBench().Tape(Kkt1);
     ASSERT_FALSE(Tape.isEmpty());
@@ -71,7 +73,7 @@ TEST_F(TFiscalStorage, FirstRegistrationBuildsTheReportFromPropertiesAndTags)
     D->SetINN(QString());
     ASSERT_EQ(D->FNGetFiscalizationResult(), 0);
     EXPECT_EQ(D->INN(), QStringLiteral("7727563778"));
-    EXPECT_EQ(D->KKTRegistrationNumber(), QStringLiteral("0000000001012345"));
+    EXPECT_EQ(D->KKTRegistrationNumber(), RNM);
     EXPECT_EQ(D->TaxType(), 5);
     EXPECT_EQ(D->WorkMode(), 4);
     EXPECT_EQ(D->DocumentNumber(), 1);
@@ -192,3 +194,53 @@ TEST_F(TFiscalStorage, ARefusedReportStaysOpenUntilCancelled)
 }
 
 } // namespace
+
+// Each register keeps a clock of its own: documents carry it, SetDateTime sets it, and it
+// cannot go back before the last document or change while a shift is open.
+TEST_F(TFiscalStorage, RegisterClock)
+{
+    const QDateTime Bench(QDate(2018, 3, 5), QTime(14, 7, 0));
+    VirtualBench().SetCurrentDateTime(Bench);
+    VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.ClockOffset = 3600 * 1000; });
+    ASSERT_EQ(D->ReadDateTime(), 0);
+    EXPECT_LE(qAbs(QDateTime(D->Date(), D->Time()).secsTo(Bench.addSecs(3600))), 5);
+    Register();
+    const QDateTime Registered = VirtualBench().FiscalStorage(Kkt1).Documents.last().DateTime;
+    EXPECT_LE(qAbs(Registered.secsTo(Bench.addSecs(3600))), 5);
+    // The other registers keep the bench's clock.
+    EXPECT_LE(qAbs(VirtualBench().RegisterDateTime(Kkt2).secsTo(Bench)), 5);
+
+    struct TCase
+    {
+        const char *Name;
+        QDateTime To;
+        bool ShiftOpen;
+        int Code;
+    };
+    const TCase Cases[] = {
+        {"invalid date", QDateTime(QDate(), QTime(10, 0)), false, VirtualResult::BadParameter},
+        {"before the registration", Registered.addSecs(-1), false, VirtualResult::DateBeforeLastDocument},
+        {"shift open", Registered.addDays(1), true, VirtualResult::ShiftOpen},
+        {"at the registration", Registered, false, 0},
+        {"a day later", Registered.addDays(1), false, 0},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        const qint64 Offset = VirtualBench().Register(Kkt1).ClockOffset;
+        VirtualBench().EditRegister(Kkt1, [&](TVirtualRegister &R) { R.FN.ShiftOpen = Case.ShiftOpen; });
+        D->SetDate(Case.To.date());
+        D->SetTime(Case.To.time());
+        EXPECT_EQ(D->SetDateTime(), Case.Code) << D->ResultCodeDescription().toStdString();
+        if (Case.Code != 0) {
+            EXPECT_EQ(VirtualBench().Register(Kkt1).ClockOffset, Offset);
+            continue;
+        }
+        EXPECT_LE(qAbs(VirtualBench().RegisterDateTime(Kkt1).secsTo(Case.To)), 5);
+        ASSERT_EQ(D->ReadDateTime(), 0);
+        EXPECT_LE(qAbs(QDateTime(D->Date(), D->Time()).secsTo(Case.To)), 5);
+    }
+    EXPECT_EQ(VirtualCodeDescription(VirtualResult::DateBeforeLastDocument),
+              QStringLiteral("Дата и время раньше последнего документа ФН"));
+    EXPECT_TRUE(VirtualBench().Log().contains(QStringLiteral("SetDateTime D=") + Registered.date().toString(Qt::ISODate)
+                                              + QStringLiteral(" T=") + Registered.time().toString(QStringLiteral("hh:mm:ss"))));
+}

@@ -76,6 +76,7 @@ TEST(TThreads, ParallelSearchesOnOneBench)
     std::thread Tcp([] {
         auto D = CreateOrmel();
         D->SetConnectionType(6);
+        D->SetPassword(AdminPassword);
         for (int I = 0; I < 20; ++I) {
             D->SetTableNumber(16);
             D->SetRowNumber(1);

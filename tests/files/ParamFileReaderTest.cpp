@@ -18,7 +18,7 @@ const QStringList BaseLines{
     QStringLiteral("Адрес сайта ФНС: www.nalog.gov.ru"),
     QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
     QStringLiteral("ИНН пользователя: 7707083893"),
-    QStringLiteral("рег. номер ККТ: 0000000001012345"),
+    QStringLiteral("рег. номер ККТ: 0000000001010091"),
     QStringLiteral("Кассир (ИНН): 500100732259"),
     QStringLiteral("Кассир (Должность): Старший кассир"),
     QStringLiteral("Кассир (ФИО): Иванова Мария Петровна"),
@@ -49,7 +49,7 @@ void ExpectFixtureRecord(const TRegParams &P)
     EXPECT_EQ(P.User, QStringLiteral("ООО \"Ёлка и Ромашка\""));
     EXPECT_EQ(P.Address, QStringLiteral("г. Москва, ул. Ленина, д. 1"));
     EXPECT_EQ(P.INN, QStringLiteral("7707083893"));
-    EXPECT_EQ(P.RNM, QStringLiteral("0000000001012345"));
+    EXPECT_EQ(P.RNM, QStringLiteral("0000000001010091"));
     EXPECT_EQ(P.CashierINN, QStringLiteral("500100732259"));
     EXPECT_EQ(P.Cashier, QStringLiteral("Старший кассир Иванова Мария Петровна"));
     EXPECT_EQ(P.TaxSystem, 0b100);
@@ -183,6 +183,62 @@ TEST(ParamFileReader, EdgeCases)
         EXPECT_EQ(Error, Case.Error);
         if (Case.Check && Error.isEmpty())
             Case.Check(P);
+    }
+}
+
+TEST(ParamFileReader, AttributesOfTheLaterFormats)
+{
+    const QString Reasons = QStringLiteral("коды причин изменения сведений о ККТ");
+    const auto In12 = [](QStringList ALines) {
+        return WithLine(QStringLiteral("Версия ФФД"), QStringLiteral("Версия ФФД: 4")) + ALines;
+    };
+    struct TCase
+    {
+        const char *What;
+        QStringList Lines;
+        uint32_t Conditions;
+        uint32_t ChangeReasons;
+        bool Printer;
+        QString Error = QString();
+    };
+    const TCase Cases[] = {
+        {"none given", In12({}), 0, 0, false},
+        {"conditions and reasons",
+         In12({QStringLiteral("признак торговли маркированными товарами: 1"),
+               QStringLiteral("ПРИЗНАК ПРОВЕДЕНИЯ ЛОТЕРЕИ: 1"), QStringLiteral("признак проведения азартных игр: 0"),
+               QStringLiteral("признак установки принтера в автомате: 1"),
+               QStringLiteral("коды причин изменения сведений о ККТ: 21, 1 31")}),
+         (1u << 1) | (1u << 8) | (1u << 11), (1u << 1) | (1u << 21) | (1u << 31), true},
+        {"an empty list of reasons", In12({QStringLiteral("коды причин изменения сведений о ККТ:  ")}), 0, 0, false},
+        {"a reason the order does not define", In12({QStringLiteral("коды причин изменения сведений о ККТ: 1, 25")}),
+         0, 0, false, QStringLiteral("Некорректное значение атрибута файла\"") + Reasons + QStringLiteral("\": 1, 25")},
+        {"a reason that is no number", In12({QStringLiteral("коды причин изменения сведений о ККТ: замена ФН")}), 0,
+         0, false, QStringLiteral("Некорректное значение атрибута файла\"") + Reasons + QStringLiteral("\": замена ФН")},
+        {"ФФД 1.1 takes reasons",
+         WithLine(QStringLiteral("Версия ФФД"), QStringLiteral("Версия ФФД: 3"))
+             << QStringLiteral("коды причин изменения сведений о ККТ: 2"),
+         0, 1u << 2, false},
+        {"a condition set for ФФД 1.1",
+         WithLine(QStringLiteral("Версия ФФД"), QStringLiteral("Версия ФФД: 3"))
+             << QStringLiteral("признак ломбардной деятельности: 1"),
+         0, 0, false,
+         QStringLiteral("Атрибут файла \"признак ломбардной деятельности\" допустим только для ФФД 1.2")},
+        {"a reason set for ФФД 1.05", BaseLines + QStringList{QStringLiteral("коды причин изменения сведений о ККТ: 2")},
+         0, 0, false, QStringLiteral("Атрибут файла \"") + Reasons + QStringLiteral("\" допустим только для ФФД 1.1 и 1.2")},
+        {"cleared ones are no matter for ФФД 1.05",
+         BaseLines + QStringList{QStringLiteral("признак страховой деятельности: 0"),
+                                 QStringLiteral("коды причин изменения сведений о ККТ:")},
+         0, 0, false},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TRegParams P;
+        EXPECT_EQ(ReadError(Case.Lines, P), Case.Error);
+        if (!Case.Error.isEmpty())
+            continue;
+        EXPECT_EQ(P.UsageConditions, Case.Conditions);
+        EXPECT_EQ(P.ChangeReasons, Case.ChangeReasons);
+        EXPECT_EQ(P.PrinterInAutomat, Case.Printer);
     }
 }
 

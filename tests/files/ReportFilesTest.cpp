@@ -35,7 +35,7 @@ TQ9CloseFNRec FilledCloseFN()
     R.Address = QStringLiteral("Тверь");
     R.PayPlace = QStringLiteral("Киоск");
     R.INN = QStringLiteral("500100732259");
-    R.RNM = QStringLiteral("0000000002054321");
+    R.RNM = QStringLiteral("0000000002001061");
     R.KKTSerial = QStringLiteral("0012345678");
     R.FFD = 2;
     R.SessionNumber = 15;
@@ -53,7 +53,7 @@ TRegParams FilledRegParams()
     P.User = QStringLiteral("ООО \"Ромашка\"");
     P.Address = QStringLiteral("г. Москва, ул. Ленина, д. 1");
     P.INN = QStringLiteral("7707083893");
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = QStringLiteral("0000000001010091");
     P.KKTSerial = QStringLiteral("0012345678");
     P.TaxSystem = 0b101;
     P.DocType = 1;
@@ -71,6 +71,27 @@ TRegParams FilledRegParams()
     P.DocNumber = 1;
     P.FiscalSign = QStringLiteral("2857395514");
     P.Cashier = QStringLiteral("Старший кассир Иванова Мария Петровна");
+    return P;
+}
+
+// A ФФД 1.2 re-registration: marked goods and the printer in an automat, two reasons.
+TRegParams FFD12RegParams()
+{
+    TRegParams P = FilledRegParams();
+    P.FFD = 4;
+    P.DocType = 2;
+    P.UsageConditions = (1u << 1) | (1u << 8);
+    P.PrinterInAutomat = true;
+    P.ChangeReasons = (1u << 1) | (1u << 21);
+    return P;
+}
+
+// The sets of the later formats left behind in a record of ФФД 1.05 change nothing.
+TRegParams FFD105WithLaterSets()
+{
+    TRegParams P = FilledRegParams();
+    P.UsageConditions = 1u << 8;
+    P.ChangeReasons = 1u << 21;
     return P;
 }
 
@@ -108,6 +129,8 @@ TEST_F(ReportFiles, WritersMatchHandMadeFixtures)
         {"close_fn_empty.txt", [](const QString &F) { WriteCloseFNReportFile(TQ9CloseFNRec(), F); }},
         {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FilledRegParams(), F); }},
         {"reg_report_empty.txt", [](const QString &F) { WriteRegReportFile(EmptyRegParams(), F); }},
+        {"reg_report_ffd12.txt", [](const QString &F) { WriteRegReportFile(FFD12RegParams(), F); }},
+        {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FFD105WithLaterSets(), F); }},
     };
     for (const TCase &Case : Cases) {
         const QString File = Target(QString::fromLatin1(Case.Fixture));

@@ -28,10 +28,14 @@ const int ClosingItem = 3;
 const QString AllSentText =
     QStringLiteral("Все сообщения отправлены в ОФД.\r\n Нажмите \"Далее\" для закрытия архива ФН");
 
-QString UnsentText(int ACount)
+// With the date and time of the first unsent document when the storage gives it.
+QString UnsentText(int ACount, const QDateTime &AFirst = QDateTime())
 {
-    return QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
+    QString Text = QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
         + QStringLiteral(" шт.)\r\nЗакрытие архива ФН невозможно.");
+    if (AFirst.isValid())
+        Text += QStringLiteral("\r\nПервый неотправленный документ: ") + AFirst.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+    return Text;
 }
 
 QColor TextColour(const QLabel *ALabel)
@@ -122,7 +126,8 @@ TEST_F(TCloseFNPages, UnsentMessagesDecideWhetherTheArchiveMayBeClosed)
         }
         First = false;
         EXPECT_EQ(NextButton(*Window)->isEnabled(), Count == 0);
-        EXPECT_EQ(OFDStatus()->text(), Count == 0 ? AllSentText : UnsentText(Count));
+        EXPECT_EQ(OFDStatus()->text(),
+                  Count == 0 ? AllSentText : UnsentText(Count, VirtualBench().FiscalStorage(Kkt).FirstUnsent));
         EXPECT_EQ(TextColour(OFDStatus()), Count == 0 ? QColor(Qt::black) : QColor(Qt::red));
         const QStringList Log = VirtualBench().Log();
         ASSERT_GE(Log.size(), 2);
@@ -134,6 +139,43 @@ TEST_F(TCloseFNPages, UnsentMessagesDecideWhetherTheArchiveMayBeClosed)
     SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN"));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
     EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
+}
+
+// Before the closing: how many documents wait and since when, as the storage tells it.
+TEST_F(TCloseFNPages, FirstUnsentDocumentBeforeTheClosing)
+{
+    struct TCase
+    {
+        int Unsent;
+        QDateTime First;
+        QString Text;
+    };
+    const QDateTime March(QDate(2018, 3, 5), QTime(14, 7, 42));
+    const TCase Cases[] = {
+        {2, March, UnsentText(2) + QStringLiteral("\r\nПервый неотправленный документ: 05.03.2018 14:07")},
+        {5, March.addDays(-40), UnsentText(5) + QStringLiteral("\r\nПервый неотправленный документ: 24.01.2018 14:07")},
+        // A storage that tells no date: the count alone.
+        {1, QDateTime(), UnsentText(1)},
+        {0, QDateTime(), AllSentText},
+    };
+    bool First = true;
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            R.FN.Unsent = Case.Unsent;
+            R.FN.FirstUnsent = Case.First;
+        });
+        if (First)
+            OpenAtCheck();
+        else
+            Click(UpdateButton());
+        First = false;
+        EXPECT_EQ(OFDStatus()->text(), Case.Text);
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Case.Unsent == 0);
+        if (Case.Unsent == 5)
+            SaveShot(*Window, QStringLiteral("CheckStatusBeforeCloseFN-FirstUnsent"));
+    }
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
 
 TEST_F(TCloseFNPages, FailedStatusCheckShowsTheErrorAndNeverOpensTheWayOn)
@@ -195,7 +237,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     } Fields[] = {
         {1, QStringLiteral("0123456789  ")},
         {2, QStringLiteral(" 7707083893")},
-        {3, QStringLiteral("0000000001012345\t")},
+        {3, QStringLiteral("0000000001029375\t")},
         {4, QStringLiteral("9999078900001234 ")},
         {7, QStringLiteral("  ООО \"Ромашка\" ")},
         {8, QStringLiteral("Кассир Иванова И. И.\r\n")},
@@ -233,6 +275,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().first();
     EXPECT_TRUE(Request.Save);
     EXPECT_EQ(Request.DefaultName, "Отчет о закрытии архива 78_0123456789_180305_1407_arc.txt");
+    EXPECT_EQ(Request.DefaultSuffix, "txt");
     EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
     EXPECT_TRUE(DirFiles().isEmpty());
 
@@ -247,7 +290,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
         "адрес: г. Москва, ул. Лесная, д. 5",
         "место расчетов: Магазин \"Лес\"",
         "ИНН пользователя: 7707083893",
-        "рег. номер ККТ: 0000000001012345",
+        "рег. номер ККТ: 0000000001029375",
         "зав. номер ККТ: 0123456789",
         "версия ФФД: 1",
         "номер смены: 7",
@@ -462,4 +505,20 @@ TEST_F(TCloseFNPages, RefusedClosingIsShownInRed)
     ASSERT_TRUE(NextButton(*Window)->isEnabled());
     ClickNext(*Window);
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+}
+
+TEST_F(TCloseFNPages, StatusIsBlackAgainAfterAFailureInRed)
+{
+    OpenAtCheck();
+    VirtualBench().InjectFault(QStringLiteral("FNCloseFiscalMode"), 2, true, QStringLiteral("Неверное состояние ФН"));
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: 2, Неверное состояние ФН"));
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
+
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+    EnterClosing();
+    EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Архив ФН успешно закрыт "));
+    EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::black));
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::ArchiveClosed);
 }

@@ -305,7 +305,7 @@ TEST_F(TConnectionPages, TCPCheckFailuresCloseTheLinkAndChangeNothing)
     SetTCPAddress(QStringLiteral("127.0.0.1"), QStringLiteral("99999999999"));
     Dialogs.Clear();
     Click(Check);
-    EXPECT_EQ(Dialogs.Errors(), QStringList{"\"99999999999\" не является целым числом."});
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Поле \"Порт\": \"99999999999\" не является целым числом."});
 
     // The serial number cannot be read: the driver's message; label, controller and "Далее >"
     // stay as they were.
@@ -367,4 +367,46 @@ TEST(IPAddressEdit, HoldsTheAddressAsANumberWithTheFirstOctetHighest)
     EXPECT_EQ(Edit.Text(), "0.0.0.0");
     EXPECT_EQ(TIPAddressEdit::TextToAddress(QStringLiteral("1.2.3")), std::nullopt);
     EXPECT_EQ(TIPAddressEdit::TextToAddress(QStringLiteral("1.2.3.256")), std::nullopt);
+}
+
+// The register's one TCP session taken by another program: the page says so instead of "no
+// link", "Далее >" stays disabled, and the check passes once the session is free.
+TEST_F(TConnectionPages, TCPSessionHeldByAnotherProgram)
+{
+    const QString Kkt2 = QStringLiteral("kkt2");
+    GoToTCPPage();
+    auto *Info = TCPControl<QLabel>("lblInfo");
+    struct TCase
+    {
+        bool Held;
+        QString Address;
+        QString Text;
+        bool Next;
+    };
+    const TCase Cases[] = {
+        {true, QStringLiteral("127.0.0.1"),
+         QStringLiteral("127.0.0.1:7778 — занят другой программой\r\n"
+                        "Закройте программу, которая работает с ККТ, и проверьте связь снова"),
+         false},
+        // Nothing at the address: no link, held or not.
+        {true, QStringLiteral("10.0.0.99"), QStringLiteral("Нет связи с устройством"), false},
+        {false, QStringLiteral("127.0.0.1"),
+         QStringLiteral("Найдено устройство Касса-20К, Зав. номер: ") + VirtualBench().Register(Kkt2).Serial
+             + QStringLiteral("\r\nДля продолжения нажмите \"Далее\""),
+         true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        VirtualBench().EditRegister(Kkt2, [&](TVirtualRegister &R) { R.TcpHeld = Case.Held; });
+        SetTCPAddress(Case.Address, QStringLiteral("7778"));
+        VirtualBench().ClearLog();
+        Click(TCPControl<QPushButton>("btnCheckConnection"));
+        EXPECT_EQ(Info->text(), Case.Text);
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Case.Next);
+        ASSERT_FALSE(VirtualBench().Log().isEmpty());
+        EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+        if (Case.Held && Case.Address == QLatin1String("127.0.0.1"))
+            SaveShot(*Window, QStringLiteral("TCPParamsHeld"));
+    }
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }

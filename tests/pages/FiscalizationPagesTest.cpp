@@ -1,5 +1,6 @@
 // The pages that close a registration: confirmation, result (print and save), ОФД exchange
 // state and the final page, in the real main window against the virtual register.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
 #include "core/untController.h"
@@ -13,6 +14,7 @@
 #include "pages/fmuOFDExchangeState.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
+#include "pages/ReportDocument.h"
 #include "support/ControlCharCases.h"
 #include "support/PageTestUtils.h"
 
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringDecoder>
@@ -49,7 +53,7 @@ protected:
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses());
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         FillParams(true, false);
         VirtualBench().ClearLog();
         Dialogs.Clear();
@@ -64,7 +68,7 @@ protected:
         P.NewFN = ANewFN;
         P.OFDEnabled = false;
         P.INN = QStringLiteral("7712345671");
-        P.RNM = QStringLiteral("0000000001012345");
+        P.RNM = ValidRNM(QStringLiteral("1"), P.INN, KktSerial);
         P.User = QStringLiteral("ООО \"Ромашка\"");
         P.Cashier = QStringLiteral("Иванова А.П.");
         P.Address = QStringLiteral("г. Москва, ул. Садовая, д. 5");
@@ -181,7 +185,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
               QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
     const QStringList Preview = MemoLines(Before);
     ASSERT_FALSE(Preview.isEmpty());
-    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": 0000000001012345"));
+    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + ValidRNM(QStringLiteral("1"), QStringLiteral("7712345671"), KktSerial));
     EXPECT_EQ(MemoOf(Before)->width(), Before->width() - 16);
     Shot(QStringLiteral("FiscalizationBefore"));
     ExpectDisconnected();
@@ -234,6 +238,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests().last().Save);
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
     EXPECT_EQ(FileBytes(FileName), Ansi(Report));
 
@@ -337,25 +342,30 @@ TEST_F(TFiscalizationPages, SaveInTheExchangeFormat)
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
               QStringLiteral("Отчет о регистрации 78_") + KktSerial + u'_' + When.toString(QStringLiteral("yyMMdd_HHmm"))
                   + QStringLiteral(".txt"));
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
     const QString Written = QStringDecoder("windows-1251").decode(FileBytes(FileName));
     EXPECT_TRUE(Written.startsWith(QStringLiteral("Отчёт о регистрации\r\n"))) << Written.left(40).toStdString();
     EXPECT_TRUE(Written.contains(QStringLiteral("\r\nзав. номер ФН: ") + Controller().RegParams.FNSerial + QStringLiteral("\r\n")));
 }
 
-// A file that cannot be written gives a Russian error and leaves the page as it was.
+// A file that cannot be written, text or PDF, gives a Russian error and leaves the page as it was.
 TEST_F(TFiscalizationPages, SaveFailureIsReported)
 {
     Register();
     auto *Info = Page<TfmFiscalizationInfo>();
     const QString Shown = MemoOf(Info)->toPlainText();
     QTemporaryDir Dir;
-    Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization.txt")));
-    Click(Info, "btnSave");
-    ASSERT_EQ(Dialogs.Errors().size(), 1);
-    EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
-    EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
-    EXPECT_EQ(Controller().CurrentPage, Info);
+    for (const char *Button : {"btnSave", "btnSavePDF"}) {
+        SCOPED_TRACE(Button);
+        Dialogs.Clear();
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization")));
+        Click(Info, Button);
+        ASSERT_EQ(Dialogs.Errors().size(), 1);
+        EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
+        EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
+        EXPECT_EQ(Controller().CurrentPage, Info);
+    }
 }
 
 // A value read back from the register with a line break or a control character in it keeps the
@@ -644,4 +654,289 @@ TEST_F(TFiscalizationPages, FailedReadOfTheResultIsRepeatedWithTheRetryButton)
         ExpectDisconnected();
     }
     EXPECT_GE(Seen.size(), 10);
+}
+
+namespace {
+
+// The text of a PDF file as pdftotext gives it, keeping the layout: one text line a line,
+// pages separated by form feeds.
+QString PopplerOutput(const QString &AProgram, QStringList AArguments)
+{
+    QProcess Process;
+    Process.start(AProgram, AArguments);
+    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0)
+        return u'<' + AProgram + QStringLiteral(": ") + Process.errorString()
+               + QString::fromUtf8(Process.readAllStandardError()) + u'>';
+    return QString::fromUtf8(Process.readAllStandardOutput());
+}
+
+// The pages of a PDF file as lines of text. Each word of pdftotext's word boxes goes to the
+// column its position gives on the grid of the fixed-width font; a gap of n line steps gives
+// n - 1 empty lines.
+QList<QStringList> PdfPages(const QString &AFileName)
+{
+    const QString Html = PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
+    static const QRegularExpression WordRe(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)</word>)re"));
+    QList<QStringList> Pages;
+    for (const QString &PageHtml : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+        struct TWord
+        {
+            double X, Y;
+            QString Text;
+        };
+        QList<TWord> Words;
+        double CharWidth = 0;
+        double Left = 1e9;
+        for (auto It = WordRe.globalMatch(PageHtml); It.hasNext();) {
+            const auto M = It.next();
+            QString Text = M.captured(4);
+            Text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            const double X = M.captured(1).toDouble();
+            CharWidth = qMax(CharWidth, (M.captured(3).toDouble() - X) / Text.size());
+            Left = qMin(Left, X);
+            Words.append({X, M.captured(2).toDouble(), Text});
+        }
+        std::stable_sort(Words.begin(), Words.end(), [](const TWord &A, const TWord &B) {
+            return qAbs(A.Y - B.Y) > 0.5 ? A.Y < B.Y : A.X < B.X;
+        });
+        QStringList Lines;
+        QList<double> Tops;
+        for (const TWord &W : std::as_const(Words)) {
+            if (Tops.isEmpty() || qAbs(W.Y - Tops.last()) > 0.5) {
+                Lines.append(QString());
+                Tops.append(W.Y);
+            }
+            const int Column = qRound((W.X - Left) / CharWidth);
+            QString &Line = Lines.last();
+            Line = Line.leftJustified(Column, u' ') + W.Text;
+        }
+        // The line step: the most frequent distance between neighbouring lines.
+        QMap<int, int> Steps;
+        for (qsizetype I = 1; I < Tops.size(); ++I)
+            ++Steps[qRound((Tops[I] - Tops[I - 1]) * 10)];
+        int Step = 0;
+        for (auto It = Steps.cbegin(); It != Steps.cend(); ++It)
+            if (!Step || It.value() > Steps.value(Step))
+                Step = It.key();
+        QStringList WithGaps;
+        for (qsizetype I = 0; I < Lines.size(); ++I) {
+            if (I > 0 && Step > 0)
+                for (int Gap = qRound((Tops[I] - Tops[I - 1]) * 10 / Step); Gap > 1; --Gap)
+                    WithGaps.append(QString());
+            WithGaps.append(Lines[I]);
+        }
+        Pages.append(WithGaps);
+    }
+    return Pages;
+}
+
+// The fonts and the page size of a PDF file.
+QString PdfFonts(const QString &AFileName)
+{
+    return PopplerOutput(QStringLiteral("pdffonts"), {AFileName});
+}
+
+QString PdfInfo(const QString &AFileName)
+{
+    return PopplerOutput(QStringLiteral("pdfinfo"), {AFileName});
+}
+
+} // namespace
+
+// The report for the client, as a PDF and on the computer's printer: the same lines as the
+// page shows, in a fixed-width font, under a header with the model, the serial number and the
+// registration's date, with the page number at the foot. A cancelled dialog writes nothing.
+TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
+{
+    Register();
+    Controller().KKTName = QStringLiteral("Касса-100Ф");
+    auto *Info = Page<TfmFiscalizationInfo>();
+    Shot(QStringLiteral("FiscalizationInfoPdf"));
+    const QStringList Report = MemoLines(Info);
+    const QString Date = VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString Header = QStringLiteral("Касса-100Ф, зав. номер ") + KktSerial;
+    struct TCase
+    {
+        const char *Button;
+        bool Printer;
+        bool Cancel;
+    };
+    const TCase Cases[] = {
+        {"btnSavePDF", false, false},
+        {"btnSavePDF", false, true},
+        {"btnPrint", true, false},
+        {"btnPrint", true, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << Case.Button << (Case.Cancel ? ", cancelled" : ""));
+        Dialogs.Clear();
+        const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+        QTemporaryDir Dir;
+        const QString FileName = Dir.filePath(QStringLiteral("Fiscalization.pdf"));
+        const QString Answer = Case.Cancel ? QString() : FileName;
+        if (Case.Printer)
+            Dialogs.QueuePrinterFile(Answer);
+        else
+            Dialogs.QueueFileName(Answer);
+        Click(Info, Case.Button);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        if (Case.Printer) {
+            EXPECT_EQ(Dialogs.PrintRequests(), QStringList{QStringLiteral("Печать отчета о регистрации")});
+        } else {
+            ASSERT_EQ(Dialogs.FileRequests().size(), 1);
+            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+            EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.pdf (*.pdf);;*.* (*.*)"));
+        }
+        // The register's printer has nothing to do with it.
+        EXPECT_EQ(VirtualBench().Tape(Kkt).size(), TapeBefore);
+        if (Case.Cancel) {
+            EXPECT_FALSE(QFile::exists(FileName));
+            continue;
+        }
+        if (!Case.Printer) {
+            // Beside the screenshots, to look at.
+            QFile::remove(QStringLiteral("/tmp/shots/Fiscalization.pdf"));
+            QFile::copy(FileName, QStringLiteral("/tmp/shots/Fiscalization.pdf"));
+        }
+        const QList<QStringList> Pages = PdfPages(FileName);
+        ASSERT_EQ(Pages.size(), 1);
+        const QStringList &Lines = Pages.first();
+        ASSERT_GE(Lines.size(), Report.size() + 2) << Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(Lines.first().startsWith(Header)) << Lines.first().toStdString();
+        EXPECT_TRUE(Lines.first().endsWith(Date)) << Lines.first().toStdString();
+        EXPECT_EQ(Lines.last().trimmed(), QStringLiteral("Страница 1 из 1"));
+        // Line for line as the page shows them, blanks included.
+        const qsizetype First = Lines.indexOf(Report.first());
+        ASSERT_GE(First, 1) << Lines.join(u'\n').toStdString();
+        EXPECT_EQ(Lines.mid(First, Report.size()), Report);
+        const QString Fonts = PdfFonts(FileName);
+        EXPECT_TRUE(Fonts.contains(QStringLiteral("Mono"))) << Fonts.toStdString();
+        EXPECT_TRUE(PdfInfo(FileName).contains(QStringLiteral("(A4)"))) << PdfInfo(FileName).toStdString();
+    }
+}
+
+// A long report runs over several pages, each with the header and its number, every line once
+// and in order.
+TEST_F(TFiscalizationPages, LongReportPdfRunsOverPages)
+{
+    QStringList Long;
+    for (int I = 1; I <= 130; ++I)
+        Long.append(QStringLiteral("Строка %1").arg(I, 3, 10, QLatin1Char('0')).leftJustified(40, u'.') + u'|');
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("long.pdf"));
+    WriteReportPdf(FileName, TReportHeader{QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)}, Long);
+    const QList<QStringList> Pages = PdfPages(FileName);
+    ASSERT_GE(Pages.size(), 3);
+    QStringList Body;
+    for (int Page = 0; Page < Pages.size(); ++Page) {
+        const QStringList &Lines = Pages[Page];
+        ASSERT_GE(Lines.size(), 2);
+        EXPECT_TRUE(Lines.first().startsWith(QStringLiteral("Касса-5, зав. номер 77"))) << Lines.first().toStdString();
+        EXPECT_TRUE(Lines.first().endsWith(QStringLiteral("05.03.2018"))) << Lines.first().toStdString();
+        EXPECT_EQ(Lines.last().trimmed(), QStringLiteral("Страница %1 из %2").arg(Page + 1).arg(Pages.size()));
+        for (const QString &Line : Lines.mid(1, Lines.size() - 2))
+            if (!Line.trimmed().isEmpty())
+                Body.append(Line);
+    }
+    EXPECT_EQ(Body, Long);
+}
+
+// The register's clock on the confirmation page: no warning while it agrees with the
+// computer's to 5 minutes; otherwise both times and a button that sets the register's clock
+// from the computer's, which the register refuses for a time before its last document.
+TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
+{
+    struct TCase
+    {
+        const char *Name;
+        qint64 OffsetSecs;     // the register's clock against the computer's
+        bool Registered;       // a registration made at that clock comes first
+        bool Warning;
+        bool SetRefused;
+    };
+    const TCase Cases[] = {
+        {"equal", 0, false, false, false},
+        {"4 minutes ahead", 4 * 60, false, false, false},
+        {"4 minutes behind", -4 * 60, false, false, false},
+        {"10 minutes ahead", 10 * 60, false, true, false},
+        {"3 hours behind", -3 * 3600, false, true, false},
+        {"behind, after a registration", -2 * 86400, true, true, false},
+        {"ahead, before the last document", 2 * 86400, true, true, true},
+    };
+    static const QRegularExpression TimesRe(
+        QStringLiteral("^Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\\n"
+                       "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
+    const auto Parse = [](const QString &AText) { return QDateTime::fromString(AText, QStringLiteral("dd.MM.yyyy hh:mm:ss")); };
+    // Within a few seconds: the clocks run on while the test does.
+    const auto Near = [](const QDateTime &A, const QDateTime &B) { return qAbs(A.secsTo(B)) <= 30; };
+
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        TearDown();
+        SetUp();
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) { R.ClockOffset = Case.OffsetSecs * 1000; });
+        if (Case.Registered) {
+            Register();
+            FillParams(false, false);
+        }
+        auto *Before = Page<TfmFiscalizationBefore>();
+        Display(Before);
+        auto *Panel = Before->findChild<QWidget *>(QStringLiteral("pnlClock"));
+        ASSERT_TRUE(Panel);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        ExpectDisconnected();
+        EXPECT_EQ(Panel->isVisible(), Case.Warning);
+        if (!Case.Warning) {
+            // The page as it always was: the preview down to the page's bottom margin.
+            EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+            continue;
+        }
+        const QRegularExpressionMatch M = TimesRe.match(Text<QLabel>(Before, "lblClock"));
+        ASSERT_TRUE(M.hasMatch()) << Text<QLabel>(Before, "lblClock").toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(1)), VirtualBench().RegisterDateTime(Kkt))) << M.captured(1).toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(2)), QDateTime::currentDateTime())) << M.captured(2).toStdString();
+        EXPECT_TRUE(Near(Parse(M.captured(1)).addSecs(-Case.OffsetSecs), Parse(M.captured(2))));
+        EXPECT_LE(MemoOf(Before)->geometry().bottom(), Panel->geometry().top());
+        if (Case.OffsetSecs == 10 * 60)
+            Shot(QStringLiteral("FiscalizationBeforeClock"));
+
+        VirtualBench().ClearLog();
+        Click(Before, "btnSetClock");
+        EXPECT_EQ(VirtualBench().Log().filter(QStringLiteral("SetDateTime")).size(), 1);
+        ExpectDisconnected();
+        if (Case.SetRefused) {
+            ASSERT_EQ(Dialogs.Errors().size(), 1);
+            EXPECT_EQ(Dialogs.Errors().first(),
+                      QStringLiteral("Ошибка 172, Дата и время раньше последнего документа ФН."));
+            EXPECT_EQ(VirtualBench().Register(Kkt).ClockOffset, Case.OffsetSecs * 1000);
+            EXPECT_TRUE(Panel->isVisible());
+            continue;
+        }
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(Near(VirtualBench().RegisterDateTime(Kkt), QDateTime::currentDateTime()));
+        EXPECT_FALSE(Panel->isVisible());
+        EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+        // The registration's document carries the corrected clock.
+        ClickNext();
+        ASSERT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_TRUE(Near(VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime, QDateTime::currentDateTime()));
+    }
+}
+
+// A clock that cannot be read is told on the page; the registration still goes ahead.
+TEST_F(TFiscalizationPages, UnreadableRegisterClock)
+{
+    VirtualBench().InjectFault(QStringLiteral("ReadDateTime"), 200, true, FaultText);
+    auto *Before = Page<TfmFiscalizationBefore>();
+    Display(Before);
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(Before->findChild<QWidget *>(QStringLiteral("pnlClock"))->isVisible());
+    EXPECT_EQ(Text<QLabel>(Before, "lblClock"),
+              QStringLiteral("Внимание! Не удалось прочитать время ККТ: Ошибка 200, ") + FaultText);
+    ExpectDisconnected();
+    ClickNext();
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
 }

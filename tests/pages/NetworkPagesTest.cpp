@@ -1,6 +1,7 @@
 // The network pages: link choice, the Ethernet, WiFi and RNDIS settings written into the
 // register's tables (checked against the command log), and the LAN check pages.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -21,11 +22,15 @@
 #include "tasks/CheckLanWorkTask.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QToolButton>
 
 #include <functional>
@@ -53,9 +58,16 @@ protected:
         Dialogs.Clear();
         FreshBench();
         Window = MakeMainWindow();
-        CreateDriver();
+        CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
-        SetAdminPassword(*Driver, 30);
+        // The user restarts the register when the settings page asks for it and waits until it
+        // is up (here by moving the bench clock on: some tests run in real time).
+        Dialogs.OnMessage([](const TShownMessage &AMessage) {
+            if (AMessage.Text.contains(QStringLiteral("Перезагрузите устройство"))) {
+                VirtualBench().RestartRegister(Reg);
+                VirtualBench().AdvanceTime(VirtualRestartMs);
+            }
+        });
     }
 
     // "Далее >" as if ASource were the displayed page: its Next names the page to show.
@@ -271,6 +283,33 @@ TEST_F(NetworkPagesTest, EthernetWithStaticAddressWritesEveryOctetAndTheDNS)
     EXPECT_TRUE(IsShown(*Window, &TfmCheckEthernet::staticMetaObject));
 }
 
+TEST_F(NetworkPagesTest, WiFiNamesAndPasswordsOutsideTheCodePageAreRefusedBeforeAnyWrite)
+{
+    OpenSettings(1);
+    ASSERT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    const struct
+    {
+        QString SSID, Password, Error;
+    } Cases[] = {
+        {QStringLiteral("Кафе ☕"), QStringLiteral("пароль"),
+         "Поле \"Точка доступа WiFi\" содержит недопустимый символ «☕» (U+2615)" + Tail},
+        // The password is not shown, not even the one character.
+        {QStringLiteral("Кафе"), QStringLiteral("pässwörd"), "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
+    };
+    for (const auto &C : Cases) {
+        Find<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
+        Find<QLineEdit>("edtWiFiPass")->setText(C.Password);
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        ClickNext(*Window);
+        EXPECT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
+        ASSERT_EQ(Dialogs.Errors().size(), 1);
+        EXPECT_EQ(Dialogs.Errors()[0], C.Error + u'.');
+        EXPECT_TRUE(Writes().isEmpty());
+    }
+}
+
 TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
 {
     for (const bool DHCP : {true, false}) {
@@ -381,7 +420,7 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Type("edtTCPPort", QString());
     VirtualBench().ClearLog();
     ClickNext(*Window);
-    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("\"\" не является целым числом.")));
+    EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("Поле \"Порт\": \"\" не является целым числом.")));
     EXPECT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
     EXPECT_EQ(Writes().size(), 3 + 16);
     EXPECT_EQ(Value(16, 6), 15);
@@ -499,6 +538,58 @@ TEST_F(NetworkPagesTest, CheckStoppedDuringTheDHCPWaitThenRepeatedAndShownAgain)
     EXPECT_EQ(Status(), QStringLiteral("Подключение..."));
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     EXPECT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+}
+
+TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
+{
+    // A failed check, then "Повторить" with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    auto *Start = Find<QPushButton>("btnStart");
+    Start->click();
+
+    // No event is processed here: the worker's work is done, its completion still waits for
+    // the UI thread. A timer tick now finds the task not running.
+    const QDeadlineTimer Deadline(20000);
+    while (!Page->Task()->State().Succeeded() && !Deadline.hasExpired())
+        QThread::msleep(5);
+    ASSERT_TRUE(Page->Task()->State().Succeeded());
+    ASSERT_FALSE(Page->Task()->State().IsRunning());
+    auto *Timer = Page->findChild<QTimer *>(QStringLiteral("Timer"));
+    ASSERT_TRUE(Timer && Timer->isActive());
+    QTimerEvent Tick(Timer->timerId());
+    QCoreApplication::sendEvent(Timer, &Tick);
+    EXPECT_FALSE(Start->isEnabled());
+    EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+    EXPECT_TRUE(NavigationEnabled(false));
+
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
+    ExpectEnded();
+}
+
+TEST_F(NetworkPagesTest, EnterRepeatsAFailedCheckAndGoesOnAfterASuccessfulOne)
+{
+    Window->activateWindow();
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_FALSE(Page->Task()->State().Succeeded());
+    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("btnStart"));
+
+    // Enter on "Повторить", now with the cable in.
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ExpectRunning();
+    ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
+    ASSERT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), NextButton(*Window));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)

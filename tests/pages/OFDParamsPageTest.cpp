@@ -1,5 +1,6 @@
 // The ОФД settings page in the real main window against the virtual register: what it shows,
 // its checks, the template buttons, and the register writes of the ОФД link set-up route.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/fmuMain.h"
@@ -67,7 +68,7 @@ protected:
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses() << &TOFDPageLauncher::staticMetaObject);
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         StartRun(true);
         Page = Window->PageOfClass(&TfmOFDParams::staticMetaObject);
         Dialogs.Clear();
@@ -247,6 +248,19 @@ TEST_F(TOFDPage, ChecksInOrder)
           QStringLiteral(" ")});
     EXPECT_EQ(NextError(), "");
     EXPECT_EQ(Controller().RegParams.OFDServer, " ");
+
+    // What the register cannot hold, named by field and character, after the empty checks.
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    const std::pair<int, QString> Bad[] = {{0, QStringLiteral("Сервер ОФД")}, {2, QStringLiteral("Имя ОФД")},
+                                           {3, QStringLiteral("URL ОФД")},     {4, QStringLiteral("ИНН ОФД")},
+                                           {5, QStringLiteral("URL налог. органа")}};
+    for (const auto &[Index, Name] : Bad) {
+        StartRun(true);
+        Type(Typed);
+        Edit(EditNames[Index])->setText(Edit(EditNames[Index])->text() + QStringLiteral("\u00B2"));
+        EXPECT_EQ(NextError(), "Поле \"" + Name + "\" содержит недопустимый символ «²» (U+00B2)" + Tail);
+        EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
+    }
 }
 
 TEST_F(TOFDPage, PortMustBeANumber)
@@ -424,6 +438,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     Click("btnSaveFile");
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.FileRequests()[0].Save);
+    EXPECT_EQ(Dialogs.FileRequests()[0].DefaultSuffix, QStringLiteral("xml"));
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     TOFDTemplate Saved;
     ASSERT_TRUE(LoadOFDTemplate(FileName, Saved));
@@ -439,6 +454,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     Click("btnOpenFile");
     EXPECT_EQ(Edits(), Values.List());
     EXPECT_FALSE(Dialogs.FileRequests().last().Save);
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("xml"));
     // Loading fills the page only; nothing reaches the record or the register.
     EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     EXPECT_TRUE(Writes().isEmpty());

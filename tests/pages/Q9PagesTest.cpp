@@ -44,7 +44,7 @@ QStringList ParamLines()
         "наименование пользователя: ООО \"Ромашка\"",
         "Адрес: г. Москва, ул. Лесная, д. 5",
         "ИНН пользователя: 7707083893",
-        "рег. номер ККТ: 0000000001012345",
+        "рег. номер ККТ: 0000000001029375", // kkt2's for this ИНН
         "Кассир (ИНН): 500100732259",
         "Кассир (Должность): Кассир",
         "Кассир (ФИО): Иванова И. И.",
@@ -167,6 +167,7 @@ TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
 
         const TScriptedDialogs::TFileRequest Request = Dialogs.FileRequests().last();
         EXPECT_TRUE(Request.Save);
+        EXPECT_EQ(Request.DefaultSuffix, QStringLiteral("txt"));
         EXPECT_TRUE(Request.Filter.contains(QStringLiteral("*.txt")));
         const QString Stem = QStringLiteral("Параметры_ФР_78_0123456789_");
         EXPECT_TRUE(Request.DefaultName == Stem + Before.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt"
@@ -214,6 +215,17 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Сбой ФН.")});
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+
+    // A character the file cannot hold: refused before anything is asked.
+    Dialogs.Clear();
+    FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), "edtFactoryCode")->setText(QStringLiteral("F\t01")); // pasted
+    VirtualBench().ClearLog();
+    ClickNext(*Window);
+    EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Поле \"Код завода\" содержит недопустимый символ U+0009: "
+                                                           "ККТ и файлы отчетов не могут его сохранить.")});
+    EXPECT_TRUE(VirtualBench().Log().isEmpty());
+    Type("edtFactoryCode", QStringLiteral("F-01"));
 
     // The chosen file cannot be written.
     Dialogs.Clear();
@@ -264,6 +276,7 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
     ClickNext(*Window);
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_FALSE(Dialogs.FileRequests().first().Save);
+    EXPECT_EQ(Dialogs.FileRequests().first().DefaultSuffix, "txt");
     EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
     EXPECT_EQ(Params.ReasonCode, -1);
     if (Case.Accepted) {
@@ -344,6 +357,34 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     EXPECT_EQ(Params.OFDPort, 7777);
     EXPECT_EQ(Params.KKTSerial, "1111111111");
     EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+
+    // A value the register or the report files cannot hold stops the step, before the
+    // registration; the attribute and the character are named.
+    struct TBad
+    {
+        QString Line, Error;
+    };
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить.");
+    const TBad Bad[] = {
+        {QStringLiteral("место расчетов: Café"), "Поле \"место расчетов\" содержит недопустимый символ «é» (U+00E9)" + Tail},
+        {QStringLiteral("Кассир (ФИО): Иванова\u2028И. И."),
+         "Поле \"Кассир (Должность), Кассир (ФИО)\" содержит недопустимый символ U+2028" + Tail},
+        {QStringLiteral("наименование ОФД: ОФД\u0007"), "Поле \"наименование ОФД\" содержит недопустимый символ U+0007" + Tail},
+    };
+    for (const TBad &B : Bad) {
+        Dialogs.Clear();
+        QStringList Lines = ParamLines();
+        const QString Name = B.Line.section(u':', 0, 0);
+        for (QString &Line : Lines)
+            if (Line.section(u':', 0, 0) == Name)
+                Line = B.Line;
+        Dialogs.QueueFileName(ParamFile(Lines, QStringLiteral("bad.txt")));
+        VirtualBench().ClearLog();
+        ClickNext(*Window);
+        EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+        EXPECT_EQ(Dialogs.Errors(), QStringList{B.Error});
+        EXPECT_TRUE(VirtualBench().Log().isEmpty());
+    }
 
     // Another try goes on.
     Dialogs.Clear();

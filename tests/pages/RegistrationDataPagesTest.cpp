@@ -1,5 +1,6 @@
 // The registration data pages (client type, ФФД, place of installation, ИНН/РНМ, tax systems
 // and work modes) in the real main window against the virtual register.
+#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/fmuMain.h"
@@ -24,6 +25,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,12 @@ public:
 
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
+const QString KktSerial = QStringLiteral("0012345678"); // given to it by the fixture
+// Valid registration numbers of kkt1 for the two taxpayers the tests use.
+QString RNMOf(const QString &AINN)
+{
+    return ValidRNM(QStringLiteral("1"), AINN, KktSerial);
+}
 
 // Every field of the record, to see that a refused step stored nothing.
 QStringList Dump(const TRegParams &P)
@@ -74,10 +82,11 @@ protected:
     {
         VirtualBench().ResetForTest();
         InstallVirtualRegister();
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
         ResetController();
         Window = std::make_unique<TfmMain>(WizardPageClasses() << &TDataPagesLauncher::staticMetaObject);
         Window->show();
-        CreateDriver();
+        CreateAdminDriver();
         StartRun(true, false);
         Dialogs.Clear();
         VirtualBench().ClearLog();
@@ -137,7 +146,7 @@ protected:
             D.DateTime = QDateTime(QDate(2024, 1, 10), QTime(12, 0));
             D.FiscalSign = QStringLiteral("1234567890");
             D.INN = QStringLiteral("7707083893");
-            D.RNM = QStringLiteral("0000000001012345");
+            D.RNM = RNMOf(D.INN);
             D.TaxType = ATaxType;
             D.WorkMode = AWorkMode;
             D.ReasonCode = 0;
@@ -265,6 +274,58 @@ TEST_F(TDataPages, FFDShowsTheFirmwareDateWarning)
     EXPECT_TRUE(VirtualBench().Log().contains("GetECRStatus"));
 }
 
+TEST_F(TDataPages, FFDListsTheLaterVersionsOnlyForARegisterThatReportsThem)
+{
+    struct TCase
+    {
+        const char *Name;
+        QString Model;
+        int Versions;         // model parameter 80; -1: the model has none
+        int Register;         // the register's ФФД code
+        QStringList Items;
+        int Shown;
+        int Stored;
+    };
+    const QStringList Described = {"0.  ФФД 1.0 beta", "1.  ФФД 1.0 New ", "2.  ФФД 1.05"};
+    const TCase Cases[] = {
+        {"described", VirtualModelWithOFD, -1, 2, Described, 2, 2},
+        {"1.1 and 1.2", VirtualModelFFD12, 28, 4, Described + QStringList{"3.  ФФД 1.1", "4.  ФФД 1.2"}, 4, 4},
+        {"1.2 without 1.1", VirtualModelFFD12, 20, 4, Described + QStringList{"4.  ФФД 1.2"}, 3, 4},
+        {"1.1 only", VirtualModelFFD12, 12, 3, Described + QStringList{"3.  ФФД 1.1"}, 3, 3},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        UseModel(Case.Model);
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            if (Case.Versions >= 0)
+                R.Model.Params[FFDVersionsModelParam] = Case.Versions;
+        });
+        SetField(17, 17, Case.Register);
+        auto *Page = Show<TfmFFD>();
+        auto *Box = Get<QComboBox>(Page, "cbbFFD");
+        QStringList Items;
+        for (int I = 0; I < Box->count(); ++I)
+            Items.append(Box->itemText(I));
+        EXPECT_EQ(Items, Case.Items);
+        EXPECT_EQ(Box->currentIndex(), Case.Shown);
+        EXPECT_TRUE(EndsDisconnected());
+        EXPECT_EQ(NextError(Page), "");
+        EXPECT_EQ(Controller().RegParams.FFD, Case.Stored);
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+
+    // Any answer but "no such parameter" is a failure the user sees.
+    TVirtualFault Fault;
+    Fault.Method = QStringLiteral("ReadModelParamValue");
+    Fault.Param = FFDVersionsModelParam;
+    Fault.Code = 200;
+    VirtualBench().InjectFault(Fault);
+    Show<TfmFFD>();
+    ASSERT_EQ(Dialogs.Errors().size(), 1);
+    EXPECT_TRUE(Dialogs.Errors()[0].startsWith(DriverError(200))) << Dialogs.Errors()[0].toStdString();
+    EXPECT_TRUE(EndsDisconnected());
+}
+
 // --- place of installation --------------------------------------------------------------------
 
 TEST_F(TDataPages, UserParamsShowRegisterValuesAsReadOrStoredOnes)
@@ -365,19 +426,21 @@ TEST_F(TDataPages, UserParamsChecksAndStores)
 TEST_F(TDataPages, INNPageByKindOfRegistration)
 {
     SetField(18, 2, QStringLiteral(" 7707083893  "));
-    SetField(18, 3, QStringLiteral("0000000001012345 "));
+    SetField(18, 3, QString(RNMOf(ValidINN) + u' '));
     struct TCase
     {
         bool FirstTime, NewFN, Yur;
         bool Enabled, Warning;
         int MaxLength;
-        const char *INN, *RNM;
+        QString INN, RNM;
     };
     const TCase Cases[] = {
         {true, false, true, true, false, 10, "", ""},
         {true, true, false, true, false, 12, "", ""}, // a stale NewFN does not matter
-        {false, true, true, true, false, 10, "7707083893", "0000000001012345"},
-        {false, false, false, false, true, 12, "7707083893", "0000000001012345"},
+        {false, true, true, true, false, 10, ValidINN, RNMOf(ValidINN)},
+        {false, false, false, false, true, 12, ValidINN, RNMOf(ValidINN)},
+        // A first registration after that one: the warning has gone, the edits are open again.
+        {true, false, true, true, false, 10, "", ""},
     };
     for (const TCase &Case : Cases) {
         StartRun(Case.FirstTime, Case.NewFN);
@@ -395,8 +458,8 @@ TEST_F(TDataPages, INNPageByKindOfRegistration)
         EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->isVisible(), Case.Warning) << Name;
         EXPECT_EQ(INN->maxLength(), Case.MaxLength) << Name;
         EXPECT_EQ(RNM->maxLength(), 20) << Name;
-        EXPECT_EQ(INN->text(), QString::fromUtf8(Case.INN)) << Name;
-        EXPECT_EQ(RNM->text(), QString::fromUtf8(Case.RNM)) << Name;
+        EXPECT_EQ(INN->text(), Case.INN) << Name;
+        EXPECT_EQ(RNM->text(), Case.RNM) << Name;
         EXPECT_EQ(ReadsField(18, 2), !Case.FirstTime) << Name;
         if (!Case.FirstTime) {
             EXPECT_TRUE(EndsDisconnected()) << Name;
@@ -427,48 +490,126 @@ TEST_F(TDataPages, INNEditsTakeDigitsOnly)
 
 TEST_F(TDataPages, INNChecks)
 {
+    const QString Person = QStringLiteral("500100732259");
+    QString WrongCheck = RNMOf(ValidINN);
+    WrongCheck[15] = WrongCheck[15] == u'9' ? u'0' : QChar(WrongCheck[15].unicode() + 1);
+    const QString BadRNMCheck = QStringLiteral("Введен некорректный РНМ: его контрольное значение не соответствует ИНН ");
     struct TCase
     {
         bool Yur;
-        const char *INN, *RNM;
-        const char *Error;
+        QString INN, RNM;
+        QString Error;
     };
     const TCase Cases[] = {
-        {true, "7707083893", "0000000001012345", ""},
-        {true, "7707083894", "1", "Введен некорректный ИНН!"},
-        {false, "500100732259", "1", ""},
-        {false, "500100732266", "1", "Введен некорректный ИНН!"}, // 12th digit fits, 11th does not
-        {false, "500100732258", "1", "Введен некорректный ИНН!"},
-        {false, "7707083893", "1", ""}, // a 10-digit number is still fine for a person
-        {false, "77070838931", "1", "Введен некорректный ИНН!"},
+        {true, ValidINN, RNMOf(ValidINN), ""},
+        {true, "7707083894", RNMOf(ValidINN), "Введен некорректный ИНН!"},
+        {false, Person, RNMOf(Person), ""},
+        {false, "500100732266", RNMOf(Person), "Введен некорректный ИНН!"}, // 12th digit fits, 11th does not
+        {false, "500100732258", RNMOf(Person), "Введен некорректный ИНН!"},
+        {false, ValidINN, RNMOf(ValidINN), ""}, // a 10-digit number is still fine for a person
+        {false, "77070838931", RNMOf(ValidINN), "Введен некорректный ИНН!"},
         {true, "", "1", "Введен некорректный ИНН!"},
-        {true, "7707083893", "", "Введите РНМ!"},
+        {true, ValidINN, "", "Введите РНМ!"},
         {true, "7707083894", "", "Введен некорректный ИНН!"}, // the ИНН is checked first
+        // The РНМ: 16 digits whose check value fits the ИНН and the register's serial number.
+        {true, ValidINN, "1",
+         "Введен некорректный РНМ: он состоит из 16 цифр (10 цифр порядкового номера и 6 цифр контрольного "
+         "значения), введено цифр: 1"},
+        {true, ValidINN, RNMOf(ValidINN) + "0",
+         "Введен некорректный РНМ: он состоит из 16 цифр (10 цифр порядкового номера и 6 цифр контрольного "
+         "значения), введено цифр: 17"},
+        {true, ValidINN, WrongCheck, BadRNMCheck + ValidINN + " и заводскому номеру ККТ " + KktSerial},
+        {false, Person, RNMOf(ValidINN), BadRNMCheck + Person + " и заводскому номеру ККТ " + KktSerial},
+        {true, ValidINN, ValidRNM("1", ValidINN, "0012345679"),
+         BadRNMCheck + ValidINN + " и заводскому номеру ККТ " + KktSerial},
     };
     auto *Page = Show<TfmINN>();
     for (const TCase &Case : Cases) {
         StartRun(true, false);
         Controller().Yur = Case.Yur;
         Show<TfmINN>();
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), QString::fromUtf8(Case.INN));
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), QString::fromUtf8(Case.RNM));
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), Case.INN);
+        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), Case.RNM);
         const QStringList Before = Dump(Controller().RegParams);
-        EXPECT_EQ(NextError(Page), QString::fromUtf8(Case.Error)) << Case.INN << " " << Case.RNM;
-        if (*Case.Error) {
-            EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN;
+        EXPECT_EQ(NextError(Page), Case.Error) << Case.INN.toStdString() << " " << Case.RNM.toStdString();
+        EXPECT_TRUE(EndsDisconnected() || VirtualBench().Log().isEmpty());
+        if (!Case.Error.isEmpty()) {
+            EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN.toStdString();
+            EXPECT_EQ(Get<QLineEdit>(Page, "edtRNM")->text(), Case.RNM); // what was typed stays
         } else {
-            EXPECT_EQ(Controller().RegParams.INN, QString::fromUtf8(Case.INN));
-            EXPECT_EQ(Controller().RegParams.RNM, QString::fromUtf8(Case.RNM));
+            EXPECT_EQ(Controller().RegParams.INN, Case.INN);
+            EXPECT_EQ(Controller().RegParams.RNM, Case.RNM);
             EXPECT_EQ(Controller().NextPageClass, &TfmWorkMode::staticMetaObject);
         }
     }
+}
+
+TEST_F(TDataPages, RNMIsCheckedAgainstTheSerialNumberInForce)
+{
+    // Entered, but the register was not restarted: it still reports no serial number.
+    VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) {
+        R.PendingSerial = R.Serial;
+        R.Serial.clear();
+    });
+    auto *Page = Show<TfmINN>();
+    QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), ValidINN);
+    QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), RNMOf(ValidINN));
+    EXPECT_EQ(NextError(Page),
+              "Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: РНМ проверить нельзя");
+    EXPECT_TRUE(EndsDisconnected());
+    VirtualBench().RestartRegister(Kkt, true);
+    EXPECT_EQ(NextError(Page), "");
+    EXPECT_EQ(Controller().RegParams.RNM, RNMOf(ValidINN));
+}
+
+TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
+{
+    const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
+    struct TCase
+    {
+        const char *Edit;
+        QString Text;
+        QString Error; // empty: accepted
+    };
+    const TCase Cases[] = {
+        {"edtUser", QStringLiteral("ООО «Ромашка» №1, ёлки"), ""},
+        {"edtUser", QStringLiteral("Café"), "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
+        {"edtOperator", QStringLiteral("Иванов\tИ."), "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
+        {"edtPaymentPlace", QStringLiteral("Зал 😀"), "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
+        {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"), "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
+    };
+    auto *Page = Show<TfmUserParams>();
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        StartRun(true, false);
+        Controller().RegParams.FFD = 2;
+        for (const char *Name : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})
+            Get<QLineEdit>(Page, Name)->setText(QStringLiteral("значение"));
+        Get<QLineEdit>(Page, Case.Edit)->setText(Case.Text);
+        const QStringList Before = Dump(Controller().RegParams);
+        EXPECT_EQ(NextError(Page), Case.Error);
+        if (!Case.Error.isEmpty()) {
+            EXPECT_EQ(Dump(Controller().RegParams), Before);
+            EXPECT_EQ(Get<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
+        }
+    }
+
+    // The automat number of the work-mode page, also while the edit is disabled.
+    auto *Modes = Show<TfmWorkMode>();
+    Get<QCheckBox>(Modes, "chkTax0")->setChecked(true);
+    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
+    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ U+200B" + Tail);
+    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
+    EXPECT_EQ(NextError(Modes), "");
 }
 
 TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
 {
     StartRun(false, false);
     Controller().Yur = true;
-    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(18, 3, RNMOf(QStringLiteral("500100732259")));
     SetField(18, 2, QStringLiteral("7707083894"));
     auto *Page = Show<TfmINN>();
     EXPECT_EQ(NextError(Page), "Введен некорректный ИНН!");
@@ -479,7 +620,7 @@ TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
     EXPECT_EQ(Get<QLineEdit>(Page, "edtINN")->text(), "500100732259");
     EXPECT_EQ(NextError(Page), "");
     EXPECT_EQ(Controller().RegParams.INN, "500100732259");
-    EXPECT_EQ(Controller().RegParams.RNM, "0000000001012345");
+    EXPECT_EQ(Controller().RegParams.RNM, RNMOf(QStringLiteral("500100732259")));
 }
 
 // --- tax systems and work modes ----------------------------------------------------------------
@@ -669,6 +810,137 @@ TEST_F(TWorkModePage, AutomatNumberFollowsTheAutomaticModeBox)
     EXPECT_EQ(Controller().RegParams.WorkMode, 0);
 }
 
+TEST_F(TWorkModePage, TheSetsOfTheLaterFormatsOnlyWithTheirFormat)
+{
+    struct TCase
+    {
+        int FFD;
+        bool FirstTime, NewFN;
+        bool Conditions, Reasons, ReasonList;
+    };
+    const TCase Cases[] = {
+        {2, false, false, false, false, true}, {2, true, false, false, false, false},
+        {3, false, false, false, true, false}, {3, true, false, false, false, false},
+        {4, true, false, true, false, false},  {4, false, true, true, true, false},
+        {4, false, false, true, true, false},
+    };
+    UseModel(VirtualModelFFD12);
+    Registered(1, 0);
+    for (const TCase &Case : Cases) {
+        const std::string Name = std::to_string(Case.FFD) + std::to_string(Case.FirstTime) + std::to_string(Case.NewFN);
+        StartRun(Case.FirstTime, Case.NewFN);
+        Controller().RegParams.FFD = Case.FFD;
+        VirtualBench().ClearLog();
+        Show<TfmWorkMode>();
+        EXPECT_EQ(Get<QLabel>(Page, "lblUsageConditions")->isVisible(), Case.Conditions) << Name;
+        EXPECT_EQ(Get<QLabel>(Page, "lblChangeReasons")->isVisible(), Case.Reasons) << Name;
+        EXPECT_EQ(Reasons()->isVisible(), Case.ReasonList) << Name;
+        EXPECT_EQ(Get<QWidget>(Page, "scrFFD12")->isVisible(), Case.Conditions || Case.Reasons) << Name;
+        // The conditions the register keeps are read only where they count.
+        EXPECT_EQ(ReadsField(18, 17), Case.Conditions) << Name;
+        EXPECT_TRUE(EndsDisconnected()) << Name;
+    }
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+}
+
+TEST_F(TWorkModePage, ConditionsOfUseFromTheRegisterOrTheChoice)
+{
+    UseModel(VirtualModelFFD12);
+    SetField(18, 17, (1 << 6) | (1 << 12));
+    StartRun(true, false);
+    TRegParams &P = Controller().RegParams;
+    P.FFD = 4;
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Box("chkCondition", 6)->isChecked());
+    EXPECT_TRUE(Box("chkCondition", 12)->isChecked());
+    EXPECT_FALSE(Box("chkCondition", 1)->isChecked());
+    const char *Captions[][2] = {{"1", "Принтер в автомате"}, {"6", "Подакцизные товары"},
+                                 {"8", "Маркированные товары"}, {"10", "Азартные игры"}, {"11", "Лотереи"},
+                                 {"12", "Ломбард"}, {"13", "Страхование"}};
+    for (const auto &Caption : Captions)
+        EXPECT_EQ(Box("chkCondition", QString::fromLatin1(Caption[0]).toInt())->text(), QString::fromUtf8(Caption[1]));
+
+    Box("chkTax", 0)->setChecked(true);
+    Box("chkCondition", 1)->setChecked(true);
+    Box("chkCondition", 12)->setChecked(false);
+    ASSERT_EQ(NextError(Page), "");
+    EXPECT_EQ(P.UsageConditions, uint32_t((1 << 1) | (1 << 6)));
+    EXPECT_TRUE(P.PrinterInAutomat);
+
+    // Back on the page: the choice, not the register's field.
+    Box("chkCondition", 6)->setChecked(false);
+    VirtualBench().ClearLog();
+    Show<TfmWorkMode>();
+    EXPECT_TRUE(Box("chkCondition", 1)->isChecked());
+    EXPECT_TRUE(Box("chkCondition", 6)->isChecked());
+    EXPECT_FALSE(Box("chkCondition", 12)->isChecked());
+    EXPECT_FALSE(ReadsField(18, 17));
+
+    // Another ФФД chosen after all: the printer flag of 1.2 does not stay behind.
+    P.FFD = 2;
+    Show<TfmWorkMode>();
+    ASSERT_EQ(NextError(Page), "");
+    EXPECT_FALSE(P.PrinterInAutomat);
+}
+
+TEST_F(TWorkModePage, ReasonsOfAReregistration)
+{
+    UseModel(VirtualModelFFD12);
+    Registered(1, 0);
+    struct TCase
+    {
+        bool NewFN;
+        QList<int> Ticked;
+        const char *Error;
+        uint32_t Stored;
+    };
+    const TCase Cases[] = {
+        {false, {}, "Внимание!\r\nВыберите причину изменения сведений о ККТ", 0},
+        {false, {2, 7}, "", (1u << 2) | (1u << 7)},
+        {false, {31}, "", 1u << 31},
+        {true, {}, "", 1u}, // the storage's own reason is ticked and fixed
+        {true, {3}, "", 1u | (1u << 3)},
+    };
+    for (const TCase &Case : Cases) {
+        const std::string Name = std::to_string(Case.NewFN) + " " + std::to_string(Case.Ticked.size());
+        StartRun(false, Case.NewFN);
+        TRegParams &P = Controller().RegParams;
+        P.FFD = 4;
+        Show<TfmWorkMode>();
+        QCheckBox *NewFN = Box("chkReason", 0);
+        EXPECT_EQ(NewFN->isChecked(), Case.NewFN) << Name;
+        EXPECT_FALSE(NewFN->isEnabled()) << Name;
+        for (QCheckBox *Reason : Page->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^chkReason"))))
+            if (Reason != NewFN)
+                Reason->setChecked(false);
+        for (int Bit : Case.Ticked)
+            Box("chkReason", Bit)->setChecked(true);
+        Box("chkTax", 0)->setChecked(true);
+        const uint8_t TaxBefore = P.TaxSystem;
+        EXPECT_EQ(NextError(Page), QString::fromUtf8(Case.Error)) << Name;
+        if (*Case.Error) {
+            EXPECT_EQ(P.TaxSystem, TaxBefore) << Name; // checked before anything is stored
+            EXPECT_EQ(P.ChangeReasons, NotChosenBits) << Name;
+            continue;
+        }
+        EXPECT_EQ(P.ChangeReasons, Case.Stored) << Name;
+        // Shown again as chosen.
+        for (int Bit : Case.Ticked)
+            Box("chkReason", Bit)->setChecked(false);
+        Show<TfmWorkMode>();
+        for (int Bit : Case.Ticked)
+            EXPECT_TRUE(Box("chkReason", Bit)->isChecked()) << Name << " " << Bit;
+    }
+
+    // Every reason of the order, in bit order, its whole text in the tooltip and the box.
+    const QList<QCheckBox *> All = Page->findChildren<QCheckBox *>(QRegularExpression(QStringLiteral("^chkReason")));
+    ASSERT_EQ(All.size(), 23);
+    EXPECT_EQ(Box("chkReason", 31)->text(), "Иные причины");
+    const QString Long = Box("chkReason", 19)->toolTip();
+    EXPECT_TRUE(Long.startsWith("Перевод ККТ из режима, позволяющего применять ККТ при приеме денежных средств"));
+    EXPECT_EQ(Box("chkReason", 19)->text().replace(u'\n', u' '), Long);
+}
+
 // --- driver failures in the show handlers ------------------------------------------------------
 
 TEST_F(TDataPages, DriverFailureWhileShowing)
@@ -741,7 +1013,7 @@ TEST_F(TDataPages, EnterWalksThroughThePages)
     Enter("edtSenderEmail");
     ASSERT_EQ(Shown(), Window->PageOfClass(&TfmINN::staticMetaObject));
     QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtINN")), QStringLiteral("7707083893"));
-    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), QStringLiteral("1"));
+    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), RNMOf(ValidINN));
     Enter("edtRNM");
     ASSERT_EQ(Shown(), Window->PageOfClass(&TfmWorkMode::staticMetaObject));
     QTest::keyClick(Shown()->findChild<QCheckBox *>(QStringLiteral("chkTax0")), Qt::Key_Space);
@@ -768,7 +1040,7 @@ TEST_F(TDataPages, Screenshots)
     SetField(18, 14, QStringLiteral("Магазин \"Продукты\""));
     SetField(18, 15, QStringLiteral("shop@example.ru"));
     SetField(18, 2, QStringLiteral("7707083893"));
-    SetField(18, 3, QStringLiteral("0000000001012345"));
+    SetField(18, 3, RNMOf(ValidINN));
     SetField(24, 1, QStringLiteral("A-17"));
     Registered(0b11, 0b101);
 

@@ -1,6 +1,7 @@
 // The device search page: every port searched at once, the registers found listed, and the
 // shared driver set to the one the user goes on with.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -202,16 +203,24 @@ TEST_F(SearchPageTest, StopKeepsWhatWasFoundAndRepeatStartsAfresh)
 
 TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
 {
-    enum TLeave { ByPrev, ByHome, ByClose };
-    for (const TLeave Leave : {ByPrev, ByHome, ByClose}) {
+    enum TLeave { ByNext, ByPrev, ByHome, ByClose };
+    for (const TLeave Leave : {ByNext, ByPrev, ByHome, ByClose}) {
         SCOPED_TRACE(int(Leave));
         FreshBench(0.1);
         VirtualBench().Clear();
-        for (int Com = 1; Com <= 4; ++Com)
+        // Going on needs a register listed; the other ports still search.
+        if (Leave == ByNext)
+            AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+        for (int Com = Leave == ByNext ? 2 : 1; Com <= 4; ++Com)
             VirtualBench().AddPort(Com);
         OpenSearch();
         ASSERT_TRUE(WaitFor([&] { return StateTexts().contains(QStringLiteral("Поиск: 4800")); }));
         switch (Leave) {
+        case ByNext:
+            ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+            ClickNext(*Window);
+            EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+            break;
         case ByPrev:
             ClickPrev(*Window);
             EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
@@ -227,9 +236,89 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         }
         // Each port ends with its current attempt, long before its ten attempts would.
         ASSERT_TRUE(WaitFor([&] { return AllFinished(); }, 2000));
-        EXPECT_EQ(StateTexts(), QStringList(4, QStringLiteral("Поиск отменен")));
+        EXPECT_EQ(StateTexts().mid(Leave == ByNext ? 1 : 0),
+                  QStringList(Leave == ByNext ? 3 : 4, QStringLiteral("Поиск отменен")));
         Window.reset();
     }
 }
 
+TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone)
+{
+    // Another driver object holds COM1, so the search of COM1 waits for the port: the register
+    // answers only after the user has gone back.
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    VirtualBench().SetTimeScale(20);
+    std::unique_ptr<TOrmel> Holder = CreateOrmel();
+    SetSerialConnection(*Holder, 1, 115200);
+    SetAdminPassword(*Holder, BenchAdminPassword);
+    ASSERT_EQ(Holder->GetECRStatus(), 0);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList(QStringLiteral("Поиск: 115200")); }));
+
+    ClickPrev(*Window);
+    ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+    // As a page does whose way on is closed (the first page without a driver, for one).
+    Controller().EnableNext(false);
+    VirtualBench().SetTimeScale(0.001);
+    Holder->Disconnect();
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }, 20000));
+    EXPECT_TRUE(List()->item(0)->isSelected());
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+    EXPECT_FALSE(NextButton(*Window)->isEnabled());
+}
+
 } // namespace
+
+// A port another program holds is listed as such among the free ones and cannot be chosen;
+// once the other program lets it go, a new search finds the register on it.
+TEST_F(SearchPageTest, PortHeldByAnotherProgram)
+{
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    AddRegister(QStringLiteral("kkt2"), VirtualModelAltLayout, 2, 115200, QStringLiteral("0000000222"));
+    VirtualBench().AddPort(3);
+    VirtualBench().AddPort(5);
+    VirtualBench().SetPortHeld(2, true);
+    VirtualBench().SetPortHeld(5, true);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 3; }));
+    ExpectIdle();
+    const QString Found = QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111");
+    const QString Held2 = QStringLiteral("COM2 — занят другой программой");
+    const QString Held5 = QStringLiteral("COM5 — занят другой программой");
+    QStringList Sorted = Items();
+    Sorted.sort();
+    EXPECT_EQ(Sorted, QStringList({Held2, Held5, Found}));
+    SaveShot(*Window, QStringLiteral("SearchDeviceHeldPort"));
+
+    struct TCase
+    {
+        QString Item;
+        bool Choosable;
+    };
+    for (const TCase &Case : {TCase{Held2, false}, TCase{Held5, false}, TCase{Found, true}}) {
+        SCOPED_TRACE(Case.Item.toStdString());
+        const int Row = int(Items().indexOf(Case.Item));
+        ASSERT_GE(Row, 0);
+        List()->clearSelection();
+        QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, ItemRect(Row).center());
+        EXPECT_EQ(List()->item(Row)->isSelected(), Case.Choosable);
+        EXPECT_EQ(NextButton(*Window)->isEnabled(), Case.Choosable);
+        // Nor do the arrow keys stop on it.
+        List()->setFocus();
+        QTest::keyClick(List(), Qt::Key_Down);
+        QTest::keyClick(List(), Qt::Key_Up);
+        for (const QListWidgetItem *Item : List()->selectedItems())
+            EXPECT_EQ(Item->text(), Found);
+    }
+
+    VirtualBench().SetPortHeld(2, false);
+    Click(Find<QPushButton>("btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 3; }));
+    Sorted = Items();
+    Sorted.sort();
+    EXPECT_EQ(Sorted, QStringList({Held5, Found, QStringLiteral("Касса-20К, COM2, 115200, ЗН: 0000000222")}));
+    // The search of the held port got no further than its lock.
+    for (const auto &Device : Page->SearchDevices())
+        EXPECT_EQ(Device->GetState().Busy, Device->GetParams().PortNumber == 5);
+}

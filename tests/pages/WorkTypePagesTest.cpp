@@ -58,6 +58,12 @@ QString RegisterSerial()
     return VirtualBench().Register(TCPRegister).Serial;
 }
 
+// The number written, in force once the register has restarted.
+QString EnteredSerial()
+{
+    return VirtualBench().Register(TCPRegister).PendingSerial;
+}
+
 bool LogHas(const QString &AEntryStart)
 {
     const QStringList Log = VirtualBench().Log();
@@ -121,10 +127,11 @@ TEST_F(TWorkTypePages, ModelParameter73DecidesWhetherTheOFDSetupIsOffered)
         EXPECT_TRUE(WorkList()->hasFocus());
         EXPECT_EQ(DeviceLabel()->text(), Controller().KKTName + ", зав. номер " + Controller().KKTSN);
         EXPECT_FALSE(Controller().KKTName.isEmpty());
+        // The model parameter, then the storage's line, then the link closed.
         const QStringList Log = VirtualBench().Log();
-        ASSERT_GE(Log.size(), 2);
-        EXPECT_EQ(Log.at(Log.size() - 2), "ReadModelParamValue N=73");
-        EXPECT_EQ(Log.last(), "Disconnect");
+        ASSERT_GE(Log.size(), 5);
+        EXPECT_EQ(Log.mid(Log.size() - 5), (QStringList{"ReadModelParamValue N=73", "FNGetSerial", "FNGetStatus",
+                                                         "FNGetExpirationTime", "Disconnect"}));
         if (C.Param73 == 19)
             SaveShot(*Window, QStringLiteral("SelectWorkType"));
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -225,6 +232,31 @@ TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
     EXPECT_EQ(Controller().NextPageClass, nullptr);
 }
 
+TEST_F(TWorkTypePages, EveryVisitBuildsTheListForTheRegisterConnectedNow)
+{
+    // The same session: back to the connection and on to a register without the ОФД table,
+    // then to one with it again.
+    SetModelParam73(1);
+    OpenAtWorkType();
+    ASSERT_EQ(WorkList()->count(), 5);
+    for (const int Param73 : {0, 1}) {
+        SCOPED_TRACE(Param73);
+        WorkList()->setCurrentRow(2);
+        ClickPrev(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
+        SetModelParam73(Param73);
+        Click(FindControl<QPushButton>(*ShownPage(*Window), "btnCheckConnection"));
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+        QStringList Expected = FourItems;
+        if (Param73 > 0)
+            Expected.append(QStringLiteral("Настройка связи с ОФД"));
+        EXPECT_EQ(Items(WorkList()), Expected);
+        EXPECT_EQ(Controller().RegParams.OFDEnabled, Param73 > 0);
+        EXPECT_EQ(WorkList()->currentRow(), 0);
+    }
+}
+
 TEST(EnterSerial, ZeroSerialMeansNone)
 {
     struct TCase
@@ -281,8 +313,11 @@ TEST_F(TWorkTypePages, SerialOfZerosOrEmptyIsWritten)
         VirtualBench().ClearLog();
         ClickNext(*Window);
         EXPECT_EQ(Dialogs.PlainMessages(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
-        EXPECT_EQ(RegisterSerial(), "0012345678");
+        EXPECT_EQ(EnteredSerial(), "0012345678");
+        EXPECT_EQ(RegisterSerial(), QString::fromUtf8(Serial)); // the page does not restart it
         EXPECT_TRUE(LogHas(QStringLiteral("SetSerialNumber S=0012345678")));
+        VirtualBench().RestartRegister(TCPRegister);
+        EXPECT_EQ(RegisterSerial(), "0012345678");
         EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
         Window.reset();
     }
@@ -306,6 +341,27 @@ TEST_F(TWorkTypePages, SerialAlreadySetDisablesTheEditAndWritesNothing)
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
 
+TEST_F(TWorkTypePages, SerialPageFollowsTheRegisterOnEveryVisit)
+{
+    // One session, three registers in turn: with a serial number, without one, with one.
+    OpenAtWorkType();
+    for (const bool Entered : {true, false, true}) {
+        SCOPED_TRACE(Entered);
+        SetSerial(Entered ? QStringLiteral("0020000123") : QString());
+        WorkList()->setCurrentRow(0);
+        ClickNext(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
+        EXPECT_EQ(EnteredLabel()->isVisible(), Entered);
+        EXPECT_EQ(SerialEdit()->isEnabled(), !Entered);
+        EXPECT_EQ(SerialEdit()->palette().color(QPalette::Base),
+                  QApplication::palette().color(Entered ? QPalette::Button : QPalette::Base));
+        EXPECT_EQ(SerialEdit()->hasFocus(), !Entered);
+        ClickPrev(*Window);
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+    }
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
 TEST_F(TWorkTypePages, SerialEditTakesTypedDigitsAndPastedLines)
 {
     SetSerial(QString());
@@ -326,7 +382,7 @@ TEST_F(TWorkTypePages, SerialEditTakesTypedDigitsAndPastedLines)
     EXPECT_EQ(Edit->text(), "4607;AB;0099887766");
     Controller().Q9Mode = true;
     QTest::keyClick(Edit, Qt::Key_Return);
-    EXPECT_EQ(RegisterSerial(), "0099887766");
+    EXPECT_EQ(EnteredSerial(), "0099887766");
     EXPECT_EQ(Controller().CurrentPage, PageOf<TfmKKTParamsQ9>(*Window));
 }
 
@@ -388,5 +444,160 @@ TEST_F(TWorkTypePages, SerialPageDriverFailureInNextStopsTheStep)
         EXPECT_TRUE(RegisterSerial().isEmpty());
         ASSERT_FALSE(VirtualBench().Log().isEmpty());
         EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+    }
+}
+
+namespace {
+QString Day(int ADaysFromToday)
+{
+    return QDate::currentDate().addDays(ADaysFromToday).toString(QStringLiteral("dd.MM.yyyy"));
+}
+} // namespace
+
+// The storage's line under the choices: serial number, phase and validity end, in red with the
+// reason when the validity ends within 30 days or the storage raises one of its flags.
+TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TVirtualFiscalStorage &)> Edit;
+        QString Tail; // after "ФН <serial>: "
+        bool Red;
+    };
+    const auto Valid = [](int ADays) { return [ADays](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate::currentDate().addDays(ADays); }; };
+    const TCase Cases[] = {
+        {"registered, a year left", Valid(400), QStringLiteral("зарегистрирован, действует до ") + Day(400), false},
+        {"31 days left", Valid(31), QStringLiteral("зарегистрирован, действует до ") + Day(31), false},
+        {"30 days left", Valid(30),
+         QStringLiteral("зарегистрирован, действует до ") + Day(30) + QStringLiteral("; срок действия истекает через 30 дн."),
+         true},
+        {"2 days left: the storage asks for its replacement", Valid(2),
+         QStringLiteral("зарегистрирован, действует до ") + Day(2)
+             + QStringLiteral("; требуется срочная замена ФН; срок действия истекает через 2 дн."),
+         true},
+        {"expired", Valid(-1),
+         QStringLiteral("зарегистрирован, действует до ") + Day(-1)
+             + QStringLiteral("; требуется срочная замена ФН; срок действия истек"),
+         true},
+        {"urgent replacement",
+         [](TVirtualFiscalStorage &FN) {
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+             FN.UrgentReplacement = true;
+         },
+         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; требуется срочная замена ФН"), true},
+        {"memory nearly full",
+         [](TVirtualFiscalStorage &FN) {
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+             FN.MemoryNearlyFull = true;
+         },
+         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; память ФН почти заполнена"), true},
+        {"a document waiting 31 days for the ОФД",
+         [](TVirtualFiscalStorage &FN) {
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+             FN.Unsent = 1;
+             FN.FirstUnsent = QDateTime::currentDateTime().addDays(-31);
+         },
+         QStringLiteral("зарегистрирован, действует до ") + Day(400)
+             + QStringLiteral("; документ ждет отправки в ОФД более 30 дней"),
+         true},
+        {"a document waiting 29 days",
+         [](TVirtualFiscalStorage &FN) {
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+             FN.Unsent = 1;
+             FN.FirstUnsent = QDateTime::currentDateTime().addDays(-29);
+         },
+         QStringLiteral("зарегистрирован, действует до ") + Day(400), false},
+        {"not registered",
+         [](TVirtualFiscalStorage &FN) {
+             FN.State = TFNState::NotRegistered;
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+         },
+         QStringLiteral("не зарегистрирован, действует до ") + Day(400), false},
+        {"archive closed",
+         [](TVirtualFiscalStorage &FN) {
+             FN.State = TFNState::ArchiveClosed;
+             FN.ValidUntil = QDate::currentDate().addDays(400);
+         },
+         QStringLiteral("архив закрыт, действует до ") + Day(400), false},
+        {"no end known", [](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate(); }, QStringLiteral("зарегистрирован"), false},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        FreshBench();
+        VirtualBench().EditRegister(TCPRegister, [&](TVirtualRegister &R) {
+            R.FN.State = TFNState::Registered;
+            Case.Edit(R.FN);
+        });
+        OpenAtWorkType();
+        auto *Line = FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblFN");
+        ASSERT_TRUE(Line);
+        EXPECT_EQ(Line->text(), QStringLiteral("ФН ") + VirtualBench().FiscalStorage(TCPRegister).Serial
+                                    + QStringLiteral(": ") + Case.Tail);
+        EXPECT_EQ(Line->palette().color(QPalette::WindowText) == QColor(Qt::red), Case.Red);
+        EXPECT_TRUE(Line->isVisible());
+        // Under the choices, not over them.
+        EXPECT_GT(Line->geometry().top(), WorkList()->geometry().bottom());
+        if (QLatin1String(Case.Name) == QLatin1String("30 days left"))
+            SaveShot(*Window, QStringLiteral("SelectWorkTypeFNEnding"));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty());
+        Window.reset();
+    }
+
+    // A storage that cannot be read is said so on the page; the choice is still there.
+    FreshBench();
+    VirtualBench().InjectFault(QStringLiteral("FNGetExpirationTime"), 200, true, QStringLiteral("Сбой для проверки"));
+    OpenAtWorkType();
+    auto *Line = FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblFN");
+    EXPECT_EQ(Line->text(), QStringLiteral("ФН: не удалось прочитать состояние (Ошибка 200, Сбой для проверки)"));
+    EXPECT_EQ(Line->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(Dialogs.Messages().isEmpty());
+    EXPECT_EQ(Items(WorkList()).size(), 5);
+    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+}
+
+// Before a re-registration with the same storage whose validity ends within 30 days, a
+// "Внимание" box; the walk goes on as chosen.
+TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
+{
+    struct TCase
+    {
+        int Item;
+        int DaysLeft;
+        QString Warning;
+    };
+    const QString Advice =
+        QStringLiteral("\r\nПосле этой даты ККТ не сможет работать с этим ФН. Рассмотрите перерегистрацию с заменой ФН.");
+    const TCase Cases[] = {
+        {1, 400, QString()},
+        {1, 31, QString()},
+        {1, 30, QStringLiteral("Срок действия ФН %1 истекает ") + Day(30) + QStringLiteral(" (через 30 дн.).") + Advice},
+        {1, 0, QStringLiteral("Срок действия ФН %1 истекает ") + Day(0) + QStringLiteral(" (через 0 дн.).") + Advice},
+        {1, -3, QStringLiteral("Срок действия ФН %1 истек ") + Day(-3) + u'.' + Advice},
+        // With a new storage, or for anything else, the old storage's end does not matter.
+        {2, 10, QString()},
+        {0, 10, QString()},
+        {3, 10, QString()},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(testing::Message() << "item " << Case.Item << ", " << Case.DaysLeft << " days");
+        FreshBench();
+        VirtualBench().EditRegister(TCPRegister, [&](TVirtualRegister &R) {
+            R.FN.State = TFNState::Registered;
+            R.FN.ValidUntil = QDate::currentDate().addDays(Case.DaysLeft);
+        });
+        OpenAtWorkType();
+        Dialogs.Clear();
+        WorkList()->setCurrentRow(Case.Item);
+        ClickNext(*Window);
+        EXPECT_FALSE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+        if (Case.Warning.isEmpty()) {
+            EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(Dialogs.Messages().size(), 1);
+            EXPECT_EQ(Dialogs.Messages().first().Title, QStringLiteral("Внимание"));
+            EXPECT_EQ(Dialogs.Messages().first().Text, Case.Warning.arg(VirtualBench().FiscalStorage(TCPRegister).Serial));
+        }
+        Window.reset();
     }
 }

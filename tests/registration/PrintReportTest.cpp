@@ -1,5 +1,6 @@
 // The registration report on the register's paper tape: line width, lines, feed and cut.
 
+#include "support/BenchData.h"
 #include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
@@ -19,7 +20,7 @@ protected:
         VirtualBench().ResetForTest();
         InstallVirtualRegister();
         FreeDriver();
-        CreateDriver();
+        CreateAdminDriver();
     }
     void TearDown() override { FreeDriver(); }
 
@@ -38,7 +39,7 @@ TRegParams Params()
 {
     TRegParams P;
     P.FirstTime = true;
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = QStringLiteral("0000000001010091");
     P.KKTSerial = QStringLiteral("0012345678");
     P.FNSerial = QStringLiteral("9999078900001234");
     P.User = QStringLiteral("ООО Ромашка и партнёры, торговый дом на Садовой улице");

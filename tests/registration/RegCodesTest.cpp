@@ -85,12 +85,77 @@ TEST(CodeNames, KnownCodesAndUnknownLeaveText)
         {FFDName, 0, u"ФФД 1.0 beta"},
         {FFDName, 1, u"ФФД 1.0 new"},
         {FFDName, 2, u"ФФД 1.05"},
-        {FFDName, 3, u"прежний"},
+        {FFDName, 3, u"ФФД 1.1"},
+        {FFDName, 4, u"ФФД 1.2"},
+        {FFDName, 5, u"прежний"},
         {FFDName, 255, u"прежний"},
     };
     for (const TCase &Case : Cases) {
         QString Text = QStringLiteral("прежний");
         Case.Fn(Case.Code, Text);
         EXPECT_EQ(Text, QString::fromUtf16(Case.Expected)) << Case.Code;
+    }
+}
+
+TEST(RNMCheck, CheckValueIsTheCcittCrcOfOrderINNAndSerial)
+{
+    // CRC-16/CCITT-FALSE of "123456789" is 0x29B1 = 10673: the text made of order number 0,
+    // ИНН 123456789 and serial number 0 differs, so compare with a value computed by hand.
+    // "0000000001" + "007707083893" + "00000000000123456789" gives 29375.
+    EXPECT_EQ(RNMCheckValue(QStringLiteral("1"), QStringLiteral("7707083893"), QStringLiteral("0123456789")),
+              QStringLiteral("029375"));
+    EXPECT_EQ(RNMCheckValue(QStringLiteral("0000000001"), QStringLiteral("007707083893"),
+                            QStringLiteral("00000000000123456789")),
+              QStringLiteral("029375"));
+    struct TCase
+    {
+        const char *RNM, *INN, *Serial;
+        bool Valid;
+    };
+    const TCase Cases[] = {
+        {"0000000001029375", "7707083893", "0123456789", true},
+        {"0000000001029375", "7707083893", "00123456789", true}, // zeros on the left do not count
+        {"0000000001029376", "7707083893", "0123456789", false},
+        {"0000000002029375", "7707083893", "0123456789", false}, // another order number
+        {"0000000001029375", "7736207543", "0123456789", false},
+        {"0000000001029375", "7707083893", "0123456788", false},
+        {"000000001029375", "7707083893", "0123456789", false},  // 15 digits
+        {"00000000010293750", "7707083893", "0123456789", false},
+        {"000000000102937a", "7707083893", "0123456789", false},
+        {"", "7707083893", "0123456789", false},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(IsValidRNM(QString::fromUtf8(C.RNM), QString::fromUtf8(C.INN), QString::fromUtf8(C.Serial)), C.Valid)
+            << C.RNM << " " << C.INN << " " << C.Serial;
+}
+
+TEST(StorableText, Windows1251WithoutControlsAndSeparators)
+{
+    struct TCase
+    {
+        QString Text;
+        qsizetype Index;
+    };
+    const TCase Cases[] = {
+        {QStringLiteral("ООО «Ромашка» №1 € ёЁ"), -1},
+        {QString(), -1},
+        {QStringLiteral("Café"), 3},
+        {QStringLiteral("a\tb"), 1},
+        {QStringLiteral("ab\r"), 2},
+        {QStringLiteral("a\u007Fb"), 1},
+        {QStringLiteral("a\u0098"), 1}, // a C1 control, also the byte 0x98 Windows-1251 leaves empty
+        {QStringLiteral("x\u2029"), 1},
+        {QStringLiteral("😀"), 0},
+        {QStringLiteral("Ǆ"), 0},
+    };
+    for (const TCase &C : Cases)
+        EXPECT_EQ(UnstorableCharIndex(C.Text), C.Index) << C.Text.toStdString();
+    try {
+        CheckStorableText(QStringLiteral("Пароль WiFi"), QStringLiteral("secrét"), true);
+        ADD_FAILURE();
+    } catch (const Exception &E) {
+        // A password is not shown, not even one character of it.
+        EXPECT_EQ(E.Message(), QStringLiteral("Поле \"Пароль WiFi\" содержит недопустимый символ (знак 5): ККТ и "
+                                              "файлы отчетов не могут его сохранить"));
     }
 }

@@ -1,6 +1,7 @@
 // The registration procedure and the receipt printing against the virtual register, checked
 // by the register's command log, tables, fiscal storage and paper tape.
 
+#include "support/BenchData.h"
 #include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
@@ -32,6 +33,10 @@ TModel AltLayout()
 {
     return {VirtualModelAltLayout, true, 18, 19, 24};
 }
+TModel FFD12Model()
+{
+    return {VirtualModelFFD12, false, 14, 15, 23};
+}
 
 class RegProcedure : public testing::Test
 {
@@ -41,7 +46,7 @@ protected:
         VirtualBench().ResetForTest();
         InstallVirtualRegister();
         FreeDriver();
-        CreateDriver();
+        CreateAdminDriver();
     }
     void TearDown() override { FreeDriver(); }
 
@@ -69,7 +74,7 @@ TRegParams Params()
     P.FirstTime = true;
     P.OFDEnabled = true;
     P.INN = QStringLiteral("7707083893");
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = ValidRNM(QStringLiteral("1"), P.INN, QStringLiteral("0012345678"));
     P.User = QStringLiteral("ООО Ромашка");
     P.Cashier = QStringLiteral("Иванова");
     P.Address = QStringLiteral("Москва");
@@ -189,6 +194,57 @@ TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
         }
 }
 
+TEST_F(RegProcedure, LaterFormatsSendTheirSetsAtTheirPlaces)
+{
+    struct TCase
+    {
+        int FFD;
+        bool FirstTime;
+        bool NewFN;
+        uint32_t Reasons;
+    };
+    const TModel Model = FFD12Model();
+    const uint32_t Conditions = (1u << 8) | (1u << 13);
+    for (const TCase Case : {TCase{4, true, false, 0}, TCase{4, false, true, 1u}, TCase{4, false, false, 1u << 31},
+                             TCase{3, false, false, (1u << 2) | (1u << 21)}}) {
+        SCOPED_TRACE(QStringLiteral("ФФД %1 FirstTime=%2 NewFN=%3").arg(Case.FFD).arg(Case.FirstTime).arg(Case.NewFN)
+                         .toStdString());
+        UseModel(Model.Key);
+        TRegParams P = Params();
+        P.FFD = Case.FFD;
+        if (!Case.FirstTime) {
+            WriteRegParams(P);
+            Driver->Disconnect();
+            if (Case.NewFN)
+                VirtualBench().ReplaceFiscalStorage(Kkt);
+            VirtualBench().ClearLog();
+        }
+        P.FirstTime = Case.FirstTime;
+        P.NewFN = Case.NewFN;
+        P.UsageConditions = Conditions;
+        P.ChangeReasons = Case.Reasons;
+        WriteRegParams(P);
+
+        // The described sequence, with the conditions after the agent kinds (ФФД 1.2) and the
+        // reasons after the cashier's ИНН (a re-registration in 1.1 and 1.2).
+        QStringList Expected = ExpectedWrite(Model, P);
+        if (Case.FFD == 4) {
+            const int Agent = int(Expected.indexOf(QStringLiteral("WriteTable") + At(Model.T18, 16) + " I=4"));
+            ASSERT_GT(Agent, 0);
+            int At17 = Agent + 1;
+            for (const QString &E : WriteInt(18, Model.T18, 17, int(Conditions)))
+                Expected.insert(At17++, E);
+        }
+        if (!Case.FirstTime)
+            Expected.insert(Expected.indexOf(QStringLiteral("FNSendTag Tag=1203 Type=7 S=") + P.CashierINN) + 1,
+                            QStringLiteral("FNSendTag Tag=1205 Type=5 I=") + QString::number(Case.Reasons));
+        EXPECT_EQ(Log(), Expected);
+        const TVirtualDocument Doc = VirtualBench().FiscalStorage(Kkt).Documents.last();
+        EXPECT_EQ(Doc.Tags.contains(1290), Case.FFD == 4);
+        EXPECT_EQ(Doc.Tags.value(1205).toLongLong(), qint64(Case.Reasons));
+    }
+}
+
 TEST_F(RegProcedure, AgentByteOnlyWhereTheModelKeepsIt)
 {
     for (const TModel &Model : {WithOFD(), AltLayout()}) {
@@ -218,6 +274,8 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
     for (const TCase Case : {TCase{false, 0b100, false, false}, TCase{true, 0b011, true, false}, TCase{true, 0b100, true, true}}) {
         SCOPED_TRACE(Case.OFDEnabled * 10 + Case.WorkMode);
         UseModel(WithOFD().Key);
+        // The register needs an automat number in automatic mode: here it has one already.
+        VirtualBench().SetTableValue(Kkt, WithOFD().T24, 1, 1, QStringLiteral("A1"));
         TRegParams P = Params();
         P.OFDEnabled = Case.OFDEnabled;
         P.WorkMode = Case.WorkMode;
@@ -233,6 +291,7 @@ TEST_F(RegProcedure, ModelWithoutTheNewFieldsRegistersWhenTheyAreEmpty)
     UseModel(VirtualModelNoOFD);
     TRegParams P = Params();
     P.OFDEnabled = false;
+    P.WorkMode = 0; // no automat table, so no automatic mode
     P.FFD = 1;
     P.PayPlace.clear();
     P.SenderEmail.clear();

@@ -13,7 +13,7 @@ TRegParams SampleParams()
     TRegParams P;
     P.FirstTime = false;
     P.NewFN = false;
-    P.RNM = QStringLiteral("0000000001012345");
+    P.RNM = QStringLiteral("0000000001010091");
     P.KKTSerial = QStringLiteral("0012345678");
     P.FNSerial = QStringLiteral("9999078900001234");
     P.User = QStringLiteral("ООО \"Ромашка\"");
@@ -55,7 +55,7 @@ QString Col(const char16_t *ALabel, const QString &AValue)
 TEST(RegistrationReport, PreviewOfReregistrationInTwoColumns)
 {
     const QStringList Expected{
-        Col(u"РНМ ККТ:", QStringLiteral("0000000001012345")),
+        Col(u"РНМ ККТ:", QStringLiteral("0000000001010091")),
         Col(u"ЗН ККТ:", QStringLiteral("0012345678")),
         Col(u"ЗН ФН:", QStringLiteral("9999078900001234")),
         Col(u"Пользователь:", QStringLiteral("ООО \"Ромашка\"")),
@@ -133,7 +133,7 @@ TEST(RegistrationReport, DocumentHeadRightAligned)
                         QStringLiteral("Дата, Время: 05.03.2018 14:07:09"),
                         QStringLiteral("Номер ФД:                     12"),
                         QStringLiteral("ФПД:                  1234567890"),
-                        QStringLiteral("РНМ ККТ:        0000000001012345"),
+                        QStringLiteral("РНМ ККТ:        0000000001010091"),
                     }));
 }
 
@@ -167,4 +167,48 @@ TEST(RegistrationReport, ControlCharactersInValuesBecomeOneBlank)
             EXPECT_EQ(Lines(Case.Chars), WithBlanks);
         }
     }
+}
+
+TEST(RegistrationReport, LaterFormatsShowTheirSets)
+{
+    TRegParams P = SampleParams();
+    P.FFD = 4;
+    P.UsageConditions = 0;
+    P.ChangeReasons = (1u << 1) | (1u << 9);
+    TSlip Slip(32);
+    Slip.SetRightAligned(true);
+    FillRegistrationReport(Slip, P, false);
+    const QStringList Lines = Slip.Lines();
+    // The set in place of the one reason, its long texts wrapped at the printer's width.
+    EXPECT_FALSE(std::any_of(Lines.begin(), Lines.end(),
+                             [](const QString &L) { return L.startsWith(QStringLiteral("Причина перерегистр.")); }));
+    const qsizetype At = Lines.indexOf(QStringLiteral("Причины перерегистр.:"));
+    ASSERT_GT(At, 0);
+    EXPECT_EQ(Lines.mid(At + 1, 5), (QStringList{
+                                        QStringLiteral(" [Замена ОФД]"),
+                                        QStringLiteral(" [Перевод ККТ из автоматического"),
+                                        QStringLiteral(" режима в неавтоматический режим"),
+                                        QStringLiteral(" (осуществление расчетов кассиро"),
+                                        QStringLiteral("м)]"),
+                                    }));
+    EXPECT_TRUE(Lines[At + 6].startsWith(QStringLiteral("Имя ОФД:")));
+    EXPECT_EQ(Lines.mid(Lines.size() - 2), (QStringList{QStringLiteral("Условия применения"), QStringLiteral(" Нет")}));
+
+    // ФФД 1.1: the reasons, no conditions of use; a first registration: no reasons.
+    P.FFD = 3;
+    P.UsageConditions = 1u << 8;
+    EXPECT_TRUE(Report(P, false).contains(QStringLiteral(" [Замена ОФД]")));
+    EXPECT_FALSE(Report(P, false).contains(QStringLiteral("Условия применения")));
+    P.FirstTime = true;
+    EXPECT_FALSE(Report(P, false).contains(QStringLiteral("Причины перерегистр.:")));
+}
+
+TEST(RegistrationReport, SetsLeftBehindChangeNothingInEarlierFormats)
+{
+    TRegParams P = SampleParams();
+    const QStringList Before = Report(P, true);
+    P.UsageConditions = 1u << 8;
+    P.ChangeReasons = 1u << 21;
+    P.PrinterInAutomat = true;
+    EXPECT_EQ(Report(P, true), Before);
 }

@@ -20,7 +20,7 @@ void WriteParamFile(const QString &AFileName, bool AWithReason)
         QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
         QStringLiteral("Адрес: г. Москва, ул. Ленина, д. 1"),
         QStringLiteral("ИНН пользователя: 7707083893"),
-        QStringLiteral("рег. номер ККТ: 0000000001012345"),
+        QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
         QStringLiteral("Кассир (ИНН): 500100732259"),
         QStringLiteral("Кассир (Должность): Старший кассир"),
         QStringLiteral("Кассир (ФИО): Иванов Иван Иванович"),
@@ -59,26 +59,6 @@ protected:
     {
         TRouteTest::SetUp();
         VirtualBench().SetCurrentDateTime(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9)));
-    }
-
-    // The link set-up and exchange check after a report, to the first page again.
-    void LinkSetUpToTheEnd()
-    {
-        ASSERT_EQ(Shown(), "TfmSelectNetType");
-        Choose("listBox", 0);
-        Next();
-        ASSERT_EQ(Shown(), "TfmEthernetParams");
-        Next();
-        ASSERT_EQ(Shown(), "TfmCheckEthernet");
-        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
-            << Control<QLabel>("lblStatus")->text().toStdString();
-        Next();
-        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-        Next();
-        ASSERT_EQ(Shown(), "TfmFinalMessage");
-        Next();
-        EXPECT_EQ(Shown(), "TfmConnectDevice");
     }
 
     // Work type, device-parameter file, parameter file, registration and its report file, in
@@ -134,7 +114,7 @@ protected:
                       QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
                       QStringLiteral("адрес: г. Москва, ул. Ленина, д. 1"),
                       QStringLiteral("ИНН пользователя: 7707083893"),
-                      QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                      QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
                       QStringLiteral("зав. номер ККТ: 0123456789"),
                       QStringLiteral("системы налогообложения:"),
                       QStringLiteral("  - Упрощенная доход"),
@@ -185,7 +165,8 @@ TEST_F(TAllRoutes, NewRegisterFoundByTheDeviceSearchOverCom)
     Type("edtSerial", QStringLiteral("0012345678"));
     Next();
     EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
-    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678");
+    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678"); // restarted when asked
+    RNM = ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678"));
     FillRegistrationData(false);
     Next();
     ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
@@ -235,7 +216,9 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
     ASSERT_EQ(Shown(), "TfmCheckStatusBeforeCloseFN");
     EXPECT_FALSE(Enabled("btnNext"));
     EXPECT_EQ(Control<QLabel>("lblOFDStatus")->text(),
-              "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\nЗакрытие архива ФН невозможно.");
+              "Внимание! Есть неотправленные сообщения для ОФД (3 шт.)\r\nЗакрытие архива ФН невозможно.\r\n"
+              "Первый неотправленный документ: "
+                  + VirtualBench().FiscalStorage(TcpRegister).FirstUnsent.toString(QStringLiteral("dd.MM.yyyy hh:mm")));
     VirtualBench().SetUnsent(TcpRegister, 0);
     Click("btnUpdataState");
     ASSERT_TRUE(Enabled("btnNext"));
@@ -261,7 +244,7 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
                                    QStringLiteral("адрес: Москва"),
                                    QStringLiteral("место расчетов: Магазин"),
                                    QStringLiteral("ИНН пользователя: 7707083893"),
-                                   QStringLiteral("рег. номер ККТ: 0000000001012345"),
+                                   QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
                                    QStringLiteral("зав. номер ККТ: 0123456789"),
                                    QStringLiteral("версия ФФД: 2"),
                                    QStringLiteral("номер смены: ") + QString::number(FN.Shift),

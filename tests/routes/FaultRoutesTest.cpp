@@ -216,9 +216,11 @@ protected:
 
     void ExpectEveryMethodFailed()
     {
-        for (const QString &Method : std::as_const(CalledMethods))
-            if (!Exempt(Method))
+        for (const QString &Method : std::as_const(CalledMethods)) {
+            if (!Exempt(Method)) {
                 EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString() << " never failed";
+            }
+        }
     }
 };
 
@@ -259,6 +261,11 @@ bool RegisterListed(TRouteTest &T)
     return T.Control<QListWidget>("lvDevices")->count() > 0;
 }
 
+// The work-type page shows a storage it cannot read on itself.
+const QList<TOnPage> StorageOnPage = {{"FNGetSerial", "lblFN", FaultMessage},
+                                      {"FNGetStatus", "lblFN", FaultMessage},
+                                      {"FNGetExpirationTime", "lblFN", FaultMessage}};
+
 QList<TStep> ToWorkTypeOverTcp(int AItem)
 {
     return {
@@ -267,7 +274,7 @@ QList<TStep> ToWorkTypeOverTcp(int AItem)
         {"TCP check", Edits({{"edtIP", "127.0.0.1"}, {"edtTCPPort", "7778"}}), Press("btnCheckConnection"),
          "TfmTCPParams", {{"GetECRStatus", "lblInfo", QStringLiteral("Нет связи с устройством")}}},
         // Coming back to the TCP page asks for the check again before "Далее >".
-        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType"},
+        {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", StorageOnPage},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
          AItem == 0 ? "TfmEnterSerial" : AItem == 3 ? "TfmCheckStatusBeforeCloseFN" : "TfmSelectClientType"},
     };
@@ -288,11 +295,12 @@ QList<TStep> RegistrationData()
          Press("btnNext"), "TfmINN"},
         // In a re-registration the next page presets from the last fiscalization and passes a
         // refusal over.
-        {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", "0000000001012345"}}), Press("btnNext"), "TfmWorkMode",
+        {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", TcpRegisterRNM()}}), Press("btnNext"), "TfmWorkMode",
          {}, {"FNGetFiscalizationResult"}},
+        // The confirmation page shows a register clock it cannot read on itself.
         {"tax systems",
          [](TRouteTest &T) { T.Control<QCheckBox>("chkTax1")->setChecked(true); }, Press("btnNext"),
-         "TfmFiscalizationBefore"},
+         "TfmFiscalizationBefore", {{"ReadDateTime", "lblClock", FaultMessage}}},
         // The registration and the reads after it: the report shown is the register's document.
         {"registration", Nothing, Press("btnNext"), "TfmFiscalizationInfo", {}, {}, false, nullptr,
          [](TRouteTest &T) {
@@ -350,8 +358,8 @@ TEST_F(TFaultRoutes, NewRegisterFoundByTheSearchOverCom)
         // Back on the search page the search starts again: "Далее >" once it has found the register.
         {"to the work type",
          [](TRouteTest &T) { ASSERT_TRUE(WaitFor([&] { return T.Enabled("btnNext"); }, 20000)); },
-         Press("btnNext"), "TfmSelectWorkType", {}, {}, false, nullptr,
-         [](TRouteTest &T) { EXPECT_EQ(Driver->ComNumber(), 3); }},
+         Press("btnNext"), "TfmSelectWorkType", StorageOnPage, {}, false, nullptr,
+         [](TRouteTest &) { EXPECT_EQ(Driver->ComNumber(), 3); }},
         {"work type", Pick("listBox", 0), Press("btnNext"), "TfmEnterSerial"},
         {"serial number", Edits({{"edtSerial", "0012345678"}}), Press("btnNext"), "TfmSelectClientType", {}, {},
          false, nullptr, [](TRouteTest &) { EXPECT_EQ(VirtualBench().Register(QStringLiteral("kkt1")).Serial, "0012345678"); }},

@@ -33,6 +33,23 @@ public:
         Keys(AText);
         Key(Qt::Key_Tab);
     }
+    // The names of the controls Tab (or Shift+Tab) visits from the focused one until it is
+    // back there.
+    QStringList Cycle(Qt::Key AKey)
+    {
+        QStringList Names;
+        QWidget *Start = Focused();
+        for (int I = 0; I < 30 && Focused(); ++I) {
+            Names.append(Focused()->objectName());
+            QTest::keyClick(Focused(), AKey);
+            if (Focused() == Start)
+                return Names;
+        }
+        ADD_FAILURE() << "Tab does not come back: " << Names.join(u' ').toStdString();
+        return Names;
+    }
+    QString FocusedName() const { return Focused() ? Focused()->objectName() : QStringLiteral("<nothing>"); }
+    void WalkArchiveClosing(int AUnsent);
     // Replaces the texts of the edits from the focused one on, Enter in the last.
     void FillEdits(std::initializer_list<const char *> ATexts)
     {
@@ -82,7 +99,7 @@ TEST_F(TKeyboardRoutes, FirstRegistrationOverTcp)
     ASSERT_EQ(Shown(), "TfmINN") << TakeErrors().join(u'|').toStdString();
     ASSERT_EQ(Focused()->objectName(), "edtINN");
     Field(QStringLiteral("7707083893"));
-    Keys(QStringLiteral("0000000001012345"));
+    Keys(TcpRegisterRNM());
     Enter();
     ASSERT_EQ(Shown(), "TfmWorkMode") << TakeErrors().join(u'|').toStdString();
     TabTo("chkTax1");
@@ -103,10 +120,19 @@ TEST_F(TKeyboardRoutes, FirstRegistrationOverTcp)
     Enter();
     ASSERT_EQ(Shown(), "TfmCheckEthernet");
     ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-    TabTo("btnNext");
+    // The link works: Enter goes on, as the status says.
+    EXPECT_EQ(FocusedName(), "btnNext");
+    // The registration report still waits for the ОФД.
+    VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.Network.OfdReachable = false; });
+    VirtualBench().SetUnsent(TcpRegister, 1);
     Enter();
     ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-    TabTo("btnNext");
+    EXPECT_EQ(FocusedName(), "btnRefresh");
+    Enter(); // still waiting: the focus stays for another look
+    EXPECT_EQ(FocusedName(), "btnRefresh");
+    VirtualBench().SetUnsent(TcpRegister, 0);
+    Enter();
+    EXPECT_EQ(FocusedName(), "btnNext");
     Enter();
     ASSERT_EQ(Shown(), "TfmFinalMessage");
     Enter();
@@ -114,10 +140,13 @@ TEST_F(TKeyboardRoutes, FirstRegistrationOverTcp)
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
-TEST_F(TKeyboardRoutes, ArchiveClosing)
+// The archive closing with AUnsent messages waiting when the check page is shown.
+void TKeyboardRoutes::WalkArchiveClosing(int AUnsent)
 {
     RegisterBefore();
-    VirtualBench().SetUnsent(TcpRegister, 0); // the ОФД has taken the registration report
+    // The registration report waits for the ОФД until the test lets it go.
+    VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.Network.OfdReachable = false; });
+    VirtualBench().SetUnsent(TcpRegister, AUnsent);
     Window->activateWindow();
     ConnectOverTcp();
     Control<QListWidget>("listBox")->setFocus();
@@ -125,13 +154,62 @@ TEST_F(TKeyboardRoutes, ArchiveClosing)
         Key(Qt::Key_Down);
     Enter();
     ASSERT_EQ(Shown(), "TfmCheckStatusBeforeCloseFN");
+    if (AUnsent > 0) {
+        EXPECT_FALSE(Enabled("btnNext"));
+        EXPECT_EQ(FocusedName(), "btnUpdataState");
+        Enter();
+        EXPECT_FALSE(Enabled("btnNext"));
+        EXPECT_EQ(FocusedName(), "btnUpdataState");
+        VirtualBench().SetUnsent(TcpRegister, 0); // the ОФД has taken the registration report
+        Enter();
+    }
+    // Nothing waits: Enter closes the archive, as the page says.
     ASSERT_TRUE(Enabled("btnNext"));
-    TabTo("btnNext");
+    EXPECT_EQ(FocusedName(), "btnNext");
     Enter();
     ASSERT_EQ(Shown(), "TfmCloseFN");
     EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).State, TFNState::ArchiveClosed);
     TabTo("btnNext");
     Enter();
     EXPECT_EQ(Shown(), "TfmSelectWorkType");
+    EXPECT_TRUE(TakeErrors().isEmpty());
+}
+
+TEST_F(TKeyboardRoutes, ArchiveClosing)
+{
+    WalkArchiveClosing(0);
+}
+
+TEST_F(TKeyboardRoutes, ArchiveClosingAfterTheMessagesHaveGone)
+{
+    WalkArchiveClosing(1);
+}
+
+TEST_F(TKeyboardRoutes, TabRunsThroughThePageThenTheButtonRow)
+{
+    Window->activateWindow();
+    // Only the buttons take the focus on the first page, where "< Назад" is disabled.
+    EXPECT_EQ(Cycle(Qt::Key_Tab), QStringList({"btnNext", "btnMenu", "btnHome"}));
+    Enter();
+    ASSERT_EQ(Shown(), "TfmSelectPortType");
+    EXPECT_EQ(Cycle(Qt::Key_Tab),
+              QStringList({"listBox", "edtSysAdminPassword", "btnPrev", "btnNext", "btnMenu", "btnHome"}));
+    Key(Qt::Key_Down);
+    Enter();
+    ASSERT_EQ(Shown(), "TfmTCPParams");
+    // "Далее >" is disabled until the connection is checked.
+    EXPECT_EQ(Cycle(Qt::Key_Tab), QStringList({"edtIP", "edtTCPPort", "btnCheckConnection", "btnPrev", "btnMenu", "btnHome"}));
+    TabTo("btnCheckConnection");
+    Enter();
+    ASSERT_TRUE(Enabled("btnNext"));
+    TabTo("edtIP");
+    EXPECT_EQ(Cycle(Qt::Key_Tab),
+              QStringList({"edtIP", "edtTCPPort", "btnCheckConnection", "btnPrev", "btnNext", "btnMenu", "btnHome"}));
+    EXPECT_EQ(Cycle(Qt::Key_Backtab),
+              QStringList({"edtIP", "btnHome", "btnMenu", "btnNext", "btnPrev", "btnCheckConnection", "edtTCPPort"}));
+    // One Tab past the last control is "< Назад", and home is the last stop of the row.
+    TabTo("btnCheckConnection");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(FocusedName(), "btnPrev");
     EXPECT_TRUE(TakeErrors().isEmpty());
 }

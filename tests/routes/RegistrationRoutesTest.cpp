@@ -1,7 +1,21 @@
 // Registration routes walked through the real main window against the virtual register.
 #include "RouteHarness.h"
 
-using TRegistrationRoutes = TRouteTest;
+class TRegistrationRoutes : public TRouteTest
+{
+protected:
+    // On the Ethernet page: a static address and another port, in force after the restart.
+    void SetStaticAddress()
+    {
+        auto *DHCP = Control<QCheckBox>("chkDHCP");
+        if (DHCP->isChecked())
+            Click("chkDHCP");
+        Type("ipStatic", QStringLiteral("192.168.1.50"));
+        Type("ipMask", QStringLiteral("255.255.255.0"));
+        Type("ipGateway", QStringLiteral("192.168.1.1"));
+        Type("edtTCPPort", QStringLiteral("7790"));
+    }
+};
 
 TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
 {
@@ -24,7 +38,7 @@ TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
     EXPECT_EQ(Doc.Kind, TVirtualDocument::Registration);
     EXPECT_EQ(Doc.ReportType, 0);
     EXPECT_EQ(Doc.INN, "7707083893");
-    EXPECT_EQ(Doc.RNM, "0000000001012345");
+    EXPECT_EQ(Doc.RNM, TcpRegisterRNM());
     EXPECT_EQ(Doc.TaxType, 2);
     EXPECT_EQ(Doc.WorkMode, 32);
     const TVirtualRegister R = VirtualBench().Register(TcpRegister);
@@ -69,10 +83,12 @@ TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
     Choose("listBox", 0);
     Next();
     ASSERT_EQ(Shown(), "TfmEthernetParams");
+    SetStaticAddress();
     Next();
     ASSERT_EQ(Shown(), "TfmCheckEthernet");
     EXPECT_FALSE(Enabled("btnNext"));
     ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+    EXPECT_EQ(Control<QLabel>("lblStatus")->text(), "Связь успешно установлена: 192.168.1.50:7790\r\nНажмите \"Далее\"");
     Next();
     ASSERT_EQ(Shown(), "TfmOFDExchangeState");
     Next();
@@ -135,4 +151,73 @@ TEST_F(TRegistrationRoutes, ReregistrationWithANewFiscalStorage)
     Dialogs.QueueFileName(Saved);
     Click("btnSave");
     EXPECT_EQ(FileBytes(Saved), Cp1251Lines(MemoLines()));
+}
+
+// A user who does not restart the register where the pages ask for it does not get through.
+TEST_F(TRegistrationRoutes, WithoutTheRestartTheSerialNumberIsNotInForce)
+{
+    RestartWhenAsked = false;
+    // The serial number is not in force: the ИНН page cannot check the РНМ, and the register
+    // would refuse the registration.
+    VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.Serial.clear(); });
+    ConnectOverTcp();
+    Choose("listBox", 0);
+    Next();
+    ASSERT_EQ(Shown(), "TfmEnterSerial");
+    Type("edtSerial", TcpRegisterSerial);
+    Next();
+    EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
+    ASSERT_EQ(Shown(), "TfmSelectClientType");
+    Choose("listBox", 0);
+    Next();
+    Next();
+    ASSERT_EQ(Shown(), "TfmOFDParams");
+    Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
+    Type("edtOFDPort", QStringLiteral("7777"));
+    Type("edtOFDName", QStringLiteral("Оператор"));
+    Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
+    Type("edtINNOFD", QStringLiteral("7704211201"));
+    Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+    Next();
+    ASSERT_EQ(Shown(), "TfmUserParams");
+    for (const char *Edit : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})
+        Type(Edit, QStringLiteral("значение"));
+    Next();
+    ASSERT_EQ(Shown(), "TfmINN");
+    Type("edtINN", ValidINN);
+    Type("edtRNM", TcpRegisterRNM());
+    TakeErrors();
+    Next();
+    EXPECT_EQ(TakeErrors(), QStringList{"Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: "
+                                        "РНМ проверить нельзя."});
+    ASSERT_EQ(Shown(), "TfmINN");
+    // The restart afterwards mends it.
+    RestartWorkingRegister();
+    Next();
+    EXPECT_EQ(Shown(), "TfmWorkMode");
+}
+
+TEST_F(TRegistrationRoutes, WithoutTheRestartTheNewNetworkSettingsAreNotInForce)
+{
+    RestartWhenAsked = false;
+    RegisterBefore();
+    ConnectOverTcp();
+    Choose("listBox", 4);
+    Next();
+    ASSERT_EQ(Shown(), "TfmOFDParams");
+    Next();
+    ASSERT_EQ(Shown(), "TfmSelectNetType") << TakeErrors().join(u'|').toStdString();
+    Choose("listBox", 0);
+    Next();
+    SetStaticAddress();
+    Next();
+    ASSERT_EQ(Shown(), "TfmCheckEthernet");
+    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+    EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Ошибка подключения к : 192.168.1.50:7790, Нет связи"))
+        << Control<QLabel>("lblStatus")->text().toStdString();
+    // Restarted now, "Повторить" gets through.
+    RestartWorkingRegister();
+    Click("btnStart");
+    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+    EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена: 192.168.1.50:7790"));
 }

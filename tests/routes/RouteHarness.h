@@ -1,6 +1,7 @@
 #pragma once
 // A fresh wizard on a fresh virtual-register bench, driven through its real buttons.
 
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include "core/Dialogs.h"
@@ -52,6 +53,23 @@ public:
     {
         FreshBench();
         Window = MakeMainWindow();
+        // Where a message asks for it, the user restarts the register before pressing OK.
+        Dialogs.OnMessage([this](const TShownMessage &AMessage) {
+            if (RestartWhenAsked && AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
+                RestartWorkingRegister();
+        });
+    }
+    // The register the wizard works with (the last one that answered), restarted by its button;
+    // back when it answers again.
+    static void RestartWorkingRegister()
+    {
+        const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
+        for (auto It = Entries.crbegin(); It != Entries.crend(); ++It)
+            if (!It->RegisterId.isEmpty()) {
+                VirtualBench().RestartRegister(It->RegisterId, true);
+                return;
+            }
+        ADD_FAILURE() << "no register has answered yet";
     }
     void TearDown() override
     {
@@ -79,7 +97,12 @@ public:
     }
     // "Далее >" with the keyboard, as a person would.
     void PressEnter() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_Return); }
-    void Next() { Click("btnNext"); }
+    void Next()
+    {
+        if (BeforeNext)
+            BeforeNext();
+        Click("btnNext");
+    }
     void Type(const char *AEdit, const QString &AText)
     {
         auto *Edit = Control<QLineEdit>(AEdit);
@@ -125,20 +148,24 @@ public:
         Type("edtTCPPort", QStringLiteral("7778"));
         Click("btnCheckConnection");
         ASSERT_TRUE(Enabled("btnNext")) << Control<QLabel>("lblInfo")->text().toStdString();
-        EXPECT_EQ(Controller().KKTSN, "0123456789");
+        const QString Serial = VirtualBench().Register(TcpRegister).Serial;
+        const QString Shown = Serial.isEmpty() ? QStringLiteral("0000000000") : Serial;
+        EXPECT_EQ(Controller().KKTSN, Shown);
         Next();
-        ASSERT_EQ(Shown(), "TfmSelectWorkType");
-        EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер 0123456789");
+        ASSERT_EQ(this->Shown(), "TfmSelectWorkType");
+        EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер " + Shown);
     }
 
-    // The data pages from the client type to the tax systems, as a person fills them.
-    void FillRegistrationData(bool AReregistrationSameFN)
+    // The data pages from the client type to the tax-system and work-mode page, as a person
+    // fills them, with the item AFFDItem of the ФФД list and "УСН доход" ticked; the ИНН page
+    // takes ValidINN and RNM when ATypeINN.
+    void FillToWorkMode(bool ATypeINN, int AFFDItem = 2)
     {
         ASSERT_EQ(Shown(), "TfmSelectClientType");
         Choose("listBox", 0); // legal entity
         Next();
         ASSERT_EQ(Shown(), "TfmFFD");
-        Control<QComboBox>("cbbFFD")->setCurrentIndex(2);
+        Control<QComboBox>("cbbFFD")->setCurrentIndex(AFFDItem);
         Next();
         ASSERT_EQ(Shown(), "TfmOFDParams");
         Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
@@ -156,22 +183,52 @@ public:
         Type("edtSenderEmail", QStringLiteral("kassa@example.ru"));
         Next();
         ASSERT_EQ(Shown(), "TfmINN");
-        if (!AReregistrationSameFN) {
-            Type("edtINN", QStringLiteral("7707083893"));
-            Type("edtRNM", QStringLiteral("0000000001012345"));
+        if (ATypeINN) {
+            Type("edtINN", ValidINN);
+            Type("edtRNM", RNM);
         }
         Next();
         ASSERT_EQ(Shown(), "TfmWorkMode");
         for (const char *Box : {"chkTax0", "chkTax1", "chkTax2", "chkTax3", "chkTax4", "chkTax5"})
             Control<QCheckBox>(Box)->setChecked(false);
         Control<QCheckBox>("chkTax1")->setChecked(true);
+    }
+
+    // The data pages from the client type to the confirmation, with ФФД 1.05.
+    void FillRegistrationData(bool AReregistrationSameFN)
+    {
+        FillToWorkMode(!AReregistrationSameFN);
+        if (HasFatalFailure())
+            return;
         Control<QCheckBox>("chkWorkMode5")->setChecked(true);
         if (AReregistrationSameFN) {
             EXPECT_TRUE(Control<QComboBox>("cbReasonCode")->isVisible());
             Control<QComboBox>("cbReasonCode")->setCurrentIndex(1);
         }
+        if (OnWorkModePage)
+            OnWorkModePage();
         Next();
         ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
+    }
+
+    // The link set-up and exchange check after a report, to the first page again.
+    void LinkSetUpToTheEnd()
+    {
+        ASSERT_EQ(Shown(), "TfmSelectNetType");
+        Choose("listBox", 0);
+        Next();
+        ASSERT_EQ(Shown(), "TfmEthernetParams");
+        Next();
+        ASSERT_EQ(Shown(), "TfmCheckEthernet");
+        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
+            << Control<QLabel>("lblStatus")->text().toStdString();
+        Next();
+        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
+        Next();
+        ASSERT_EQ(Shown(), "TfmFinalMessage");
+        Next();
+        EXPECT_EQ(Shown(), "TfmConnectDevice");
     }
 
     QStringList MemoLines() const
@@ -182,13 +239,13 @@ public:
     // Registers kkt2 directly, as if an earlier run of the wizard had done it.
     static void RegisterBefore()
     {
-        CreateDriver();
+        CreateAdminDriver();
         SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
         TRegParams P;
         P.FirstTime = true;
         P.OFDEnabled = true;
         P.INN = QStringLiteral("7707083893");
-        P.RNM = QStringLiteral("0000000001012345");
+        P.RNM = TcpRegisterRNM();
         P.User = QStringLiteral("ООО \"Ромашка\"");
         P.Cashier = QStringLiteral("Иванов");
         P.Address = QStringLiteral("Москва");
@@ -211,7 +268,15 @@ public:
         VirtualBench().ClearLog();
     }
 
+    // Runs before every press of "Далее >" through Next() (the screenshots grab each page so).
+    std::function<void()> BeforeNext;
     TScriptedDialogs Dialogs;
+    // The registration number the data pages type: kkt2's for ValidINN.
+    QString RNM = TcpRegisterRNM();
+    // Whether the user restarts the register where a message asks for it.
+    bool RestartWhenAsked = true;
+    // What the user does on the tax-system page beyond the usual choice.
+    std::function<void()> OnWorkModePage;
     std::unique_ptr<TfmMain> Window;
     QTemporaryDir Dir;
 };

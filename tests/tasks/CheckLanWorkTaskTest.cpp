@@ -1,5 +1,6 @@
 // The LAN check against the virtual register: the register's address from its tables (after
 // the DHCP wait) or from the controller, then a TCP connection through a second driver object.
+#include "support/BenchData.h"
 #include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         FreshBench();
-        CreateDriver();
+        CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
         Task.SetOnCompleted([this](QObject *) { ++Completions; });
     }
@@ -195,7 +196,7 @@ TEST_F(CheckLanWorkTaskTest, FailuresEndTheRunWithTheirTexts)
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
         FreshBench();
-        CreateDriver();
+        CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
         SetNetwork(false, {192, 168, 0, 5}, 7779);
         Case.Setup();

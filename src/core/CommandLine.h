@@ -1,0 +1,26 @@
+#pragma once
+// The program's command line: --help, --version and --bench FILE (the virtual register's bench).
+
+#include <QString>
+#include <QStringList>
+
+struct TCommandLine
+{
+    enum TAction { Run, ShowHelp, ShowVersion, Refuse };
+    TAction Action = Run;
+    // The bench file of --bench; empty for the default bench.
+    QString BenchFile;
+    // The help or the version text, or why the command line is refused.
+    QString Text;
+};
+
+// AArguments as the application object gives them (its own options taken out), the program
+// first.
+TCommandLine ParseCommandLine(const QStringList &AArguments);
+
+// The arguments of main as strings, before any application object exists.
+QStringList ProgramArguments(int argc, char **argv);
+
+// Prints the help or the version (standard output) or the refusal (error output) and gives the
+// program's exit code; nothing and -1 for Run.
+int ReportCommandLine(const TCommandLine &ACommandLine);

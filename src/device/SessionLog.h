@@ -1,0 +1,43 @@
+#pragma once
+// The session log: what the wizard did to the register, for the service engineer afterwards.
+// One UTF-8 text file a day ("session-2026-12-21.log") in a folder of the user's data folder,
+// one line an event: "14:07:09.123 [драйвер 1] ReadTable TableNumber=14 ... -> 0 ...". The
+// files of the last 30 days are kept. Lines are buffered and written at each page change, at
+// exit and when the buffer grows large; a write that fails loses those lines, nothing else.
+// Safe to use from any thread.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+// <user's data folder>/log.
+QString DefaultSessionLogFolder();
+// Opens the log in AFolder (created when missing) and removes the day files older than the
+// last 30 days. A folder that cannot be created is remembered as the error; the wizard runs on.
+void OpenSessionLog(const QString &AFolder);
+// Writes what is buffered and closes the log; later lines are dropped.
+void CloseSessionLog();
+bool SessionLogOpen();
+// The folder of the open log; empty when none is open.
+QString SessionLogFolder();
+// The last failure to write the log ("" after a good write).
+QString SessionLogError();
+
+// One event, stamped with the time: AText follows the time and a blank.
+void LogSession(const QString &AText);
+// Writes the buffered lines to their day files.
+void FlushSessionLog();
+
+// The file name of a day's log.
+QString SessionLogFileName(const QDate &ADay);
+// A string value as the log shows it: in double quotes, with \" \\ \r \n \t escaped, so that
+// every event stays on one line.
+QString SessionLogQuoted(const QString &AValue);
+// A message text on one line: line breaks and tabs escaped as above, no quotes.
+QString SessionLogOneLine(const QString &AText);
+
+// The clock of the log's time stamps and day files (tests set their own; nullptr brings back
+// the real one).
+void SetSessionLogClock(std::function<QDateTime()> AClock);

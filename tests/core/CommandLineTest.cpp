@@ -1,0 +1,107 @@
+// The program's command line: the parsed options, and the program itself answering them.
+#include "core/CommandLine.h"
+#include "core/fmuMain.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+const QString Program = QStringLiteral("/usr/bin/FiscalWizard");
+const QString Help = QStringLiteral("Справка: FiscalWizard --help");
+
+TEST(CommandLine, OptionsAndRefusals)
+{
+    struct TCase
+    {
+        QStringList Arguments;
+        TCommandLine::TAction Action;
+        QString BenchFile;
+        QString Text; // the beginning of the text
+    };
+    const TCase Cases[] = {
+        {{}, TCommandLine::Run, {}, {}},
+        {{QStringLiteral("--bench"), QStringLiteral("a b.json")}, TCommandLine::Run, QStringLiteral("a b.json"), {}},
+        {{QStringLiteral("--bench=стенд.json")}, TCommandLine::Run, QStringLiteral("стенд.json"), {}},
+        {{QStringLiteral("-bench"), QStringLiteral("x.json")}, TCommandLine::Run, QStringLiteral("x.json"), {}},
+        {{QStringLiteral("--help")}, TCommandLine::ShowHelp, {}, QStringLiteral("Использование: FiscalWizard [параметры]\n")},
+        {{QStringLiteral("-h"), QStringLiteral("--bench=x.json")}, TCommandLine::ShowHelp, {}, QStringLiteral("Использование:")},
+        {{QStringLiteral("-?")}, TCommandLine::ShowHelp, {}, QStringLiteral("Использование:")},
+        {{QStringLiteral("--version")}, TCommandLine::ShowVersion, {}, TfmMain::BaseCaption() + u'\n'},
+        {{QStringLiteral("-v")}, TCommandLine::ShowVersion, {}, QStringLiteral("КАЛИНДОР: Мастер фискализации v1.1.0.23")},
+        {{QStringLiteral("--bench")}, TCommandLine::Refuse, {},
+         QStringLiteral("FiscalWizard: Не указан файл стенда: после --bench нужно имя файла\n") + Help},
+        {{QStringLiteral("--bench=")}, TCommandLine::Refuse, {},
+         QStringLiteral("FiscalWizard: Не указан файл стенда: после --bench нужно имя файла\n") + Help},
+        {{QStringLiteral("--verbose")}, TCommandLine::Refuse, {},
+         QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: --verbose\n") + Help},
+        {{QStringLiteral("-x"), QStringLiteral("--help")}, TCommandLine::Refuse, {},
+         QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: -x\n") + Help},
+        // A file name without --bench would silently start the default bench.
+        {{QStringLiteral("bench.json")}, TCommandLine::Refuse, {},
+         QStringLiteral("FiscalWizard: Лишний аргумент командной строки: bench.json\n") + Help},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
+        const TCommandLine Line = ParseCommandLine(QStringList{Program} + Case.Arguments);
+        EXPECT_EQ(Line.Action, Case.Action);
+        EXPECT_EQ(Line.BenchFile, Case.BenchFile);
+        if (Case.Text.isEmpty()) {
+            EXPECT_TRUE(Line.Text.isEmpty()) << Line.Text.toStdString();
+        } else {
+            EXPECT_TRUE(Line.Text.startsWith(Case.Text)) << Line.Text.toStdString();
+        }
+    }
+
+    // The help names every option with its Russian description.
+    const QString HelpText = ParseCommandLine({Program, QStringLiteral("--help")}).Text;
+    for (const char *Line : {"  -?, -h, --help", "  -v, --version", "  --bench <файл>"})
+        EXPECT_TRUE(HelpText.contains(QString::fromUtf8(Line))) << Line;
+    EXPECT_TRUE(HelpText.contains(QStringLiteral("Стенд виртуальных ККТ из файла JSON")));
+}
+
+// The program answers on its standard streams with the exit code a console expects, before any
+// window opens; help and version need no window system at all.
+TEST(CommandLine, TheProgramAnswersAndEnds)
+{
+    struct TCase
+    {
+        QStringList Arguments;
+        const char *Platform; // "none" makes a start of the window system fail
+        int ExitCode;
+        QString Out;
+        QString Err;
+    };
+    const QString Version = TfmMain::BaseCaption() + u'\n';
+    const TCase Cases[] = {
+        {{QStringLiteral("--version")}, "none", 0, Version, {}},
+        {{QStringLiteral("--help")}, "none", 0, QStringLiteral("Использование: FiscalWizard [параметры]\n"), {}},
+        // Qt's own options are taken out by the application object first.
+        {{QStringLiteral("-style"), QStringLiteral("fusion"), QStringLiteral("--version")}, "offscreen", 0, Version, {}},
+        {{QStringLiteral("--no-such-option")}, "offscreen", 1, {},
+         QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: --no-such-option\n")},
+    };
+    // A runtime directory of its own keeps Qt's note about a missing one off the error output.
+    QTemporaryDir Runtime;
+    ASSERT_TRUE(Runtime.isValid());
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
+        QProcess Process;
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(Case.Platform));
+        Environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        Process.setProcessEnvironment(Environment);
+        Process.start(QStringLiteral(WIZARD_PROGRAM), Case.Arguments);
+        ASSERT_TRUE(Process.waitForFinished(60000));
+        EXPECT_EQ(Process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Process.exitCode(), Case.ExitCode);
+        const QString Out = QString::fromUtf8(Process.readAllStandardOutput());
+        const QString Err = QString::fromUtf8(Process.readAllStandardError());
+        EXPECT_TRUE(Case.Out.isEmpty() ? Out.isEmpty() : Out.startsWith(Case.Out)) << Out.toStdString();
+        EXPECT_TRUE(Case.Err.isEmpty() ? Err.isEmpty() : Err.startsWith(Case.Err)) << Err.toStdString();
+    }
+}
+} // namespace

@@ -1,0 +1,405 @@
+// The session log: the lines of driver calls and their masking, day files, the 30 days kept,
+// buffering, failed writes, and the driver-settings dialog's log folder. Every test writes into
+// a temporary folder of its own.
+
+#include "core/Dialogs.h"
+#include "device/LoggedOrmel.h"
+#include "device/SessionLog.h"
+#include "device/untDriver.h"
+#include "emulator/VirtualPropertiesDialog.h"
+#include "emulator/VirtualRegister.h"
+#include "support/BenchData.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3: logical table 18 is its table 14
+
+class TSessionLogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ResetVirtualRegisterForTest();
+        Folder = Dir.filePath(QStringLiteral("log"));
+        OpenSessionLog(Folder);
+    }
+    void TearDown() override
+    {
+        CloseSessionLog();
+        SetSessionLogClock(nullptr);
+        FreeDriver();
+    }
+
+    // Every line of every day file, files in date order.
+    QStringList FileLines() const
+    {
+        QStringList Lines;
+        const QStringList Names = QDir(Folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+        for (const QString &Name : Names)
+            Lines += FileLines(Name);
+        return Lines;
+    }
+    QStringList FileLines(const QString &AName) const
+    {
+        QFile File(QDir(Folder).filePath(AName));
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
+        if (!Lines.isEmpty() && Lines.last().isEmpty())
+            Lines.removeLast();
+        return Lines;
+    }
+    QStringList Lines()
+    {
+        FlushSessionLog();
+        return FileLines();
+    }
+    // The lines of driver calls without their time stamp and duration, which vary.
+    QStringList DriverCalls()
+    {
+        static const QRegularExpression Stamp(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] )"));
+        static const QRegularExpression Duration(QStringLiteral(R"(, \d+ мс)"));
+        QStringList Result;
+        for (QString Line : Lines()) {
+            if (!Line.contains(Stamp) || Line.contains(QStringLiteral("] создан"))
+                || Line.endsWith(QStringLiteral("] освобожден")))
+                continue;
+            Line.remove(Stamp);
+            Line.replace(Duration, QStringLiteral(", N мс"));
+            Result.append(Line);
+        }
+        return Result;
+    }
+
+    QTemporaryDir Dir;
+    QString Folder;
+};
+
+TEST_F(TSessionLogTest, EveryDriverObjectIsLoggedWhileTheLogIsOpen)
+{
+    CreateDriver();
+    EXPECT_NE(dynamic_cast<TLoggedOrmel *>(Driver), nullptr);
+    CloseSessionLog();
+    auto Plain = CreateOrmel();
+    EXPECT_NE(dynamic_cast<TVirtualOrmel *>(Plain.get()), nullptr);
+}
+
+TEST_F(TSessionLogTest, ALineACallWithTimeArgumentsResultDurationAndOutputs)
+{
+    CreateAdminDriver();
+    SetSerialConnection(*Driver, 3, 115200);
+    EXPECT_EQ(ReadTableStr(18, 1, 1).size(), 10);
+    VirtualBench().InjectFault(QStringLiteral("ReadTable"), 93);
+    EXPECT_EQ(ReadTableStrOpt(18, 1, 15), QString());
+    Driver->Disconnect();
+    FreeDriver();
+
+    const QStringList All = Lines();
+    ASSERT_GE(All.size(), 2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
+                    .match(All.first()).hasMatch())
+        << All.first().toStdString();
+    EXPECT_TRUE(All.last().endsWith(QStringLiteral("] освобожден"))) << All.last().toStdString();
+    const QString Serial = VirtualBench().TableValue(Kkt1, 14, 1, 1).toString();
+    EXPECT_EQ(DriverCalls(),
+              QStringList({
+                  // The call's own inputs, then the other properties set since the previous call.
+                  "ReadModelParamValue ModelParamNumber=72 OFDExchangeSuspended=true SysAdminPassword=*** Password=*** "
+                  "ConnectionType=0 ProtocolType=0 "
+                  "ComNumber=3 BaudRate=6 Timeout=1000 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
+                  "ReadTable TableNumber=14 RowNumber=1 FieldNumber=1 -> 0 (Ошибок нет), N мс; ValueOfFieldString=\""
+                      + Serial + "\"",
+                  "ReadModelParamValue ModelParamNumber=72 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
+                  // A refused call: its code and description, no outputs.
+                  "ReadTable TableNumber=14 RowNumber=1 FieldNumber=15 -> 93 (" + VirtualCodeDescription(93)
+                      + "), N мс",
+                  "Disconnect -> 0 (Ошибок нет), N мс",
+              }));
+}
+
+// What the log shows of a value, and that a password never appears.
+TEST_F(TSessionLogTest, ValuesAndMasking)
+{
+    struct TCase
+    {
+        const char *Name;
+        std::function<void(TOrmel &)> Calls;
+        QString Shown;  // in the last driver line
+        QString Hidden; // in no line
+    };
+    auto Cell = [](TOrmel &D, int ATable, int AField) {
+        D.SetTableNumber(ATable);
+        D.SetRowNumber(1);
+        D.SetFieldNumber(AField);
+    };
+    const TCase Cases[] = {
+        {"the operator and administrator passwords",
+         [](TOrmel &D) {
+             SetAdminPassword(D, 30);
+             D.GetDeviceMetrics();
+         },
+         "Timeout=1000 SysAdminPassword=*** Password=*** -> 0", "=30"},
+        {"the WiFi password written",
+         [&](TOrmel &D) {
+             Cell(D, 21, 8);
+             D.SetValueOfFieldString(QStringLiteral("тайное слово"));
+             D.WriteTable();
+         },
+         "TableNumber=21 RowNumber=1 FieldNumber=8 ValueOfFieldString=*** ", "тайное слово"},
+        {"the WiFi password read",
+         [&](TOrmel &D) {
+             VirtualBench().SetTableValue(Kkt1, 21, 1, 8, QStringLiteral("тайное слово"));
+             Cell(D, 21, 8);
+             D.ReadTable();
+         },
+         "-> 0 (Ошибок нет), N мс; ValueOfFieldString=***", "тайное слово"},
+        {"the WiFi network name is no secret",
+         [&](TOrmel &D) {
+             Cell(D, 21, 7);
+             D.SetValueOfFieldString(QStringLiteral("Зал 2"));
+             D.WriteTable();
+         },
+         "FieldNumber=7 ValueOfFieldString=\"Зал 2\" ", QString()},
+        {"field 8 of another table is no secret",
+         [&](TOrmel &D) {
+             Cell(D, 14, 8);
+             D.SetValueOfFieldString(QStringLiteral("Иванов"));
+             D.WriteTable();
+         },
+         "TableNumber=14 RowNumber=1 FieldNumber=8 ValueOfFieldString=\"Иванов\" ", QString()},
+        {"a text on one line, quotes and line breaks escaped",
+         [&](TOrmel &D) {
+             Cell(D, 14, 9);
+             D.SetValueOfFieldString(QStringLiteral("ООО \"Ромашка\"\r\nМосква\\1"));
+             D.WriteTable();
+         },
+         "ValueOfFieldString=\"ООО \\\"Ромашка\\\"\\r\\nМосква\\\\1\"", QString()},
+        {"an integer value and a property set twice shows its last value",
+         [&](TOrmel &D) {
+             Cell(D, 14, 5);
+             D.SetValueOfFieldInteger(1);
+             D.SetValueOfFieldInteger(2);
+             D.WriteTable();
+         },
+         "FieldNumber=5 ValueOfFieldInteger=2 ", QString()},
+        {"the cell of a write also when it was set before the field's type was asked",
+         [&](TOrmel &D) {
+             Cell(D, 14, 5);
+             D.GetFieldStruct();
+             D.SetValueOfFieldInteger(3);
+             D.WriteTable();
+         },
+         "WriteTable TableNumber=14 RowNumber=1 FieldNumber=5 ValueOfFieldInteger=3 -> 0", QString()},
+        {"a tag, refused outside a document",
+         [](TOrmel &D) {
+             D.SetTagNumber(1057);
+             D.SetTagValueInt(4);
+             D.SetTagType(0);
+             D.FNSendTag();
+         },
+         "FNSendTag TagNumber=1057 TagType=0 TagValueInt=4 ", QString()},
+    };
+    for (const TCase &C : Cases) {
+        SCOPED_TRACE(C.Name);
+        ResetVirtualRegisterForTest();
+        {
+            auto D = CreateOrmel();
+            SetSerialConnection(*D, 3, 115200);
+            SetAdminPassword(*D, BenchAdminPassword);
+            C.Calls(*D);
+        }
+        const QStringList Calls = DriverCalls();
+        ASSERT_FALSE(Calls.isEmpty());
+        EXPECT_TRUE(Calls.last().contains(C.Shown)) << Calls.last().toStdString();
+        if (!C.Hidden.isEmpty()) {
+            for (const QString &Line : FileLines())
+                EXPECT_FALSE(Line.contains(C.Hidden)) << Line.toStdString();
+        }
+        CloseSessionLog();
+        QDir(Folder).removeRecursively();
+        OpenSessionLog(Folder);
+    }
+}
+
+TEST_F(TSessionLogTest, MessagesAndFileDialogsAreLogged)
+{
+    TScriptedDialogs Scripted;
+    ShowErrorBox(QStringLiteral("Ошибка 1, Нет связи\r\nПроверьте кабель"));
+    ShowInfoBox(QStringLiteral("Готово"));
+    ShowMessageBox(QStringLiteral("Заводской номер успешно введен!"));
+    Scripted.QueueFileName(QStringLiteral("/tmp/отчет.txt"));
+    Dialogs().SaveFileName(QStringLiteral("Сохранить"), QString(), QString(), QString());
+    Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), QString(), QString(), QStringLiteral("xml"));
+    QStringList Texts;
+    for (const QString &Line : Lines())
+        Texts.append(Line.mid(13));
+    EXPECT_EQ(Texts, QStringList({"[ошибка] Ошибка 1, Нет связи\\r\\nПроверьте кабель.",
+                                  "[информация] Готово", "[сообщение] Заводской номер успешно введен!",
+                                  "[сохранить файл] Сохранить: /tmp/отчет.txt",
+                                  "[открыть файл] Открыть шаблон: отменено"}));
+    EXPECT_EQ(Scripted.Messages().size(), 3); // the dialogs still get everything
+}
+
+TEST_F(TSessionLogTest, BufferedUntilFlushedOrLarge)
+{
+    LogSession(QStringLiteral("первая строка"));
+    EXPECT_TRUE(FileLines().isEmpty());
+    FlushSessionLog();
+    EXPECT_EQ(FileLines().size(), 1);
+    // A long run without a page change does not hold everything in memory.
+    const QString Long(200, u'x');
+    for (int I = 0; I < 1000; ++I)
+        LogSession(Long);
+    EXPECT_GT(FileLines().size(), 1);
+    CloseSessionLog(); // writes the rest
+    EXPECT_EQ(FileLines().size(), 1001);
+    LogSession(QStringLiteral("после закрытия"));
+    FlushSessionLog();
+    EXPECT_EQ(FileLines().size(), 1001);
+}
+
+TEST_F(TSessionLogTest, OneFileADayAcrossMidnight)
+{
+    QDateTime Now(QDate(2026, 3, 1), QTime(23, 59, 59, 500));
+    SetSessionLogClock([&Now] { return Now; });
+    LogSession(QStringLiteral("до полуночи"));
+    Now = Now.addMSecs(600);
+    LogSession(QStringLiteral("после полуночи"));
+    FlushSessionLog();
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-01.log")), QStringList({"23:59:59.500 до полуночи"}));
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")), QStringList({"00:00:00.100 после полуночи"}));
+}
+
+TEST_F(TSessionLogTest, OpeningKeepsTheLast30Days)
+{
+    CloseSessionLog();
+    const QDate Today(2026, 3, 31);
+    SetSessionLogClock([Today] { return QDateTime(Today, QTime(9, 0)); });
+    const QStringList Kept = {SessionLogFileName(Today), SessionLogFileName(Today.addDays(-29)),
+                              QStringLiteral("session-notes.log"), QStringLiteral("other.txt")};
+    const QStringList Removed = {SessionLogFileName(Today.addDays(-30)), SessionLogFileName(Today.addDays(-400))};
+    for (const QString &Name : Kept + Removed) {
+        QFile File(QDir(Folder).filePath(Name));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    }
+    OpenSessionLog(Folder);
+    QStringList Left = QDir(Folder).entryList(QDir::Files, QDir::Name);
+    QStringList Expected = Kept;
+    Expected.sort();
+    EXPECT_EQ(Left, Expected);
+}
+
+TEST_F(TSessionLogTest, AFailedWriteStopsNothing)
+{
+    // A folder that cannot be made: its parent is a file.
+    const QString Blocker = Dir.filePath(QStringLiteral("file"));
+    {
+        QFile File(Blocker);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    }
+    CloseSessionLog();
+    OpenSessionLog(Blocker + QStringLiteral("/log"));
+    EXPECT_TRUE(SessionLogError().startsWith(QStringLiteral("Не удается создать папку журнала"))) << SessionLogError().toStdString();
+    CreateDriver();
+    SetSerialConnection(*Driver, 3, 115200);
+    EXPECT_EQ(Driver->GetDeviceMetrics(), 0);
+    EXPECT_NO_THROW(FlushSessionLog());
+    EXPECT_FALSE(SessionLogError().isEmpty());
+    // The next good folder is written again.
+    CloseSessionLog();
+    OpenSessionLog(Folder);
+    LogSession(QStringLiteral("снова"));
+    EXPECT_EQ(Lines().size(), 1);
+    EXPECT_TRUE(SessionLogError().isEmpty());
+}
+
+// Search threads log through driver objects of their own while the user-interface thread logs
+// its own events: no line is lost or mixed with another.
+TEST_F(TSessionLogTest, ThreadsLogSideBySide)
+{
+    constexpr int Threads = 4;
+    constexpr int Calls = 50;
+    std::vector<std::thread> Workers;
+    for (int T = 0; T < Threads; ++T) {
+        Workers.emplace_back([] {
+            auto D = CreateOrmel();
+            SetSerialConnection(*D, 4, 115200); // an empty port: "no answer" at once on this bench scale
+            for (int I = 0; I < Calls; ++I) {
+                D->SetModelParamNumber(I);
+                D->ReadModelParamValue();
+            }
+        });
+    }
+    for (int I = 0; I < Calls; ++I)
+        LogSession(QStringLiteral("[страница] %1").arg(I));
+    for (auto &W : Workers)
+        W.join();
+    const QStringList All = Lines();
+    static const QRegularExpression Call(
+        QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Page(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[страница\] \d+$)"));
+    int CallLines = 0;
+    int PageLines = 0;
+    for (const QString &Line : All) {
+        CallLines += Call.match(Line).hasMatch() ? 1 : 0;
+        PageLines += Page.match(Line).hasMatch() ? 1 : 0;
+    }
+    EXPECT_EQ(CallLines, Threads * Calls);
+    EXPECT_EQ(PageLines, Calls);
+}
+
+// Receives what QDesktopServices would open: nothing is launched in a test.
+class TUrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> Urls;
+public slots:
+    void Open(const QUrl &AUrl) { Urls.append(AUrl); }
+};
+
+TEST_F(TSessionLogTest, TheDriverSettingsDialogShowsAndOpensTheLogFolder)
+{
+    TUrlCatcher Catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &Catcher, "Open");
+    LogSession(QStringLiteral("до открытия папки"));
+    {
+        TVirtualOrmel D;
+        TfmVirtualProperties Dialog(D);
+        auto *FolderEdit = Dialog.findChild<QLineEdit *>(QStringLiteral("edtLogFolder"));
+        auto *Open = Dialog.findChild<QPushButton *>(QStringLiteral("btnOpenLogFolder"));
+        ASSERT_TRUE(FolderEdit && Open);
+        EXPECT_EQ(FolderEdit->text(), QDir::toNativeSeparators(Folder));
+        Open->click();
+        EXPECT_EQ(Catcher.Urls, QList<QUrl>({QUrl::fromLocalFile(Folder)}));
+        EXPECT_EQ(FileLines().size(), 1); // the folder shows what was logged so far
+    }
+    CloseSessionLog();
+    {
+        TVirtualOrmel D;
+        TfmVirtualProperties Dialog(D);
+        EXPECT_EQ(Dialog.findChild<QLineEdit *>(QStringLiteral("edtLogFolder"))->text(), "журнал не ведется");
+        EXPECT_FALSE(Dialog.findChild<QPushButton *>(QStringLiteral("btnOpenLogFolder"))->isEnabled());
+    }
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+}
+
+} // namespace
+
+#include "SessionLogTest.moc"
