@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -137,4 +138,22 @@ bool TPaintLog::eventFilter(QObject *AObject, QEvent *AEvent)
 bool TPaintLog::Showed(const QString &AText, Qt::CursorShape ACursor) const
 {
     return FPaints.contains(std::pair(AText, ACursor));
+}
+
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription)
+{
+    TVirtualFault Fault;
+    Fault.Method = AEntry.Method;
+    Fault.RegisterId = AEntry.RegisterId;
+    Fault.Code = ACode;
+    Fault.Description = ADescription;
+    const auto Number = [&](const char *AKey) {
+        const QRegularExpressionMatch M =
+            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)")).match(AEntry.Args);
+        return M.hasMatch() ? M.captured(1).toInt() : -1;
+    };
+    Fault.Table = Number("T");
+    Fault.Field = Number("F");
+    Fault.Param = AEntry.Method == QLatin1String("FNSendTag") ? Number("Tag") : Number("N");
+    return Fault;
 }

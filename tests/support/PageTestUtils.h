@@ -3,6 +3,7 @@
 // its buttons, controls found by name, waits with a time limit and screenshots.
 
 #include "core/fmuMain.h"
+#include "emulator/VirtualBench.h"
 
 #include <QWidget>
 
@@ -78,3 +79,8 @@ public:
 private:
     QList<std::pair<QString, Qt::CursorShape>> FPaints;
 };
+
+// The fault that makes the call of a log entry fail with ACode and ADescription: the same
+// method, and for a table, model parameter or tag call the same table and field, parameter or
+// tag.
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription);
