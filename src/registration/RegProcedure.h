@@ -4,6 +4,8 @@
 
 #include "registration/RegParams.h"
 
+#include <functional>
+
 // Report kind given to the driver's ReportTypeInt.
 enum TRegReportType : int {
     rtFirstRegistration = 0,
@@ -17,6 +19,12 @@ TRegReportType RegReportType(const TRegParams &AParams);
 // while the report is open cancels the document and passes the same error on; a failure
 // before it leaves what was already written in the register. The caller disconnects.
 void WriteRegParams(const TRegParams &AParams);
+
+// The ОФД settings of AParams into the register, in the order the registration writes them:
+// the operator's fields of the fiscal table (name, website, ИНН, tax authority website), then
+// AFiscalRest (the registration writes the fields that follow them in that table there), then
+// the server and port when the register has the ОФД table. The caller disconnects.
+void WriteOFDSettings(const TRegParams &AParams, const std::function<void()> &AFiscalRest = {});
 
 // Fills AParams from the register's last fiscalization; the fields it does not read keep
 // their values. Stops at the first failing call. The caller disconnects.
