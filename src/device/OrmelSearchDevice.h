@@ -35,6 +35,9 @@ public:
 
 private:
     void SearchLoop(const QList<int> &ABaudrates);
+    void PrepareDevice(const TSearchParamsRec &AValue);
+    // Releases the port that LockPort held; see the definition for a release that fails.
+    void UnlockPort();
     void SetText(const QString &AText);
     void FreeThread();
 

@@ -333,6 +333,7 @@ struct TVirtualFault
     int Code = 1;                // below 0: answered after the connection's time-out
     QString Description;         // empty: VirtualCodeDescription(Code)
     bool Once = true;            // false: every matching call until ClearFaults
+    int Skip = 0;                // matching calls answered normally before the fault applies
 };
 
 // The connection settings new driver objects start with, and the driver's own version.

@@ -3,14 +3,17 @@
 #include "emulator/VirtualBench.h"
 
 #include "emulator/VirtualBenchPrivate.h"
+#include "files/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
+
+#include <cmath>
 
 namespace {
 
@@ -61,19 +64,10 @@ QString ParseErrorText(QJsonParseError::ParseError AError)
     return QStringLiteral("ошибка синтаксиса JSON");
 }
 
-QString FileErrorText(QFileDevice::FileError AError)
-{
-    switch (AError) {
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("нет прав доступа");
-    case QFileDevice::ResourceError:
-        return QStringLiteral("недостаточно места на диске");
-    case QFileDevice::OpenError:
-        return QStringLiteral("файл не открывается");
-    default:
-        return QStringLiteral("ошибка записи");
-    }
-}
+// A bench file is a small text: anything bigger is not one (and /dev/zero would never end).
+constexpr qint64 MaxBenchFileSize = 64 * 1024 * 1024;
+constexpr double MinTimeScale = 0.000001;
+constexpr double MaxTimeScale = 1000;
 
 // Reads values with type and range checks; keeps the first problem found.
 class TReader
@@ -138,25 +132,35 @@ public:
     qint64 IntValue(const QJsonValue &V, const QString &APath, qint64 ADefault, qint64 AMin, qint64 AMax)
     {
         const double D = V.toDouble();
-        if (!V.isDouble() || D != double(qint64(D))) {
+        if (!V.isDouble() || !std::isfinite(D) || D != std::trunc(D)) {
             Fail(APath, QStringLiteral("ожидалось целое число"));
             return ADefault;
         }
-        const qint64 N = qint64(D);
-        if (N < AMin || N > AMax) {
-            Fail(APath, QStringLiteral("число %1 вне допустимых пределов %2..%3").arg(N).arg(AMin).arg(AMax));
+        // Compared before the conversion: a number beyond the integer range has no integer.
+        if (D < double(AMin) || D > double(AMax)) {
+            Fail(APath, QStringLiteral("число %1 вне допустимых пределов %2..%3")
+                            .arg(QString::number(D, 'g', 16))
+                            .arg(AMin)
+                            .arg(AMax));
             return ADefault;
         }
-        return N;
+        return qint64(D);
     }
 
-    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault)
+    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault,
+                  double AMin, double AMax)
     {
         const QJsonValue V = AObject.value(AKey);
         if (V.isUndefined())
             return ADefault;
         if (!V.isDouble() || !(V.toDouble() > 0)) {
             Fail(Join(APath, AKey), QStringLiteral("ожидалось положительное число"));
+            return ADefault;
+        }
+        if (V.toDouble() < AMin || V.toDouble() > AMax) {
+            Fail(Join(APath, AKey), QStringLiteral("число %1 вне допустимых пределов %2..%3")
+                                        .arg(QString::number(V.toDouble(), 'g', 16), QString::number(AMin, 'f', 6),
+                                             QString::number(AMax)));
             return ADefault;
         }
         return V.toDouble();
@@ -508,10 +512,40 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
     S.SysAdminPassword = int(AReader.Int(O, "sysAdminPassword", P, S.SysAdminPassword, 0, 99999999));
 }
 
+// Control characters of the file's strings, written as the file writes them (\u0000), so that
+// a message quoting such a string is shown and printed whole.
+QString Visible(const QString &AText)
+{
+    QString Result;
+    Result.reserve(AText.size());
+    for (QChar C : AText) {
+        const QChar::Category Category = C.category();
+        if (Category == QChar::Other_Control || Category == QChar::Separator_Line
+            || Category == QChar::Separator_Paragraph)
+            Result += QStringLiteral("\\u") + QString::number(C.unicode(), 16).rightJustified(4, u'0');
+        else
+            Result += C;
+    }
+    return Result;
+}
+
 QString BenchError(const QString &AFileName, const QString &AProblem)
 {
     const QString Name = AFileName.isEmpty() ? QStringLiteral("(без имени)") : AFileName;
-    return QStringLiteral("Ошибка в файле стенда \"") + Name + QStringLiteral("\": ") + AProblem;
+    return QStringLiteral("Ошибка в файле стенда \"") + Visible(Name) + QStringLiteral("\": ") + Visible(AProblem);
+}
+
+// The encoding of a file that is plainly not UTF-8, by its byte-order mark or the zero bytes
+// of UTF-16 text; empty otherwise.
+QString ForeignEncoding(const QByteArray &AData)
+{
+    if (AData.startsWith(QByteArray("\xFF\xFE\0\0", 4)) || AData.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32");
+    if (AData.startsWith("\xFF\xFE") || AData.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    if (AData.size() >= 2 && (AData[0] == '\0') != (AData[1] == '\0'))
+        return QStringLiteral("UTF-16");
+    return QString();
 }
 
 QJsonValue VariantToJson(const QVariant &AValue)
@@ -525,10 +559,19 @@ QJsonValue VariantToJson(const QVariant &AValue)
 
 bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, QString *AError)
 {
+    const QString Encoding = ForeignEncoding(AJson);
+    if (!Encoding.isEmpty()) {
+        if (AError)
+            *AError = BenchError(AFileName, QStringLiteral("файл в кодировке ") + Encoding
+                                                + QStringLiteral(", а нужна UTF-8"));
+        return false;
+    }
+    // A byte-order mark that an editor put in front of UTF-8 text is no part of the data.
+    const QByteArray Json = AJson.startsWith("\xEF\xBB\xBF") ? AJson.mid(3) : AJson;
     QJsonParseError ParseError;
-    const QJsonDocument Doc = QJsonDocument::fromJson(AJson, &ParseError);
+    const QJsonDocument Doc = QJsonDocument::fromJson(Json, &ParseError);
     if (ParseError.error != QJsonParseError::NoError) {
-        const QByteArray Before = AJson.left(ParseError.offset);
+        const QByteArray Before = Json.left(ParseError.offset);
         const int Line = int(Before.count('\n')) + 1;
         const int Column = int(ParseError.offset - (Before.lastIndexOf('\n') + 1)) + 1;
         if (AError)
@@ -546,12 +589,15 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
 
     TPrivate::TContents C;
     C.SaveRequested = Reader.Bool(Root, "save", QString(), false);
-    C.Scale = Reader.Number(Root, "timeScale", QString(), 1.0);
+    // The simulated clock runs at real time divided by the scale: beyond these it overflows.
+    C.Scale = Reader.Number(Root, "timeScale", QString(), 1.0, MinTimeScale, MaxTimeScale);
     C.Clock = Reader.DateTime(Root, "clock", QString(), false);
     if (Root.contains("driver") && !Reader.Failed())
         ReadDriver(Reader, Root.value("driver"), C.Settings, C.Installed);
 
-    QMap<QString, int> ComOfRegister;
+    // Duplicates are found by hash, so that a bench of many registers loads in linear time.
+    QHash<QString, int> ComOfRegister;
+    QSet<QString> RegisterIds;
     QSet<QString> TcpAddresses;
     const QJsonArray Registers = Reader.Array(Root, "registers", QString());
     for (int I = 0; I < Registers.size() && !Reader.Failed(); ++I) {
@@ -560,9 +606,9 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         TVirtualRegister R = ReadRegister(Reader, Registers[I], Path, &Com);
         if (Reader.Failed())
             break;
-        for (const TRegisterState &S : C.Registers)
-            if (S.R.Id == R.Id)
-                Reader.Fail(Path + QStringLiteral(".id"), QStringLiteral("регистр \"%1\" уже описан").arg(R.Id));
+        if (RegisterIds.contains(R.Id))
+            Reader.Fail(Path + QStringLiteral(".id"), QStringLiteral("регистр \"%1\" уже описан").arg(R.Id));
+        RegisterIds.insert(R.Id);
         if (!R.TcpAddress.isEmpty()) {
             const QString Address = R.TcpAddress + QLatin1Char(':') + QString::number(R.TcpPort);
             if (TcpAddresses.contains(Address))
@@ -577,6 +623,7 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         C.Registers.append(S);
     }
 
+    QHash<int, qsizetype> PortOfCom; // COM number -> index in C.Ports
     const QJsonArray Ports = Reader.Array(Root, "ports", QString());
     for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
         const QString Path = QStringLiteral("ports[%1]").arg(I);
@@ -589,14 +636,11 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         P.Held = Reader.Bool(O, "held", Path, false);
         if (Reader.Failed())
             break;
-        for (const TVirtualPort &Other : C.Ports)
-            if (Other.ComNumber == P.ComNumber)
-                Reader.Fail(Path + QStringLiteral(".com"), QStringLiteral("порт COM%1 уже описан").arg(P.ComNumber));
+        if (PortOfCom.contains(P.ComNumber))
+            Reader.Fail(Path + QStringLiteral(".com"), QStringLiteral("порт COM%1 уже описан").arg(P.ComNumber));
+        PortOfCom.insert(P.ComNumber, C.Ports.size());
         if (!P.RegisterId.isEmpty()) {
-            bool Known = false;
-            for (const TRegisterState &S : C.Registers)
-                Known = Known || S.R.Id == P.RegisterId;
-            if (!Known)
+            if (!RegisterIds.contains(P.RegisterId))
                 Reader.Fail(Path + QStringLiteral(".register"),
                             QStringLiteral("нет регистра \"%1\"").arg(P.RegisterId));
             else if (ComOfRegister.contains(P.RegisterId) && ComOfRegister.value(P.RegisterId) != P.ComNumber)
@@ -613,18 +657,20 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         if (Reader.Failed())
             break;
         const int Com = ComOfRegister.value(S.R.Id);
-        bool Listed = false;
-        for (TVirtualPort &P : C.Ports)
-            if (P.ComNumber == Com) {
-                Listed = true;
-                if (P.RegisterId.isEmpty())
-                    P.RegisterId = S.R.Id;
-                else if (P.RegisterId != S.R.Id)
-                    Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
-                                QStringLiteral("порт COM%1 уже занят").arg(Com));
-            }
-        if (Com > 0 && !Listed)
+        if (Com <= 0)
+            continue;
+        const auto Listed = PortOfCom.constFind(Com);
+        if (Listed == PortOfCom.cend()) {
+            PortOfCom.insert(Com, C.Ports.size());
             C.Ports.append({Com, DefaultVirtualPortName(Com), S.R.Id});
+            continue;
+        }
+        TVirtualPort &P = C.Ports[*Listed];
+        if (P.RegisterId.isEmpty())
+            P.RegisterId = S.R.Id;
+        else if (P.RegisterId != S.R.Id)
+            Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
+                        QStringLiteral("порт COM%1 уже занят").arg(Com));
     }
 
     if (Reader.Failed()) {
@@ -640,18 +686,32 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
 
 bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
 {
+    const auto Refuse = [&](const QString &AProblem) {
+        if (AError)
+            *AError = BenchError(AFileName, AProblem);
+        return false;
+    };
+    // Only a regular file: a device would never end, a FIFO would block the start-up.
+    const QFileInfo Info(AFileName);
+    if (!Info.exists())
+        return Refuse(QStringLiteral("файл не найден"));
+    if (Info.isDir())
+        return Refuse(QStringLiteral("это папка, а не файл"));
+    if (!Info.isFile())
+        return Refuse(QStringLiteral("это не обычный файл (устройство, канал или сокет)"));
+    const QString TooLarge = QStringLiteral("файл больше %1 МБ").arg(MaxBenchFileSize / (1024 * 1024));
+    if (Info.size() > MaxBenchFileSize)
+        return Refuse(TooLarge);
     QFile File(AFileName);
-    if (!File.exists()) {
-        if (AError)
-            *AError = BenchError(AFileName, QStringLiteral("файл не найден"));
-        return false;
-    }
-    if (!File.open(QIODevice::ReadOnly)) {
-        if (AError)
-            *AError = BenchError(AFileName, QStringLiteral("файл не открывается для чтения"));
-        return false;
-    }
-    return LoadJson(File.readAll(), AFileName, AError);
+    if (!File.open(QIODevice::ReadOnly))
+        return Refuse(QStringLiteral("файл не открывается для чтения: ") + File.errorString());
+    // Read no more than the limit allows, also when the file grew since it was looked at.
+    const QByteArray Data = File.read(MaxBenchFileSize + 1);
+    if (File.error() != QFileDevice::NoError)
+        return Refuse(QStringLiteral("файл не читается: ") + File.errorString());
+    if (Data.size() > MaxBenchFileSize)
+        return Refuse(TooLarge);
+    return LoadJson(Data, AFileName, AError);
 }
 
 QByteArray TVirtualBench::SaveJson() const
@@ -726,6 +786,8 @@ QByteArray TVirtualBench::SaveJson() const
                 for (const TVirtualField &F : T.Fields) {
                     if ((T.Number == R.RealTable(18) && F.Number == 1) || (T.Number == 16 && F.Number == 2))
                         continue; // computed by the register
+                    if (F.Secret)
+                        continue; // a password typed in the wizard stays out of the file, as out of the log
                     Tables[QStringLiteral("%1.%2.%3").arg(T.Number).arg(Row).arg(F.Number)] =
                         VariantToJson(R.Value(T.Number, Row, F.Number));
                 }
@@ -782,20 +844,11 @@ QByteArray TVirtualBench::SaveJson() const
 
 bool TVirtualBench::SaveFile(const QString &AFileName, QString *AError) const
 {
-    const QByteArray Data = SaveJson();
-    QSaveFile File(AFileName);
-    if (!File.open(QIODevice::WriteOnly)) {
-        if (AError)
-            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
-                      + QStringLiteral("\": ") + FileErrorText(File.error());
-        return false;
-    }
-    File.write(Data);
-    if (!File.commit()) {
-        if (AError)
-            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
-                      + QStringLiteral("\": ") + FileErrorText(File.error());
-        return false;
-    }
-    return true;
+    // Replaced whole or not at all: a full disk leaves the old file as it was.
+    QString Reason;
+    if (TryWriteFileAtomically(AFileName, SaveJson(), &Reason))
+        return true;
+    if (AError)
+        *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName + QStringLiteral("\": ") + Reason;
+    return false;
 }

@@ -270,6 +270,10 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
                 if (Method == QLatin1String("FNSendTag") && F.Param != FTagNumber)
                     continue;
             }
+            if (F.Skip > 0) {
+                --D->Faults[I].Skip;
+                continue;
+            }
             FaultIndex = I;
             break;
         }

@@ -1,5 +1,6 @@
 #include "pages/PageUtils.h"
 
+#include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/untController.h"
 #include "registration/RegCodes.h"
@@ -26,6 +27,12 @@ void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecre
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
+}
+
+void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars)
+{
+    if (!AChars.isEmpty())
+        ShowInfoBox(ReplacedCharsNotice(AFileName, AChars));
 }
 
 int NumberFromText(const QString &AText, const QString &AFieldName)

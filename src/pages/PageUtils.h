@@ -3,6 +3,7 @@
 
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
+#include "files/TextFiles.h"
 
 #include <QListWidget>
 
@@ -29,6 +30,10 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable);
 
 // Lets only the digits 0-9 into an edit (typed or pasted).
 void SetDigitsOnly(QLineEdit *AEdit);
+
+// After a file was written: tells the user which characters it could not hold and got as "?"
+// (nothing when there were none).
+void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars);
 
 // The whole number typed into a field; a text that is none fails with a message that names the
 // field: Поле "Порт": "7a" не является целым числом.

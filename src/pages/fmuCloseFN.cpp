@@ -13,6 +13,7 @@ namespace {
 constexpr int Margin = 20;
 constexpr int SaveWidth = 280;
 constexpr int SaveHeight = 36;
+constexpr int RetryWidth = 160;
 } // namespace
 
 TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
@@ -32,6 +33,21 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     btnSaveQ9->hide();
     connect(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
 
+    lblRetry = new QLabel(QStringLiteral("Архив закрыт, но не все данные для отчета прочитаны из ККТ.\r\n"
+                                         "Нажмите \"Повторить\", чтобы прочитать их еще раз"),
+                          this);
+    lblRetry->setObjectName(QStringLiteral("lblRetry"));
+    lblRetry->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblRetry->setWordWrap(true);
+    btnRetry = new QPushButton(QStringLiteral("Повторить"), this);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    btnRetry->setFont(BoldArial(16));
+    connect(btnRetry, &QPushButton::clicked, this, [this] {
+        TDisconnectGuard Guard;
+        ReadQ9Params();
+    });
+    SetRetryShown(false);
+
     resize(DesignedWidth, DesignedHeight);
 }
 
@@ -39,6 +55,9 @@ void TfmCloseFN::resizeEvent(QResizeEvent *AEvent)
 {
     TParamPage::resizeEvent(AEvent);
     lblStatus->setGeometry(0, 40, width(), 120);
+    // Shown only after a successful closing, whose status takes one line.
+    lblRetry->setGeometry(Margin, 80, width() - 2 * Margin, 40);
+    btnRetry->setGeometry((width() - RetryWidth) / 2, 126, RetryWidth, SaveHeight);
     // Anchored to the lower left corner.
     btnSaveQ9->setGeometry(Margin, height() - Margin - SaveHeight, SaveWidth, SaveHeight);
 }
@@ -51,47 +70,86 @@ void TfmCloseFN::SetStatus(const QString &AText, bool AError)
     lblStatus->setText(AText);
 }
 
+void TfmCloseFN::SetRetryShown(bool AShown)
+{
+    lblRetry->setVisible(AShown);
+    btnRetry->setVisible(AShown);
+}
+
 void TfmCloseFN::FormShow()
 {
     btnSaveQ9->hide();
+    SetRetryShown(false);
+    FReads.clear();
+    FReadsDone = 0;
     TDisconnectGuard Guard;
+    bool ClosedBefore = false;
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {
-        SetStatus(QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
-                      + QStringLiteral(", ") + Driver->ResultCodeDescription(),
-                  true);
-        return;
+        const QString Failure = QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
+                                + QStringLiteral(", ") + Driver->ResultCodeDescription();
+        // A storage closed before (on an earlier visit, or by a closing whose answer was lost)
+        // refuses a second closing; that is no failure, and its report is still due.
+        if (Driver->FNGetStatus() != 0 || Driver->FNState() != int(TFNState::ArchiveClosed)) {
+            SetStatus(Failure, true);
+            return;
+        }
+        ClosedBefore = true;
     }
-    SetStatus(QStringLiteral("Архив ФН успешно закрыт "), false);
+    SetStatus(ClosedBefore ? QStringLiteral("Архив ФН уже закрыт") : QStringLiteral("Архив ФН успешно закрыт "),
+              false);
     if (!Controller().Q9Mode)
         return;
-    // A failure here leaves the archive closed; only the report file is not offered.
+
+    // Each value is stored as soon as it is read: after a failure the record keeps what was
+    // read, and "Повторить" goes on from the read that failed.
+    TQ9CloseFNRec &P = FQ9Params;
+    if (ClosedBefore) {
+        // The closing document is the storage's last one, which FNGetStatus designates.
+        FReads.append([&P] {
+            CheckDriverResult(Driver->FNGetStatus());
+            P.DocNumber = Driver->DocumentNumber();
+            CheckDriverResult(Driver->FNFindDocument());
+            P.FiscalSign = Driver->FiscalSignAsString();
+        });
+    } else {
+        P.DocNumber = Driver->DocumentNumber();
+        P.FiscalSign = Driver->FiscalSignAsString();
+    }
+    FReads.append([&P] { P.Address = TrimText(ReadTableStr(18, 1, 9)); });
+    // Models older than the place of settlement have no field 14: the line stays empty.
+    FReads.append([&P] { P.PayPlace = TrimText(ReadTableStrOpt(18, 1, 14)); });
+    FReads.append([&P] { P.UserName = TrimText(ReadTableStr(18, 1, 7)); });
+    FReads.append([&P] { P.INN = TrimText(ReadTableStr(18, 1, 2)); });
+    FReads.append([&P] { P.RNM = TrimText(ReadTableStr(18, 1, 3)); });
+    FReads.append([&P] { P.KKTSerial = TrimText(ReadTableStr(18, 1, 1)); });
+    FReads.append([&P] { P.FFD = ReadFFDVersion(); });
+    FReads.append([&P] {
+        P.Cashier = TrimText(ReadTableStr(18, 1, 8));
+        P.CashierINN.clear();
+    });
+    FReads.append([&P] { P.FNSerial = TrimText(ReadTableStr(18, 1, 4)); });
+    // The document number the closing left in the driver designates the closing document.
+    FReads.append([&P] {
+        CheckDriverResult(Driver->FNGetStatus());
+        CheckDriverResult(Driver->FNFindDocument());
+        P.DateTime = QDateTime(Driver->Date(), Driver->Time());
+    });
+    FReads.append([&P] {
+        CheckDriverResult(Driver->FNGetCurrentSessionParams());
+        P.SessionNumber = Driver->SessionNumber();
+    });
     ReadQ9Params();
-    btnSaveQ9->show();
 }
 
 void TfmCloseFN::ReadQ9Params()
 {
-    // Each value is stored as soon as it is read: after an error the record keeps what was read.
-    FQ9Params.DocNumber = Driver->DocumentNumber();
-    FQ9Params.FiscalSign = Driver->FiscalSignAsString();
-    FQ9Params.Address = TrimText(ReadTableStr(18, 1, 9));
-    // Models older than the place of settlement have no field 14: the line stays empty.
-    FQ9Params.PayPlace = TrimText(ReadTableStrOpt(18, 1, 14));
-    FQ9Params.UserName = TrimText(ReadTableStr(18, 1, 7));
-    FQ9Params.INN = TrimText(ReadTableStr(18, 1, 2));
-    FQ9Params.RNM = TrimText(ReadTableStr(18, 1, 3));
-    FQ9Params.KKTSerial = TrimText(ReadTableStr(18, 1, 1));
-    FQ9Params.FFD = ReadFFDVersion();
-    FQ9Params.Cashier = TrimText(ReadTableStr(18, 1, 8));
-    FQ9Params.CashierINN.clear();
-    FQ9Params.FNSerial = TrimText(ReadTableStr(18, 1, 4));
-    // The document number the closing left in the driver designates the closing document.
-    CheckDriverResult(Driver->FNGetStatus());
-    CheckDriverResult(Driver->FNFindDocument());
-    FQ9Params.DateTime = QDateTime(Driver->Date(), Driver->Time());
-    CheckDriverResult(Driver->FNGetCurrentSessionParams());
-    FQ9Params.SessionNumber = Driver->SessionNumber();
+    // A failure leaves the archive closed; the report file waits for the reads to succeed.
+    SetRetryShown(true);
+    for (; FReadsDone < FReads.size(); ++FReadsDone)
+        FReads[FReadsDone]();
+    SetRetryShown(false);
+    btnSaveQ9->show();
 }
 
 void TfmCloseFN::btnSaveQ9Click()
@@ -101,7 +159,7 @@ void TfmCloseFN::btnSaveQ9Click()
         CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteCloseFNReportFile(FQ9Params, FileName);
+    TellReplacedChars(FileName, WriteCloseFNReportFile(FQ9Params, FileName));
 }
 
 void TfmCloseFN::Next()

@@ -89,6 +89,8 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."),
                            MemoTop + 3 * ButtonStep);
     btnSaveQ9->setVisible(false);
+    btnRetry = MakeButton(this, "btnRetry", QStringLiteral("Повторить"), 0);
+    btnRetry->setVisible(false);
 
     lbl2 = MakeNote(this, "lbl2", QStringLiteral("Необходимо зарегистрировать ККТ в личном кабинете ОФД"),
                     DesignedHeight - Margin - 70, 36);
@@ -103,23 +105,38 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
     connect(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
     connect(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
+    connect(btnRetry, &QPushButton::clicked, this, &TfmFiscalizationInfo::ReadAndShowResult);
 }
 
 void TfmFiscalizationInfo::FormShow()
 {
+    FResultRead = false;
+    ReadAndShowResult();
+}
+
+void TfmFiscalizationInfo::ReadAndShowResult()
+{
     // The result is read into a copy and taken over only when the whole show succeeded, so
-    // that a failure leaves the parameters and the text as they were.
+    // that a failure leaves the parameters and the text as they were. The registration is
+    // done by then: a failure offers "Повторить", which reads again what failed.
+    btnSaveQ9->setVisible(Controller().Q9Mode);
     SetResultShown(false);
-    TRegParams Params = Controller().RegParams;
+    lbl1->setText(QStringLiteral("Регистрация выполнена, но ее результат не прочитан из ККТ. "
+                                 "Нажмите \"Повторить\", чтобы прочитать его еще раз"));
     int CharsPerLine = 0;
     {
         TDisconnectGuard Disconnect;
-        ReadRegistrationResult(Params);
+        if (!FResultRead) {
+            FResult = Controller().RegParams;
+            ReadRegistrationResult(FResult);
+            FResultRead = true;
+        }
         CharsPerLine = GetCharsPerLine(ReportFontType);
     }
     if (CharsPerLine < 1)
         CharsPerLine = FallbackCharsPerLine;
-    Controller().RegParams = Params;
+    Controller().RegParams = FResult;
+    const TRegParams &Params = FResult;
 
     FSlip.Clear();
     FSlip.SetWidth(CharsPerLine);
@@ -132,7 +149,6 @@ void TfmFiscalizationInfo::FormShow()
     // The font first: the memo's scroll range does not shrink when a font gets smaller later.
     FitMemoFont(FSlip.Lines());
     Memo->setPlainText(FSlip.Lines().join(u'\n'));
-    btnSaveQ9->setVisible(Controller().Q9Mode);
     SetResultShown(true);
 }
 
@@ -145,6 +161,9 @@ void TfmFiscalizationInfo::SetResultShown(bool AShown)
     btnSavePDF->setEnabled(AShown);
     btnPrint->setEnabled(AShown);
     btnSaveQ9->setEnabled(AShown);
+    // Below the last of the buttons shown.
+    btnRetry->move(ColumnLeft, MemoTop + (btnSaveQ9->isVisibleTo(this) ? 4 : 3) * ButtonStep);
+    btnRetry->setVisible(!AShown);
 }
 
 void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
@@ -167,10 +186,9 @@ void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
 
 QStringList TfmFiscalizationInfo::MemoLines() const
 {
-    const QString Text = Memo->toPlainText();
-    if (Text.isEmpty())
-        return {};
-    return Text.split(u'\n');
+    // The lines as laid out, not the memo's text split again: a text box turns some
+    // characters into others (a no-break space into a blank) on the way out.
+    return FSlip.Lines();
 }
 
 void TfmFiscalizationInfo::btnPrintReceiptClick()
@@ -186,7 +204,7 @@ void TfmFiscalizationInfo::btnSaveClick()
                                QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteAnsiTextFile(FileName, MemoLines());
+    TellReplacedChars(FileName, WriteAnsiTextFile(FileName, MemoLines()));
 }
 
 TReportHeader TfmFiscalizationInfo::ReportHeader() const
@@ -227,15 +245,15 @@ void TfmFiscalizationInfo::btnSaveQ9Click()
                                RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteRegReportFile(Params, FileName);
+    TellReplacedChars(FileName, WriteRegReportFile(Params, FileName));
 }
 
 void TfmFiscalizationInfo::Next()
 {
-    // The register is registered but its result could not be read when the page was shown:
-    // "Далее >" reads it again and shows it before the walk goes on.
+    // The register is registered but its result could not be read yet: "Далее >" reads it
+    // again, as "Повторить" does, and shows it before the walk goes on.
     if (!FResultShown) {
-        FormShow();
+        ReadAndShowResult();
         return;
     }
     const TController &C = Controller();

@@ -61,6 +61,6 @@ void TfmKKTParamsQ9::Next()
         KKTParamsFileName(Params.KKTSerial, QDateTime::currentDateTime()), QStringLiteral("txt"));
     if (FileName.isEmpty())
         return;
-    WriteKKTParamsFile(Params, FileName);
+    TellReplacedChars(FileName, WriteKKTParamsFile(Params, FileName));
     Controller().NextPageClass = &TfmOpenRegParamsQ9::staticMetaObject;
 }

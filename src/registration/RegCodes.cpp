@@ -1,6 +1,7 @@
 #include "registration/RegCodes.h"
 
 #include "core/Exceptions.h"
+#include "device/TextUtils.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -147,9 +148,7 @@ bool IsWindows1251Char(char32_t ACode)
 qsizetype UnstorableCharIndex(const QString &AText)
 {
     for (qsizetype I = 0; I < AText.size(); ++I) {
-        const char32_t Code = AText.at(I).unicode();
-        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029
-            || !IsWindows1251Char(Code))
+        if (IsLineBreakOrControl(AText.at(I)) || !IsWindows1251Char(AText.at(I).unicode()))
             return I;
     }
     return -1;

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -115,4 +116,22 @@ QString SaveShot(QWidget &AWidget, const QString &AName)
     const QString Path = Dir + QLatin1Char('/') + AName + QStringLiteral(".png");
     QCoreApplication::processEvents();
     return AWidget.grab().save(Path) ? Path : QString();
+}
+
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription)
+{
+    TVirtualFault Fault;
+    Fault.Method = AEntry.Method;
+    Fault.RegisterId = AEntry.RegisterId;
+    Fault.Code = ACode;
+    Fault.Description = ADescription;
+    const auto Number = [&](const char *AKey) {
+        const QRegularExpressionMatch M =
+            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)")).match(AEntry.Args);
+        return M.hasMatch() ? M.captured(1).toInt() : -1;
+    };
+    Fault.Table = Number("T");
+    Fault.Field = Number("F");
+    Fault.Param = AEntry.Method == QLatin1String("FNSendTag") ? Number("Tag") : Number("N");
+    return Fault;
 }

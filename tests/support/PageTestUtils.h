@@ -3,6 +3,7 @@
 // its buttons, controls found by name, waits with a time limit and screenshots.
 
 #include "core/fmuMain.h"
+#include "emulator/VirtualBench.h"
 
 #include <QWidget>
 
@@ -63,3 +64,8 @@ bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 5000);
 
 // Grabs AWidget into /tmp/shots/<AName>.png; the path, or empty when it could not be saved.
 QString SaveShot(QWidget &AWidget, const QString &AName);
+
+// The fault that makes the call of a log entry fail with ACode and ADescription: the same
+// method, and for a table, model parameter or tag call the same table and field, parameter or
+// tag.
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription);
