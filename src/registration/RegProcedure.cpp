@@ -5,6 +5,8 @@
 #include "device/untDriver.h"
 #include "registration/RegCodes.h"
 
+#include <iterator>
+
 namespace {
 
 // Fiscal-data tags sent inside the report.
@@ -110,4 +112,48 @@ void ReadRegistrationResult(TRegParams &AParams)
     AParams.OFDINN = TrimText(ReadField(DeviceField::OFDINN));
     AParams.VersionKKT = QStringLiteral("001");
     AParams.DocType = AParams.FirstTime ? 1 : 2;
+}
+
+void ReadCloseFNReport(TQ9CloseFNRec &AParams, bool AClosedBefore, int &ADone)
+{
+    TQ9CloseFNRec &P = AParams;
+    const std::function<void()> Reads[] = {
+        [&] {
+            if (!AClosedBefore) {
+                P.DocNumber = Driver->DocumentNumber();
+                P.FiscalSign = Driver->FiscalSignAsString();
+                return;
+            }
+            // The closing document is the storage's last one, which FNGetStatus designates.
+            CheckDriverResult(Driver->FNGetStatus());
+            P.DocNumber = Driver->DocumentNumber();
+            CheckDriverResult(Driver->FNFindDocument());
+            P.FiscalSign = Driver->FiscalSignAsString();
+        },
+        [&] { P.Address = TrimText(ReadField(DeviceField::Address)); },
+        // Models older than the place of settlement have no such field: the line stays empty.
+        [&] { P.PayPlace = TrimText(ReadField(DeviceField::PayPlace)); },
+        [&] { P.UserName = TrimText(ReadField(DeviceField::User)); },
+        [&] { P.INN = TrimText(ReadField(DeviceField::INN)); },
+        [&] { P.RNM = TrimText(ReadField(DeviceField::RNM)); },
+        [&] { P.KKTSerial = TrimText(ReadField(DeviceField::KKTSerial)); },
+        [&] { P.FFD = ReadFFDVersion(); },
+        [&] {
+            P.Cashier = TrimText(ReadField(DeviceField::Cashier));
+            P.CashierINN.clear();
+        },
+        [&] { P.FNSerial = TrimText(ReadField(DeviceField::FNSerial)); },
+        // The document number the closing left in the driver designates the closing document.
+        [&] {
+            CheckDriverResult(Driver->FNGetStatus());
+            CheckDriverResult(Driver->FNFindDocument());
+            P.DateTime = QDateTime(Driver->Date(), Driver->Time());
+        },
+        [&] {
+            CheckDriverResult(Driver->FNGetCurrentSessionParams());
+            P.SessionNumber = Driver->SessionNumber();
+        },
+    };
+    for (; ADone < int(std::size(Reads)); ++ADone)
+        Reads[ADone]();
 }

@@ -29,3 +29,11 @@ void WriteOFDSettings(const TRegParams &AParams, const std::function<void()> &AF
 // Fills AParams from the register's last fiscalization; the fields it does not read keep
 // their values. Stops at the first failing call. The caller disconnects.
 void ReadRegistrationResult(TRegParams &AParams);
+
+// Fills AParams with the data of the archive-closing document after a successful closing. The
+// reads run from number ADone on (0 at first) and count ADone up as each succeeds: after a
+// failure AParams keeps what was read, and a repeated call goes on from the read that failed.
+// AClosedBefore: the archive was closed already before (the closing was refused for that), so
+// the closing document is looked up as the storage's last one; otherwise its number and fiscal
+// sign are those the closing left in the driver. The caller disconnects.
+void ReadCloseFNReport(TQ9CloseFNRec &AParams, bool AClosedBefore, int &ADone);
