@@ -326,9 +326,12 @@ TEST(TOrmelBaudrateTest, BothWaysWithValuesOutsideTheTable)
     for (int Code = 0; Code < 10; ++Code) {
         EXPECT_EQ(TOrmelBaudrate::BaudrateToCode(Rates[Code]), Code);
         EXPECT_EQ(TOrmelBaudrate::CodeToBaudrate(Code), Rates[Code]);
+        EXPECT_TRUE(TOrmelBaudrate::IsSupported(Rates[Code]));
     }
-    for (int Rate : {1200, 0, -1, 14400, 1000000})
+    for (int Rate : {1200, 0, -1, 14400, 1000000}) {
         EXPECT_EQ(TOrmelBaudrate::BaudrateToCode(Rate), 6) << Rate;
+        EXPECT_FALSE(TOrmelBaudrate::IsSupported(Rate)) << Rate;
+    }
     for (int Code : {10, -1, 100})
         EXPECT_EQ(TOrmelBaudrate::CodeToBaudrate(Code), 115200) << Code;
 }
