@@ -15,6 +15,15 @@ inline QString TrimText(const QString &AText)
     return AText.mid(Begin, End - Begin);
 }
 
+// Only the digits 0 to 9, at least one.
+inline bool IsDigits(const QString &AText)
+{
+    for (QChar C : AText)
+        if (C < u'0' || C > u'9')
+            return false;
+    return !AText.isEmpty();
+}
+
 // A control character (C0, DEL, C1 such as U+0085) or the line or paragraph separator U+2028 or
 // U+2029: what may not stand inside a one-line value.
 inline bool IsLineBreakOrControl(QChar AChar)

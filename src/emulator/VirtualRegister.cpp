@@ -1,5 +1,6 @@
 #include "emulator/VirtualRegister.h"
 
+#include "device/TextUtils.h"
 #include "device/USBUtils.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
@@ -25,16 +26,6 @@ bool IsZeroSerial(const QString &ASerial)
 {
     for (QChar C : ASerial)
         if (C != QLatin1Char('0'))
-            return false;
-    return true;
-}
-
-bool IsDigits(const QString &AText)
-{
-    if (AText.isEmpty())
-        return false;
-    for (QChar C : AText)
-        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
             return false;
     return true;
 }

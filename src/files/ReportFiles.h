@@ -21,24 +21,6 @@ struct TQ9KKTParamsRec
     QString AutomatNumber;
 };
 
-struct TQ9CloseFNRec
-{
-    QString UserName;
-    QString Address;
-    QString PayPlace;
-    QString INN;
-    QString RNM;
-    QString KKTSerial;
-    int32_t FFD = 0;
-    int32_t SessionNumber = 0;
-    QString Cashier;
-    QString CashierINN;
-    QString FNSerial;
-    QDateTime DateTime;
-    int32_t DocNumber = 0;
-    QString FiscalSign;
-};
-
 // "1" or "0".
 QString BoolToFileText(bool AFlag);
 // The ACount lowest bits of AValue, highest first: (4, 8) gives "00000100".

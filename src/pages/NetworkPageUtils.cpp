@@ -16,8 +16,6 @@
 namespace {
 constexpr int EditWidth = 200;
 constexpr int EditHeight = 24;
-constexpr int WiredTable = 16;
-constexpr int FirstAddressField = 3;
 } // namespace
 
 TNetworkForm::TNetworkForm(QWidget *APage, const QString &AHint) : FPage(APage)
@@ -105,16 +103,16 @@ namespace {
 // The groups of four fields in table order.
 struct TWiredGroup
 {
-    int FirstField;
+    TIntField FirstOctet;
     TIPAddressEdit *Edit;
 };
 
 std::array<TWiredGroup, 4> WiredGroups(const TAddressEdits &AEdits)
 {
-    return {{{FirstAddressField, AEdits.ipStatic},
-             {FirstAddressField + 4, AEdits.ipGateway},
-             {FirstAddressField + 8, AEdits.ipMask},
-             {FirstAddressField + 12, AEdits.ipDNS}}};
+    return {{{DeviceField::WiredAddress, AEdits.ipStatic},
+             {DeviceField::WiredGateway, AEdits.ipGateway},
+             {DeviceField::WiredMask, AEdits.ipMask},
+             {DeviceField::WiredDNS, AEdits.ipDNS}}};
 }
 } // namespace
 
@@ -123,7 +121,7 @@ void TAddressEdits::ReadWiredTable()
     for (const TWiredGroup &Group : WiredGroups(*this)) {
         int Octets[4];
         for (int K = 0; K < 4; ++K)
-            Octets[K] = ReadTableInt(WiredTable, 1, Group.FirstField + K);
+            Octets[K] = ReadField(NextField(Group.FirstOctet, K));
         Group.Edit->SetText(QString::asprintf("%d.%d.%d.%d", Octets[0], Octets[1], Octets[2], Octets[3]));
     }
 }
@@ -133,7 +131,7 @@ void TAddressEdits::WriteWiredTable() const
     for (const TWiredGroup &Group : WiredGroups(*this)) {
         const quint32 Address = Group.Edit->Value();
         for (int K = 1; K <= 4; ++K)
-            WriteTableInt(WiredTable, 1, Group.FirstField + K - 1, int((Address >> (8 * (4 - K))) & 0xFF));
+            WriteField(NextField(Group.FirstOctet, K - 1), int((Address >> (8 * (4 - K))) & 0xFF));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
+#include "registration/RegProcedure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -80,10 +81,9 @@ void TfmCloseFN::FormShow()
 {
     btnSaveQ9->hide();
     SetRetryShown(false);
-    FReads.clear();
     FReadsDone = 0;
     TDisconnectGuard Guard;
-    bool ClosedBefore = false;
+    FClosedBefore = false;
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {
         const QString Failure = QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
@@ -94,51 +94,12 @@ void TfmCloseFN::FormShow()
             SetStatus(Failure, true);
             return;
         }
-        ClosedBefore = true;
+        FClosedBefore = true;
     }
-    SetStatus(ClosedBefore ? QStringLiteral("Архив ФН уже закрыт") : QStringLiteral("Архив ФН успешно закрыт "),
+    SetStatus(FClosedBefore ? QStringLiteral("Архив ФН уже закрыт") : QStringLiteral("Архив ФН успешно закрыт "),
               false);
     if (!Controller().Q9Mode)
         return;
-
-    // Each value is stored as soon as it is read: after a failure the record keeps what was
-    // read, and "Повторить" goes on from the read that failed.
-    TQ9CloseFNRec &P = FQ9Params;
-    if (ClosedBefore) {
-        // The closing document is the storage's last one, which FNGetStatus designates.
-        FReads.append([&P] {
-            CheckDriverResult(Driver->FNGetStatus());
-            P.DocNumber = Driver->DocumentNumber();
-            CheckDriverResult(Driver->FNFindDocument());
-            P.FiscalSign = Driver->FiscalSignAsString();
-        });
-    } else {
-        P.DocNumber = Driver->DocumentNumber();
-        P.FiscalSign = Driver->FiscalSignAsString();
-    }
-    FReads.append([&P] { P.Address = TrimText(ReadTableStr(18, 1, 9)); });
-    // Models older than the place of settlement have no field 14: the line stays empty.
-    FReads.append([&P] { P.PayPlace = TrimText(ReadTableStrOpt(18, 1, 14)); });
-    FReads.append([&P] { P.UserName = TrimText(ReadTableStr(18, 1, 7)); });
-    FReads.append([&P] { P.INN = TrimText(ReadTableStr(18, 1, 2)); });
-    FReads.append([&P] { P.RNM = TrimText(ReadTableStr(18, 1, 3)); });
-    FReads.append([&P] { P.KKTSerial = TrimText(ReadTableStr(18, 1, 1)); });
-    FReads.append([&P] { P.FFD = ReadFFDVersion(); });
-    FReads.append([&P] {
-        P.Cashier = TrimText(ReadTableStr(18, 1, 8));
-        P.CashierINN.clear();
-    });
-    FReads.append([&P] { P.FNSerial = TrimText(ReadTableStr(18, 1, 4)); });
-    // The document number the closing left in the driver designates the closing document.
-    FReads.append([&P] {
-        CheckDriverResult(Driver->FNGetStatus());
-        CheckDriverResult(Driver->FNFindDocument());
-        P.DateTime = QDateTime(Driver->Date(), Driver->Time());
-    });
-    FReads.append([&P] {
-        CheckDriverResult(Driver->FNGetCurrentSessionParams());
-        P.SessionNumber = Driver->SessionNumber();
-    });
     ReadQ9Params();
 }
 
@@ -146,8 +107,7 @@ void TfmCloseFN::ReadQ9Params()
 {
     // A failure leaves the archive closed; the report file waits for the reads to succeed.
     SetRetryShown(true);
-    for (; FReadsDone < FReads.size(); ++FReadsDone)
-        FReads[FReadsDone]();
+    ReadCloseFNReport(FQ9Params, FClosedBefore, FReadsDone);
     SetRetryShown(false);
     btnSaveQ9->show();
 }

@@ -3,10 +3,6 @@
 #include "core/ParamPage.h"
 #include "files/ReportFiles.h"
 
-#include <QList>
-
-#include <functional>
-
 class QLabel;
 class QPushButton;
 
@@ -40,6 +36,8 @@ private:
     QPushButton *btnRetry = nullptr;
     QPushButton *btnSaveQ9 = nullptr;
     TQ9CloseFNRec FQ9Params;
-    QList<std::function<void()>> FReads;
-    qsizetype FReadsDone = 0;
+    // Whether this visit found the archive closed before, and the reads of the report data
+    // done since (ReadCloseFNReport).
+    bool FClosedBefore = false;
+    int FReadsDone = 0;
 };

@@ -30,10 +30,10 @@ TfmEthernetParams::TfmEthernetParams(QWidget *AParent) : TParamPage(AParent)
 void TfmEthernetParams::FormShow()
 {
     TDisconnectGuard Guard;
-    chkDHCP->setChecked(ReadTableInt(16, 1, 1) == 0);
+    chkDHCP->setChecked(ReadField(DeviceField::WiredStatic) == 0);
     UpdateControls();
     FAddresses.ReadWiredTable();
-    edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
+    edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
 }
 
 void TfmEthernetParams::Next()
@@ -41,21 +41,21 @@ void TfmEthernetParams::Next()
     TController &C = Controller();
     {
         TDisconnectGuard Guard;
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
+        WriteField(DeviceField::LinkOFDExchange, 1);
+        WriteField(DeviceField::LinkWiFi, 0);
         if (chkDHCP->isChecked()) {
-            WriteTableInt(16, 1, 1, 0);
+            WriteField(DeviceField::WiredStatic, 0);
             C.DHCP = true;
         } else {
-            WriteTableInt(16, 1, 1, 1);
+            WriteField(DeviceField::WiredStatic, 1);
             // The DNS typed is written with the other addresses, so nothing entered is lost.
             FAddresses.WriteWiredTable();
             C.DHCP = false;
             C.IP = FAddresses.ipStatic->Text();
             C.TCPPort = PortFromText(edtTCPPort->text());
         }
-        WriteTableInt(21, 1, 4, PortFromText(edtTCPPort->text()));
-        WriteTableInt(21, 1, 9, 0);
+        WriteField(DeviceField::LinkTCPPort, PortFromText(edtTCPPort->text()));
+        WriteField(DeviceField::LinkRNDIS, 0);
     }
     C.NextPageClass = &TfmCheckEthernet::staticMetaObject;
     ShowInfoBox(QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\""));

@@ -75,8 +75,8 @@ void TfmINN::FormShow()
     edtRNM->setMaxLength(RNMLength);
     if (!P.FirstTime) {
         TDisconnectGuard Guard;
-        const QString INN = TrimText(ReadTableStr(18, 1, 2));
-        const QString RNM = TrimText(ReadTableStr(18, 1, 3));
+        const QString INN = TrimText(ReadField(DeviceField::INN));
+        const QString RNM = TrimText(ReadField(DeviceField::RNM));
         ShowRegisterValue(edtINN, INN);
         ShowRegisterValue(edtRNM, RNM);
     }

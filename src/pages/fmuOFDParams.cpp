@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/untController.h"
 #include "files/OFDTemplate.h"
+#include "registration/RegProcedure.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
@@ -105,13 +106,13 @@ void TfmOFDParams::ReadFromKKT()
     QString Server = edtOFDServer->text();
     QString Port = edtOFDPort->text();
     if (P.OFDEnabled) {
-        Server = StoredOr(P.OFDServer, [] { return ReadTableStr(19, 1, 1); });
-        Port = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadTableInt(19, 1, 2));
+        Server = StoredOr(P.OFDServer, [] { return ReadField(DeviceField::OFDServer); });
+        Port = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadField(DeviceField::OFDPort));
     }
-    const QString Name = StoredOr(P.OFDName, [] { return ReadTableStr(18, 1, 10); });
-    const QString Url = StoredOr(P.OFDUrl, [] { return ReadTableStr(18, 1, 11); });
-    const QString INN = StoredOr(P.OFDINN, [] { return ReadTableStr(18, 1, 12); });
-    const QString TaxOfficeURL = StoredOr(P.TaxOfficeURL, [] { return ReadTableStr(18, 1, 13); });
+    const QString Name = StoredOr(P.OFDName, [] { return ReadField(DeviceField::OFDName); });
+    const QString Url = StoredOr(P.OFDUrl, [] { return ReadField(DeviceField::OFDUrl); });
+    const QString INN = StoredOr(P.OFDINN, [] { return ReadField(DeviceField::OFDINN); });
+    const QString TaxOfficeURL = StoredOr(P.TaxOfficeURL, [] { return ReadField(DeviceField::TaxOfficeURL); });
     edtOFDServer->setText(Server);
     edtOFDPort->setText(Port);
     edtOFDName->setText(Name);
@@ -156,16 +157,8 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
 {
-    // In the order the registration writes the same fields.
     TDisconnectGuard Guard;
-    WriteTableStr(18, 1, 10, AParams.OFDName);
-    WriteTableStr(18, 1, 11, AParams.OFDUrl);
-    WriteTableStr(18, 1, 12, AParams.OFDINN);
-    WriteTableStr(18, 1, 13, AParams.TaxOfficeURL);
-    if (AParams.OFDEnabled) {
-        WriteTableStr(19, 1, 1, AParams.OFDServer);
-        WriteTableInt(19, 1, 2, AParams.OFDPort);
-    }
+    WriteOFDSettings(AParams);
 }
 
 void TfmOFDParams::Next()

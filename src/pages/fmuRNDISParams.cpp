@@ -27,7 +27,7 @@ void TfmRNDISParams::FormShow()
     {
         TDisconnectGuard Guard;
         FAddresses.ReadWiredTable();
-        edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
+        edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
     }
     FAddresses.ipStatic->setFocus();
 }
@@ -37,13 +37,13 @@ void TfmRNDISParams::Next()
     TController &C = Controller();
     {
         TDisconnectGuard Guard;
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
-        WriteTableInt(16, 1, 1, 1);
+        WriteField(DeviceField::LinkOFDExchange, 1);
+        WriteField(DeviceField::LinkWiFi, 0);
+        WriteField(DeviceField::WiredStatic, 1);
         // The DNS typed is written with the other addresses, so nothing entered is lost.
         FAddresses.WriteWiredTable();
-        WriteTableInt(21, 1, 4, PortFromText(edtTCPPort->text()));
-        WriteTableInt(21, 1, 9, 1);
+        WriteField(DeviceField::LinkTCPPort, PortFromText(edtTCPPort->text()));
+        WriteField(DeviceField::LinkRNDIS, 1);
         C.IP = FAddresses.ipStatic->Text();
         C.TCPPort = PortFromText(edtTCPPort->text());
     }

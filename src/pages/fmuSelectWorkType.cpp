@@ -15,8 +15,6 @@
 namespace {
 constexpr int DeviceTop = 10;
 constexpr int ListTop = 50;
-// Model parameter whose value above 0 means the register has the ОФД table.
-constexpr int OFDTableParam = 73;
 // The storage's line under the choices: two lines of text at most.
 constexpr int FNGap = 16;
 constexpr int FNHeight = 40;
@@ -65,12 +63,10 @@ void TfmSelectWorkType::FormShow()
     FFNLife.reset();
     FormResize();
 
-    Driver->SetModelParamNumber(OFDTableParam);
-    CheckDriverResult(Driver->ReadModelParamValue());
-    Controller().RegParams.OFDEnabled = false;
-    if (Driver->ModelParamValue().toInt() > 0) {
+    // A model without the ОФД table gives it the number 0.
+    Controller().RegParams.OFDEnabled = ModelTableNumber(DeviceTable::OFD) > 0;
+    if (Controller().RegParams.OFDEnabled) {
         listBox->SetItems(BaseItems() + QStringList{QStringLiteral("Настройка связи с ОФД")});
-        Controller().RegParams.OFDEnabled = true;
         FormResize();
     }
     listBox->setCurrentRow(0);

@@ -66,11 +66,11 @@ void TfmUserParams::FormShow()
     TDisconnectGuard Guard;
     const TRegParams &P = Controller().RegParams;
     // Read into locals first, so that a failed read leaves the edits as they were.
-    const QString User = StoredOr(P.User, [] { return ReadTableStr(18, 1, 7); });
-    const QString Cashier = StoredOr(P.Cashier, [] { return ReadTableStr(18, 1, 8); });
-    const QString Address = StoredOr(P.Address, [] { return ReadTableStr(18, 1, 9); });
-    const QString PayPlace = StoredOr(P.PayPlace, [] { return ReadTableStrOpt(18, 1, 14); });
-    const QString SenderEmail = StoredOr(P.SenderEmail, [] { return ReadTableStrOpt(18, 1, 15); });
+    const QString User = StoredOr(P.User, [] { return ReadField(DeviceField::User); });
+    const QString Cashier = StoredOr(P.Cashier, [] { return ReadField(DeviceField::Cashier); });
+    const QString Address = StoredOr(P.Address, [] { return ReadField(DeviceField::Address); });
+    const QString PayPlace = StoredOr(P.PayPlace, [] { return ReadField(DeviceField::PayPlace); });
+    const QString SenderEmail = StoredOr(P.SenderEmail, [] { return ReadField(DeviceField::SenderEmail); });
     edtUser->setText(User);
     edtOperator->setText(Cashier);
     edtAddress->setText(Address);

@@ -105,14 +105,6 @@ QString ZeroPadded(const QString &AText, int AWidth)
     return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
 }
 
-bool IsAsciiDigits(const QString &AText)
-{
-    for (QChar C : AText)
-        if (C < u'0' || C > u'9')
-            return false;
-    return !AText.isEmpty();
-}
-
 } // namespace
 
 QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial)
@@ -123,7 +115,7 @@ QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QS
 
 bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
 {
-    if (ARNM.size() != 16 || !IsAsciiDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
+    if (ARNM.size() != 16 || !IsDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
         return false;
     return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
 }

@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace {
 
 class TBenchFile : public TEmulatorTest
@@ -99,6 +101,12 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
          "нет таблицы 18"},
         {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 300}}]})",
          "число 300 вне допустимых пределов 0..255"},
+        // Fields whose value the register computes: a value for them would never be read.
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.1": "0012345678"}}]})",
+         "параметр \"registers[0].tables.14.1.1\": значение поля вычисляет сам регистр (заводской номер ККТ "
+         "задается параметром \"serial\")"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.2": 10}}]})",
+         "значение поля вычисляет сам регистр"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "baudRate": 1000}]})", "скорость 1000 не поддерживается"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"state": "open"}}]})",
          "неизвестное состояние ФН \"open\""},
@@ -220,6 +228,69 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     // A write that cannot be done leaves the file as it was.
     EXPECT_FALSE(VirtualBench().SaveFile(Dir.filePath(QStringLiteral("no/such/dir/bench.json")), &Error));
     EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда"))) << Error.toStdString();
+}
+
+// Every value of a file that sets every key is written back under its key, unchanged: the
+// writer writes all that the reader reads. (A register's "com" is the reader's shortcut for a
+// port; it comes back among the ports.)
+TEST_F(TBenchFile, EveryKeyReadIsWrittenBackUnchanged)
+{
+    const QByteArray Json = R"json({
+  "save": true, "timeScale": 0.001, "clock": "2018-03-05T14:07:00",
+  "driver": {"installed": true, "version": "4.13.0.594", "connectionType": 6, "comNumber": 5,
+             "baudRate": 9600, "timeout": 150, "computerName": "127.0.0.2", "tcpPort": 7790,
+             "tcpConnectionTimeout": 900, "password": 7, "sysAdminPassword": 31},
+  "ports": [{"com": 3, "name": "Порт стенда", "register": "a", "held": true}],
+  "registers": [
+    {"id": "a", "model": "Касса-100Ф", "uModel": 46, "description": "Касса-100Ф в зале",
+     "serial": "0012345678", "softDate": "2018-02-21", "softVersion": "3.1.5", "adminPassword": 31,
+     "powered": false, "baudRate": 9600, "tcpAddress": "127.0.0.1", "tcpPort": 7791, "paperOut": true,
+     "clockOffset": 60, "tcpHeld": true, "fonts": [{"printWidth": 500, "charWidth": 10}],
+     "tables": {"14.1.7": "ООО Ромашка", "16.1.1": 1, "21.1.4": 7792},
+     "fn": {"serial": "9999078900000002", "version": "fn v 1.1.0.3", "state": "registered",
+            "lastDocument": 2, "shift": 3, "shiftOpen": true, "unsent": 1,
+            "validUntil": "2021-03-05", "firstUnsent": "2018-03-05T14:00:00",
+            "urgentReplacement": true, "memoryNearlyFull": true,
+            "documents": [{"number": 2, "kind": "registration", "dateTime": "2018-03-05T14:00:00",
+                           "fiscalSign": "1234567890", "reportType": 1, "inn": "7727563778",
+                           "rnm": "0000000001013236", "taxType": 1, "workMode": 4, "reasonCode": 3,
+                           "tags": {"1057": 3, "1203": "500100732259"}}]},
+     "network": {"dhcpAddress": "192.168.1.11", "dhcpDelayMs": 3001, "connected": false,
+                 "ofdReachable": false, "ofdSendDelayMs": 60001},
+     "tape": ["Строка чека"]}
+  ]
+})json";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("full.json"), &Error)) << Error.toStdString();
+
+    // Leaves by path ("/" between keys: table keys have dots).
+    std::function<void(const QJsonValue &, const QString &, QMap<QString, QJsonValue> &)> Leaves =
+        [&](const QJsonValue &AValue, const QString &APath, QMap<QString, QJsonValue> &ALeaves) {
+            if (AValue.isObject()) {
+                const QJsonObject O = AValue.toObject();
+                for (auto It = O.begin(); It != O.end(); ++It)
+                    Leaves(It.value(), APath + u'/' + It.key(), ALeaves);
+            } else if (AValue.isArray()) {
+                const QJsonArray A = AValue.toArray();
+                for (qsizetype I = 0; I < A.size(); ++I)
+                    Leaves(A[I], APath + QStringLiteral("[%1]").arg(I), ALeaves);
+            } else {
+                ALeaves.insert(APath, AValue);
+            }
+        };
+    QMap<QString, QJsonValue> Given, Written;
+    Leaves(QJsonDocument::fromJson(Json).object(), QString(), Given);
+    Leaves(QJsonDocument::fromJson(VirtualBench().SaveJson()).object(), QString(), Written);
+    ASSERT_FALSE(Given.isEmpty());
+    for (auto It = Given.cbegin(); It != Given.cend(); ++It) {
+        if (!Written.contains(It.key())) {
+            ADD_FAILURE() << "not written: " << It.key().toStdString();
+            continue;
+        }
+        if (It.key() != QStringLiteral("/clock")) { // the registers' clock has run on meanwhile
+            EXPECT_EQ(Written.value(It.key()), It.value()) << It.key().toStdString();
+        }
+    }
 }
 
 TEST_F(TBenchFile, TheStoragesLife)
