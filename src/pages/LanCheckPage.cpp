@@ -2,6 +2,7 @@
 
 #include "core/untController.h"
 #include "pages/BusyIndicator.h"
+#include "pages/PageUtils.h"
 #include "pages/fmuOFDExchangeState.h"
 #include "tasks/CheckLanWorkTask.h"
 
@@ -12,12 +13,7 @@
 
 TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
 {
-    resize(DesignedWidth, DesignedHeight);
-
-    lblStatus = new QLabel(QStringLiteral("Подключение..."), this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
-    lblStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblStatus = MakeMessageLabel(this, "lblStatus", font(), QStringLiteral("Подключение..."));
     lblStatus->setGeometry(40, 50, DesignedWidth - 80, 90);
 
     gifProgress = new TBusyIndicator(this);

@@ -35,9 +35,6 @@ constexpr int FallbackCharsPerLine = 40;
 // Point sizes tried, largest first, until a report line fits the memo.
 constexpr int MemoPointSizes[] = {9, 8, 7, 6};
 
-const QString SaveFilter = QStringLiteral("*.txt (*.txt);;*.* (*.*)");
-const QString PdfFilter = QStringLiteral("*.pdf (*.pdf);;*.* (*.*)");
-
 QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
 {
     auto *Button = new QPushButton(AText, AParent);
@@ -66,16 +63,7 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(Margin, 10, DesignedWidth - 2 * Margin, 16);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    QFont MemoFont(QStringLiteral("Courier New"));
-    MemoFont.setStyleHint(QFont::TypeWriter);
-    MemoFont.setPointSize(MemoPointSizes[0]);
-    Memo->setFont(MemoFont);
-    Memo->setReadOnly(true);
-    // Lines are printed as they stand, so they are shown unwrapped too.
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo = MakeReportMemo(this);
     Memo->setGeometry(Margin, MemoTop, MemoWidth, DesignedHeight - MemoTop - Margin);
 
     btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
@@ -182,8 +170,7 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
 void TfmFiscalizationInfo::btnSaveClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить"), SaveFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("txt"));
+        ChooseFileToSave(QStringLiteral("Сохранить"), TextFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
     WriteAnsiTextFile(FileName, MemoLines());
@@ -203,8 +190,7 @@ TReportHeader TfmFiscalizationInfo::ReportHeader() const
 void TfmFiscalizationInfo::btnSavePDFClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в PDF"), PdfFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("pdf"));
+        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
     WriteReportPdf(FileName, ReportHeader(), MemoLines());
@@ -222,9 +208,8 @@ void TfmFiscalizationInfo::btnPrintClick()
 void TfmFiscalizationInfo::btnSaveQ9Click()
 {
     const TRegParams &Params = Controller().RegParams;
-    const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в формате Q9"), SaveFilter,
-                               RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в формате Q9"), TextFileKind,
+                                              RegReportFileName(Params.KKTSerial, Params.DateTime));
     if (FileName.isEmpty())
         return;
     WriteRegReportFile(Params, FileName);

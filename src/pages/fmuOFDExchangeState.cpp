@@ -12,11 +12,7 @@ TfmOFDExchangeState::TfmOFDExchangeState(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmOFDExchangeState"));
     setWindowTitle(QStringLiteral("Проверка отправки данных в ОФД"));
 
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setFont(BoldArial(16));
-    lblInfo->setWordWrap(true);
-    lblInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblInfo = MakeMessageLabel(this, "lblInfo", BoldArial(16));
     lblInfo->setGeometry(20, 60, DesignedWidth - 40, 120);
 
     btnRefresh = new QPushButton(QStringLiteral("Обновить состояние"), this);

@@ -20,8 +20,6 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmSearchDevice"));
     setWindowTitle(QStringLiteral("Поиск устройств"));
-    resize(DesignedWidth, DesignedHeight);
-
     lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(20, 12, 200, 20);
