@@ -1,5 +1,6 @@
 #include "pages/ChoicePage.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 
@@ -12,7 +13,7 @@ TChoiceList::TChoiceList(QWidget *AParent) : QListWidget(AParent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"
                                  "QListWidget::item { height: 30px; padding-left: 2px; }"));
-    connect(this, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    ConnectHandler(this, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
 }
 
 void TChoiceList::SetItems(const QStringList &AItems)

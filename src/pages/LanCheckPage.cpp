@@ -1,5 +1,6 @@
 #include "pages/LanCheckPage.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/BusyIndicator.h"
 #include "pages/PageUtils.h"
@@ -34,11 +35,11 @@ TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
     Timer->setInterval(200);
 
     FTask = std::make_unique<TCheckLANWorkTask>();
-    FTask->SetOnCompleted([this](QObject *) { TaskCompleted(); });
+    FTask->SetOnCompleted([this](QObject *) { CallHandler([this] { TaskCompleted(); }); });
 
-    connect(Timer, &QTimer::timeout, this, &TLanCheckPage::UpdateView);
-    connect(btnStart, &QPushButton::clicked, this, &TLanCheckPage::Start);
-    connect(btnStop, &QPushButton::clicked, this, &TLanCheckPage::StopCheck);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TLanCheckPage::UpdateView);
+    ConnectHandler(btnStart, &QPushButton::clicked, this, &TLanCheckPage::Start);
+    ConnectHandler(btnStop, &QPushButton::clicked, this, &TLanCheckPage::StopCheck);
 }
 
 TLanCheckPage::~TLanCheckPage()

@@ -1,5 +1,6 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
@@ -25,7 +26,7 @@ TfmCheckStatusBeforeCloseFN::TfmCheckStatusBeforeCloseFN(QWidget *AParent) : TPa
 
     btnUpdataState = new QPushButton(QStringLiteral("Обновить состояние"), this);
     btnUpdataState->setObjectName(QStringLiteral("btnUpdataState"));
-    connect(btnUpdataState, &QPushButton::clicked, this, [this] { UpdateState(); });
+    ConnectHandler(btnUpdataState, &QPushButton::clicked, this, [this] { UpdateState(); });
 }
 
 void TfmCheckStatusBeforeCloseFN::resizeEvent(QResizeEvent *AEvent)

@@ -26,7 +26,7 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     btnSaveQ9->setObjectName(QStringLiteral("btnSaveQ9"));
     btnSaveQ9->setFont(BoldArial(16));
     btnSaveQ9->hide();
-    connect(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
 }
 
 void TfmCloseFN::resizeEvent(QResizeEvent *AEvent)

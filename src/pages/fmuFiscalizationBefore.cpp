@@ -1,5 +1,6 @@
 #include "pages/fmuFiscalizationBefore.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationInfo.h"
@@ -59,7 +60,7 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *AParent) : TParamPage(AP
     btnSetClock->setObjectName(QStringLiteral("btnSetClock"));
     // Enter stays with "Далее >".
     btnSetClock->setAutoDefault(false);
-    connect(btnSetClock, &QPushButton::clicked, this, &TfmFiscalizationBefore::btnSetClockClick);
+    ConnectHandler(btnSetClock, &QPushButton::clicked, this, &TfmFiscalizationBefore::btnSetClockClick);
     pnlClock->setVisible(false);
     PlaceMemo();
 }

@@ -86,11 +86,11 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl3 = MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""),
                     DesignedHeight - Margin - 26, 26);
 
-    connect(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
-    connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
-    connect(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
+    ConnectHandler(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
+    ConnectHandler(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
+    ConnectHandler(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
+    ConnectHandler(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
 }
 
 void TfmFiscalizationInfo::FormShow()

@@ -1,5 +1,6 @@
 #include "pages/fmuOFDExchangeState.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFinalMessage.h"
@@ -18,7 +19,7 @@ TfmOFDExchangeState::TfmOFDExchangeState(QWidget *AParent) : TParamPage(AParent)
     btnRefresh = new QPushButton(QStringLiteral("Обновить состояние"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     btnRefresh->setGeometry((DesignedWidth - 180) / 2, 200, 180, 30);
-    connect(btnRefresh, &QPushButton::clicked, this, &TfmOFDExchangeState::UpdateState);
+    ConnectHandler(btnRefresh, &QPushButton::clicked, this, &TfmOFDExchangeState::UpdateState);
 }
 
 void TfmOFDExchangeState::FormShow()

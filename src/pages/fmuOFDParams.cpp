@@ -44,8 +44,8 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
     }
     Form.AddLayout(Buttons);
 
-    connect(btnOpenFile, &QPushButton::clicked, this, &TfmOFDParams::btnOpenFileClick);
-    connect(btnSaveFile, &QPushButton::clicked, this, &TfmOFDParams::btnSaveFileClick);
+    ConnectHandler(btnOpenFile, &QPushButton::clicked, this, &TfmOFDParams::btnOpenFileClick);
+    ConnectHandler(btnSaveFile, &QPushButton::clicked, this, &TfmOFDParams::btnSaveFileClick);
 }
 
 void TfmOFDParams::FormShow()

@@ -1,5 +1,6 @@
 #include "pages/fmuSearchDevice.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/untDriver.h"
@@ -60,19 +61,19 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
     btnStart->setAutoDefault(false);
     btnStart->setGeometry(DesignedWidth - 20 - 140, 300, 140, 30);
 
-    connect(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
-    connect(btnStart, &QPushButton::clicked, this, [this] {
+    ConnectHandler(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    ConnectHandler(btnStart, &QPushButton::clicked, this, [this] {
         Stop();
         Start();
     });
-    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
+    ConnectHandler(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
     Timer->start();
 }
 

@@ -1,5 +1,6 @@
 #include "pages/fmuSelectPortType.h"
 
+#include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
@@ -59,7 +60,7 @@ void TfmSelectPortType::Next()
 void TfmSelectPortType::mouseDoubleClickEvent(QMouseEvent *AEvent)
 {
     TChoicePage::mouseDoubleClickEvent(AEvent);
-    Controller().Next();
+    CallHandler([] { Controller().Next(); });
 }
 
 void TfmSelectPortType::PlaceControls()

@@ -1,5 +1,6 @@
 #include "pages/fmuTCPParams.h"
 
+#include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/IPAddressEdit.h"
@@ -42,7 +43,7 @@ TfmTCPParams::TfmTCPParams(QWidget *AParent) : TParamPage(AParent)
     btnCheckConnection->setAutoDefault(false);
     Form.AddRow(btnCheckConnection, QString());
     btnCheckConnection->setMinimumHeight(30);
-    connect(btnCheckConnection, &QPushButton::clicked, this, &TfmTCPParams::btnCheckConnectionClick);
+    ConnectHandler(btnCheckConnection, &QPushButton::clicked, this, &TfmTCPParams::btnCheckConnectionClick);
 
     lblInfo = Form.AddNote("lblInfo");
     QFont InfoFont(QStringLiteral("Arial"), 10);

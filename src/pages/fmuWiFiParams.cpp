@@ -40,7 +40,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
     FAddresses.lblStatic->hide();
     edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 
-    connect(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
+    ConnectHandler(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
     UpdateControls();
 }
 
