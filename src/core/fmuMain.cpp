@@ -1,5 +1,6 @@
 #include "core/fmuMain.h"
 
+#include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
@@ -95,10 +96,10 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
 
-    connect(btnNext, &QPushButton::clicked, this, &TfmMain::btnNextClick);
-    connect(btnPrev, &QPushButton::clicked, this, &TfmMain::btnPrevClick);
-    connect(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
-    connect(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
+    ConnectHandler(btnNext, &QPushButton::clicked, this, &TfmMain::btnNextClick);
+    ConnectHandler(btnPrev, &QPushButton::clicked, this, &TfmMain::btnPrevClick);
+    ConnectHandler(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
+    ConnectHandler(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
 
     FormCreate();
 
@@ -421,7 +422,7 @@ void TfmMain::showEvent(QShowEvent *AEvent)
     // The first page is displayed when the window first appears, not on a later re-show.
     if (!FFirstShowDone && !AEvent->spontaneous()) {
         FFirstShowDone = true;
-        ShowPage(0);
+        CallHandler([this] { ShowPage(0); });
     }
 }
 
@@ -470,7 +471,7 @@ void TfmMain::keyPressEvent(QKeyEvent *AEvent)
             Focused->click();
             return;
         }
-        Next();
+        CallHandler([this] { Next(); });
         return;
     }
     QWidget::keyPressEvent(AEvent);

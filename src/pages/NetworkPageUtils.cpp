@@ -2,84 +2,17 @@
 
 #include "device/untDriver.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 #include <array>
 
 namespace {
-constexpr int EditWidth = 200;
-constexpr int EditHeight = 24;
 } // namespace
 
-TNetworkForm::TNetworkForm(QWidget *APage, const QString &AHint) : FPage(APage)
-{
-    auto *Main = new QVBoxLayout(APage);
-    Main->setContentsMargins(20, 16, 20, 12);
-    Main->setSpacing(14);
-
-    auto *Hint = new QLabel(AHint, APage);
-    Hint->setObjectName(QStringLiteral("lblHint"));
-    Hint->setWordWrap(true);
-    Hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Main->addWidget(Hint);
-
-    auto *Centre = new QHBoxLayout;
-    FGrid = new QGridLayout;
-    FGrid->setHorizontalSpacing(10);
-    FGrid->setVerticalSpacing(6);
-    Centre->addStretch(1);
-    Centre->addLayout(FGrid);
-    Centre->addStretch(1);
-    Main->addLayout(Centre);
-    Main->addStretch(1);
-}
-
-void TNetworkForm::AddRow(QWidget *AEdit, const QString &ALabel)
-{
-    const int Row = FGrid->rowCount();
-    FLastLabel = nullptr;
-    if (!ALabel.isEmpty()) {
-        FLastLabel = new QLabel(ALabel, FPage);
-        FLastLabel->setBuddy(AEdit);
-        FGrid->addWidget(FLastLabel, Row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    FGrid->addWidget(AEdit, Row, 1);
-}
-
-QLineEdit *TNetworkForm::AddEdit(const char *AName, const QString &ALabel)
-{
-    auto *Edit = new QLineEdit(FPage);
-    Edit->setObjectName(QLatin1String(AName));
-    Edit->setFixedSize(EditWidth, EditHeight);
-    AddRow(Edit, ALabel);
-    return Edit;
-}
-
-TIPAddressEdit *TNetworkForm::AddAddress(const char *AName, const QString &ALabel)
-{
-    auto *Edit = new TIPAddressEdit(FPage);
-    Edit->setObjectName(QLatin1String(AName));
-    Edit->setFixedSize(EditWidth, EditHeight);
-    AddRow(Edit, ALabel);
-    return Edit;
-}
-
-QCheckBox *TNetworkForm::AddCheck(const char *AName, const QString &AText)
-{
-    auto *Check = new QCheckBox(AText, FPage);
-    Check->setObjectName(QLatin1String(AName));
-    AddRow(Check, QString());
-    return Check;
-}
-
-void TAddressEdits::Create(TNetworkForm &AForm)
+void TAddressEdits::Create(TPageForm &AForm)
 {
     ipStatic = AForm.AddAddress("ipStatic", QStringLiteral("IP адрес:"));
     lblStatic = AForm.LastLabel();
@@ -133,9 +66,4 @@ void TAddressEdits::WriteWiredTable() const
         for (int K = 1; K <= 4; ++K)
             WriteField(NextField(Group.FirstOctet, K - 1), int((Address >> (8 * (4 - K))) & 0xFF));
     }
-}
-
-int PortFromText(const QString &AText)
-{
-    return NumberFromText(AText, QStringLiteral("Порт"));
 }

@@ -22,17 +22,13 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmCloseFN"));
     setWindowTitle(QStringLiteral("Закрытие архива ФН"));
 
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setFont(BoldArial(13));
-    lblStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblStatus->setWordWrap(true);
+    lblStatus = MakeMessageLabel(this, "lblStatus", BoldArial(13));
 
     btnSaveQ9 = new QPushButton(QStringLiteral("Сохранить в формате Q9..."), this);
     btnSaveQ9->setObjectName(QStringLiteral("btnSaveQ9"));
     btnSaveQ9->setFont(BoldArial(16));
     btnSaveQ9->hide();
-    connect(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
 
     lblRetry = new QLabel(QStringLiteral("Архив закрыт, но не все данные для отчета прочитаны из ККТ.\r\n"
                                          "Нажмите \"Повторить\", чтобы прочитать их еще раз"),
@@ -43,13 +39,11 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     btnRetry = new QPushButton(QStringLiteral("Повторить"), this);
     btnRetry->setObjectName(QStringLiteral("btnRetry"));
     btnRetry->setFont(BoldArial(16));
-    connect(btnRetry, &QPushButton::clicked, this, [this] {
+    ConnectHandler(btnRetry, &QPushButton::clicked, this, [this] {
         TDisconnectGuard Guard;
         ReadQ9Params();
     });
     SetRetryShown(false);
-
-    resize(DesignedWidth, DesignedHeight);
 }
 
 void TfmCloseFN::resizeEvent(QResizeEvent *AEvent)
@@ -65,9 +59,7 @@ void TfmCloseFN::resizeEvent(QResizeEvent *AEvent)
 
 void TfmCloseFN::SetStatus(const QString &AText, bool AError)
 {
-    QPalette Palette = lblStatus->palette();
-    Palette.setColor(QPalette::WindowText, AError ? Qt::red : Qt::black);
-    lblStatus->setPalette(Palette);
+    SetTextColor(lblStatus, AError ? Qt::red : Qt::black);
     lblStatus->setText(AText);
 }
 
@@ -114,9 +106,8 @@ void TfmCloseFN::ReadQ9Params()
 
 void TfmCloseFN::btnSaveQ9Click()
 {
-    const QString FileName = Dialogs().SaveFileName(
-        QStringLiteral("Сохранить в формате Q9"), QStringLiteral("*.txt (*.txt);;*.* (*.*)"),
-        CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в формате Q9"), TextFileKind,
+                                              CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime));
     if (FileName.isEmpty())
         return;
     TellReplacedChars(FileName, WriteCloseFNReportFile(FQ9Params, FileName));

@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckEthernet.h"
 
@@ -13,17 +14,15 @@ TfmEthernetParams::TfmEthernetParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmEthernetParams"));
     setWindowTitle(QStringLiteral("Параметры Ethernet"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
     chkDHCP = Form.AddCheck("chkDHCP", QStringLiteral("Использовать DHCP"));
     chkDHCP->setChecked(true);
     FAddresses.Create(Form);
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 
-    connect(chkDHCP, &QCheckBox::clicked, this, &TfmEthernetParams::UpdateControls);
+    ConnectHandler(chkDHCP, &QCheckBox::clicked, this, &TfmEthernetParams::UpdateControls);
     UpdateControls();
 }
 

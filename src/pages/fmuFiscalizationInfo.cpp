@@ -35,9 +35,6 @@ constexpr int FallbackCharsPerLine = 40;
 // Point sizes tried, largest first, until a report line fits the memo.
 constexpr int MemoPointSizes[] = {9, 8, 7, 6};
 
-const QString SaveFilter = QStringLiteral("*.txt (*.txt);;*.* (*.*)");
-const QString PdfFilter = QStringLiteral("*.pdf (*.pdf);;*.* (*.*)");
-
 QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
 {
     auto *Button = new QPushButton(AText, AParent);
@@ -66,16 +63,7 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(Margin, 10, DesignedWidth - 2 * Margin, 16);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    QFont MemoFont(QStringLiteral("Courier New"));
-    MemoFont.setStyleHint(QFont::TypeWriter);
-    MemoFont.setPointSize(MemoPointSizes[0]);
-    Memo->setFont(MemoFont);
-    Memo->setReadOnly(true);
-    // Lines are printed as they stand, so they are shown unwrapped too.
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo = MakeReportMemo(this);
     Memo->setGeometry(Margin, MemoTop, MemoWidth, DesignedHeight - MemoTop - Margin);
 
     btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
@@ -100,12 +88,12 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl3 = MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""),
                     DesignedHeight - Margin - 26, 26);
 
-    connect(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
-    connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
-    connect(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
-    connect(btnRetry, &QPushButton::clicked, this, &TfmFiscalizationInfo::ReadAndShowResult);
+    ConnectHandler(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
+    ConnectHandler(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
+    ConnectHandler(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
+    ConnectHandler(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
+    ConnectHandler(btnRetry, &QPushButton::clicked, this, &TfmFiscalizationInfo::ReadAndShowResult);
 }
 
 void TfmFiscalizationInfo::FormShow()
@@ -200,8 +188,7 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
 void TfmFiscalizationInfo::btnSaveClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить"), SaveFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("txt"));
+        ChooseFileToSave(QStringLiteral("Сохранить"), TextFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
     TellReplacedChars(FileName, WriteAnsiTextFile(FileName, MemoLines()));
@@ -221,8 +208,7 @@ TReportHeader TfmFiscalizationInfo::ReportHeader() const
 void TfmFiscalizationInfo::btnSavePDFClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в PDF"), PdfFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("pdf"));
+        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
     WriteReportPdf(FileName, ReportHeader(), MemoLines());
@@ -240,9 +226,8 @@ void TfmFiscalizationInfo::btnPrintClick()
 void TfmFiscalizationInfo::btnSaveQ9Click()
 {
     const TRegParams &Params = Controller().RegParams;
-    const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в формате Q9"), SaveFilter,
-                               RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в формате Q9"), TextFileKind,
+                                              RegReportFileName(Params.KKTSerial, Params.DateTime));
     if (FileName.isEmpty())
         return;
     TellReplacedChars(FileName, WriteRegReportFile(Params, FileName));

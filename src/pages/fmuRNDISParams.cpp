@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckRNDIS.h"
 
@@ -12,14 +13,12 @@ TfmRNDISParams::TfmRNDISParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmRNDISParams"));
     setWindowTitle(QStringLiteral("Настройки подключения RNDIS"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB "
-                                           "кабеля и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB "
+                                "кабеля и нажмите \"Далее\""));
     FAddresses.Create(Form);
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 }
 
 void TfmRNDISParams::FormShow()

@@ -1,5 +1,6 @@
 #include "pages/fmuSearchDevice.h"
 
+#include "core/Dialogs.h"
 #include "core/untController.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/untDriver.h"
@@ -21,8 +22,6 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmSearchDevice"));
     setWindowTitle(QStringLiteral("Поиск устройств"));
-    resize(DesignedWidth, DesignedHeight);
-
     lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(20, 12, 200, 20);
@@ -63,22 +62,22 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
     btnStart->setAutoDefault(false);
     btnStart->setGeometry(DesignedWidth - 20 - 140, 300, 140, 30);
 
-    connect(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
-    connect(btnStart, &QPushButton::clicked, this, [this] {
+    ConnectHandler(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    ConnectHandler(btnStart, &QPushButton::clicked, this, [this] {
         Stop();
         Start();
     });
-    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
+    ConnectHandler(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
 
     // A register is listed as soon as its search has found it, not only at the next poll.
-    connect(this, &TfmSearchDevice::SearchFinished, this, &TfmSearchDevice::UpdateView, Qt::QueuedConnection);
+    ConnectHandler(this, &TfmSearchDevice::SearchFinished, this, &TfmSearchDevice::UpdateView, Qt::QueuedConnection);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
     Timer->start();
 }
 

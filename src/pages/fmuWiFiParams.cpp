@@ -3,6 +3,7 @@
 #include "core/Dialogs.h"
 #include "core/untController.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDExchangeState.h"
 
@@ -23,9 +24,9 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmWiFiParams"));
     setWindowTitle(QStringLiteral("Настройки подключения WiFi"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
     edtWiFiSSID = Form.AddEdit("edtWiFiSSID", QStringLiteral("Точка доступа WiFI:"));
     edtWiFiPass = Form.AddEdit("edtWiFiPass", QStringLiteral("Пароль WiFi:"));
     edtWiFiPass->setEchoMode(QLineEdit::Password);
@@ -35,11 +36,9 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
     // The address itself is not edited here; it carries the register's value back unchanged.
     FAddresses.ipStatic->hide();
     FAddresses.lblStatic->hide();
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 
-    connect(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
+    ConnectHandler(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
     UpdateControls();
 }
 

@@ -1,5 +1,6 @@
 #include "pages/fmuWorkMode.h"
 
+#include "core/Dialogs.h"
 #include "core/Exceptions.h"
 #include "core/untController.h"
 #include "pages/PageUtils.h"
@@ -110,7 +111,7 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
     CreateFFD12Sets(GroupFont);
 
     // Programmatic changes of the box count as well, so the edit always follows it.
-    connect(chkWorkMode2, &QCheckBox::toggled, this, [this] { UpdateAutomatNumber(); });
+    ConnectHandler(chkWorkMode2, &QCheckBox::toggled, this, [this] { UpdateAutomatNumber(); });
     UpdateAutomatNumber();
 }
 
