@@ -7,8 +7,10 @@ build_dir="${BUILD_DIR:-build-tsan}"
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIZARD_TSAN=ON
 cmake --build "$build_dir" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
-# Any report of a data race fails the test that caused it.
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
+# Any report of a data race fails the test that caused it. A test that starts a program
+# (QProcess, pdftotext reading a PDF back) forks while threads run; the child only executes
+# the program, so the sanitizer may let it go on (die_after_fork=0).
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 # Recent kernels randomise mappings more than this sanitizer accepts; run without that when
 # the platform allows it.
 run=()
