@@ -9,6 +9,7 @@
 // N virtual ports (16 unless given) with nothing attached; S the virtual register's time scale
 // (1, real time, unless given).
 
+#include "base/ComponentModel.h"
 #include "core/Application.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/USBUtils.h"

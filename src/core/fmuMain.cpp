@@ -1,6 +1,6 @@
 #include "core/fmuMain.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"

@@ -1,6 +1,6 @@
 #include "pages/LanCheckPage.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/BusyIndicator.h"
 #include "pages/fmuOFDExchangeState.h"
 #include "tasks/CheckLanWorkTask.h"

@@ -1,7 +1,7 @@
 #include "pages/PageUtils.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "registration/RegCodes.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
 
@@ -53,7 +53,7 @@ void TfmCheckStatusBeforeCloseFN::FormShow()
 
 void TfmCheckStatusBeforeCloseFN::UpdateState()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
     QPalette Palette = lblOFDStatus->palette();

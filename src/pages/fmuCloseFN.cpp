@@ -1,7 +1,7 @@
 #include "pages/fmuCloseFN.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
 
@@ -54,7 +54,7 @@ void TfmCloseFN::SetStatus(const QString &AText, bool AError)
 void TfmCloseFN::FormShow()
 {
     btnSaveQ9->hide();
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {
         SetStatus(QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())

@@ -1,7 +1,7 @@
 #include "pages/fmuEnterSerial.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuKKTParamsQ9.h"
 #include "pages/fmuSelectClientType.h"
@@ -68,7 +68,7 @@ void TfmEnterSerial::Next()
 
 bool TfmEnterSerial::IsSerialEntered()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->ReadSerialNumber());
     return !IsZeroSerial(Driver->SerialNumber());
 }
@@ -78,7 +78,7 @@ void TfmEnterSerial::WriteSerial()
     if (edtSerial->text().isEmpty())
         return;
     const QString Number = ExtractSerial(edtSerial->text());
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->ReadSerialNumber());
     const QString Current = Driver->SerialNumber();
     if (IsZeroSerial(Current)) {

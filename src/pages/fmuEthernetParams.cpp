@@ -1,7 +1,7 @@
 #include "pages/fmuEthernetParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckEthernet.h"
@@ -29,7 +29,7 @@ TfmEthernetParams::TfmEthernetParams(QWidget *AParent) : TParamPage(AParent)
 
 void TfmEthernetParams::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     chkDHCP->setChecked(ReadTableInt(16, 1, 1) == 0);
     UpdateControls();
     FAddresses.ReadWiredTable();
@@ -40,7 +40,7 @@ void TfmEthernetParams::Next()
 {
     TController &C = Controller();
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteTableInt(21, 1, 3, 1);
         WriteTableInt(21, 1, 6, 0);
         if (chkDHCP->isChecked()) {

@@ -1,12 +1,12 @@
 #include "pages/fmuFiscalizationBefore.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationInfo.h"
 #include "registration/RegProcedure.h"
 #include "registration/RegReport.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -93,7 +93,7 @@ void TfmFiscalizationBefore::resizeEvent(QResizeEvent *AEvent)
 
 void TfmFiscalizationBefore::FormShow()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     PlaceMemo();
     const TRegParams &Params = Controller().RegParams;
     lbl1->setText(Params.FirstTime
@@ -112,7 +112,7 @@ void TfmFiscalizationBefore::CheckDeviceClock()
 {
     // Every document of the registration carries the register's clock, and after it the clock
     // cannot be set back before the last document: a wrong clock is put right now or never.
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     QString Warning;
     try {
         const QDateTime Device = ReadDeviceDateTime();
@@ -133,7 +133,7 @@ void TfmFiscalizationBefore::CheckDeviceClock()
 void TfmFiscalizationBefore::btnSetClockClick()
 {
     {
-        TDisconnectGuard Disconnect;
+        TDisconnectGuard Disconnect(Driver);
         SetDeviceDateTime(QDateTime::currentDateTime());
     }
     CheckDeviceClock();
@@ -141,7 +141,7 @@ void TfmFiscalizationBefore::btnSetClockClick()
 
 void TfmFiscalizationBefore::Next()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     WriteRegParams(Controller().RegParams);
     Controller().NextPageClass = &TfmFiscalizationInfo::staticMetaObject;
 }

@@ -1,7 +1,7 @@
 #include "pages/fmuFiscalizationInfo.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "files/ReportFiles.h"
 #include "files/TextFiles.h"
 #include "pages/PageUtils.h"
@@ -113,7 +113,7 @@ void TfmFiscalizationInfo::FormShow()
     TRegParams Params = Controller().RegParams;
     int CharsPerLine = 0;
     {
-        TDisconnectGuard Disconnect;
+        TDisconnectGuard Disconnect(Driver);
         ReadRegistrationResult(Params);
         CharsPerLine = GetCharsPerLine(ReportFontType);
     }

@@ -1,7 +1,7 @@
 #include "pages/fmuINN.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuWorkMode.h"
 #include "registration/RegCodes.h"
@@ -74,7 +74,7 @@ void TfmINN::FormShow()
     edtINN->setMaxLength(Controller().Yur ? LegalINNLength : PersonINNLength);
     edtRNM->setMaxLength(RNMLength);
     if (!P.FirstTime) {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         const QString INN = TrimText(ReadTableStr(18, 1, 2));
         const QString RNM = TrimText(ReadTableStr(18, 1, 3));
         ShowRegisterValue(edtINN, INN);
@@ -110,7 +110,7 @@ void TfmINN::CheckRNM()
     // The check value depends on the serial number the register holds.
     QString Serial;
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         CheckDriverResult(Driver->ReadSerialNumber());
         Serial = TrimText(Driver->SerialNumber());
     }

@@ -1,6 +1,6 @@
 #include "pages/fmuOFDExchangeState.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFinalMessage.h"
 
@@ -32,7 +32,7 @@ void TfmOFDExchangeState::FormShow()
 
 void TfmOFDExchangeState::UpdateState()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
     if (Count != 0) {

@@ -1,8 +1,8 @@
 #include "pages/fmuOFDParams.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "files/OFDTemplate.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
@@ -99,7 +99,7 @@ void TfmOFDParams::FormShow()
 
 void TfmOFDParams::ReadFromKKT()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const TRegParams &P = Controller().RegParams;
     // Everything is read before an edit changes, so a failed read leaves the page as it was.
     QString Server = edtOFDServer->text();
@@ -157,7 +157,7 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
 {
     // In the order the registration writes the same fields.
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     WriteTableStr(18, 1, 10, AParams.OFDName);
     WriteTableStr(18, 1, 11, AParams.OFDUrl);
     WriteTableStr(18, 1, 12, AParams.OFDINN);

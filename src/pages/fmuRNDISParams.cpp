@@ -1,7 +1,7 @@
 #include "pages/fmuRNDISParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckRNDIS.h"
@@ -25,7 +25,7 @@ TfmRNDISParams::TfmRNDISParams(QWidget *AParent) : TParamPage(AParent)
 void TfmRNDISParams::FormShow()
 {
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         FAddresses.ReadWiredTable();
         edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
     }
@@ -36,7 +36,7 @@ void TfmRNDISParams::Next()
 {
     TController &C = Controller();
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteTableInt(21, 1, 3, 1);
         WriteTableInt(21, 1, 6, 0);
         WriteTableInt(16, 1, 1, 1);

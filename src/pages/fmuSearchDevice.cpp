@@ -1,6 +1,6 @@
 #include "pages/fmuSearchDevice.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/untDriver.h"
 #include "pages/BusyIndicator.h"

@@ -1,7 +1,7 @@
 #include "pages/fmuSelectPortType.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSearchDevice.h"
 #include "pages/fmuTCPParams.h"

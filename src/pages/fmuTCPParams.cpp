@@ -1,7 +1,7 @@
 #include "pages/fmuTCPParams.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
@@ -75,7 +75,7 @@ void TfmTCPParams::FormShow()
 void TfmTCPParams::btnCheckConnectionClick()
 {
     // The link is closed at the end also when a step fails.
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const QString PortText = edtTCPPort->text();
     if (PortText.isEmpty())
         throw Exception(QStringLiteral("Введите номер TCP-порта"));

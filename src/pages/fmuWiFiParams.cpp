@@ -1,7 +1,7 @@
 #include "pages/fmuWiFiParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDExchangeState.h"
@@ -47,7 +47,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
 
 void TfmWiFiParams::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     edtWiFiSSID->setText(ReadTableStr(21, 1, 7));
     edtWiFiPass->setText(ReadTableStr(21, 1, 8));
     chkDHCP->setChecked(ReadTableInt(WiFiTable, 1, 1) == 0);
@@ -64,7 +64,7 @@ void TfmWiFiParams::Next()
     CheckStorableEdit(edtWiFiSSID, QStringLiteral("Точка доступа WiFi"));
     CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), true);
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteTableInt(21, 1, 3, 1);
         WriteTableInt(21, 1, 6, 1);
         WriteTableStr(21, 1, 7, edtWiFiSSID->text());

@@ -1,7 +1,7 @@
 #include "pages/fmuWorkMode.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "registration/RegCodes.h"
@@ -203,7 +203,7 @@ void TfmWorkMode::UpdateAutomatNumber()
 
 void TfmWorkMode::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     UpdateAutomatNumber();
     const TRegParams &P = Controller().RegParams;
 

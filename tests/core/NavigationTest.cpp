@@ -1,6 +1,6 @@
 // The forward, back and home steps of the main window, on small pages of the test's own.
+#include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/fmuMain.h"
 
 #include <QCoreApplication>

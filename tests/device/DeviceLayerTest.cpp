@@ -1,7 +1,7 @@
 // The device access layer against the virtual register, checked through its command log.
 
+#include "base/Exceptions.h"
 #include "support/BenchData.h"
-#include "core/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"

@@ -6,8 +6,8 @@
 #include "device/LoggedOrmel.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"
-#include "emulator/VirtualPropertiesDialog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "support/BenchData.h"
 
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 #include "EmulatorTestSupport.h"
 
 #include "device/USBUtils.h"
-#include "emulator/VirtualPropertiesDialog.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 
 #include <QApplication>
 #include <QComboBox>

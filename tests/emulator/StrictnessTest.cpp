@@ -4,7 +4,7 @@
 #include "EmulatorTestSupport.h"
 
 #include "device/untDriver.h"
-#include "emulator/VirtualPropertiesDialog.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "support/PageTestUtils.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "EmulatorTestSupport.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"

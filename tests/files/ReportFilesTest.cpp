@@ -1,7 +1,7 @@
 // The three report and parameter files, byte for byte, and what a failed write leaves.
 #include "FixtureDir.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/ReportFiles.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The archive-closing pages: the check of unsent messages and the closing itself, with the
 // closing report file of the exchange mode, against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 #include "pages/fmuCloseFN.h"

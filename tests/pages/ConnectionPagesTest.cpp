@@ -1,7 +1,7 @@
 // The connection pages against the virtual register: the driver check, the port type with the
 // system administrator password, the TCP address with its connection check, and the address edit.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/IPAddressEdit.h"

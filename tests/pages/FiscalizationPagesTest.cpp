@@ -1,9 +1,9 @@
 // The pages that close a registration: confirmation, result (print and save), ОФД exchange
 // state and the final page, in the real main window against the virtual register.
+#include "controller/untController.h"
 #include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "pages/PageList.h"

@@ -4,9 +4,9 @@
 #include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/BusyIndicator.h"

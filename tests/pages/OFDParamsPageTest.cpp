@@ -1,8 +1,8 @@
 // The ОФД settings page in the real main window against the virtual register: what it shows,
 // its checks, the template buttons, and the register writes of the ОФД link set-up route.
+#include "base/Exceptions.h"
 #include "support/BenchData.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"

@@ -1,7 +1,7 @@
 // The pages of the exchange mode: the device-parameter file written and the parameter file
 // read, against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "pages/fmuKKTParamsQ9.h"

@@ -6,8 +6,8 @@
 #include "core/Dialogs.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
-#include "emulator/VirtualPropertiesDialog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

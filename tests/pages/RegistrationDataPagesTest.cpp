@@ -1,8 +1,8 @@
 // The registration data pages (client type, ФФД, place of installation, ИНН/РНМ, tax systems
 // and work modes) in the real main window against the virtual register.
+#include "base/Exceptions.h"
 #include "support/BenchData.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"

@@ -4,8 +4,8 @@
 #include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/SearchDeviceIntf.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"

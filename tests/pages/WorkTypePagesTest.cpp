@@ -1,6 +1,6 @@
 // The work-type and serial-number pages against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"

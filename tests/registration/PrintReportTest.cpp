@@ -1,7 +1,7 @@
 // The registration report on the register's paper tape: line width, lines, feed and cut.
 
+#include "base/Exceptions.h"
 #include "support/BenchData.h"
-#include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegReport.h"

@@ -1,8 +1,8 @@
 // The registration procedure and the receipt printing against the virtual register, checked
 // by the register's command log, tables, fiscal storage and paper tape.
 
+#include "base/Exceptions.h"
 #include "support/BenchData.h"
-#include "core/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegProcedure.h"

@@ -4,9 +4,9 @@
 #include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegProcedure.h"

@@ -1,8 +1,9 @@
 #include "support/PageTestUtils.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ void FreshBench(double ATimeScale)
     FreeDriver();
     VirtualBench().ResetForTest(ATimeScale);
     InstallVirtualRegister();
+    InstallVirtualPropertiesDialog();
     ResetController();
 }
 

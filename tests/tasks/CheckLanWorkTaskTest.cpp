@@ -1,7 +1,7 @@
 // The LAN check against the virtual register: the register's address from its tables (after
 // the DHCP wait) or from the controller, then a TCP connection through a second driver object.
+#include "controller/untController.h"
 #include "support/BenchData.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"

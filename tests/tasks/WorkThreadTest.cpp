@@ -1,6 +1,6 @@
 // The restartable background task: runs on a worker, completes on the UI thread, and every
 // wait of the UI thread on the worker delivers that completion.
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "tasks/WorkThread.h"
 
 #include <QCoreApplication>
