@@ -1,6 +1,6 @@
 // Many driver objects on many threads against one bench, as the device search uses them.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 #include "base/Exceptions.h"
 #include "device/OrmelDevice.h"

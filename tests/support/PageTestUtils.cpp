@@ -7,7 +7,6 @@
 #include "pages/PageList.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QListWidget>
 #include <QPixmap>
@@ -98,15 +97,10 @@ bool WalkToWorkType(TfmMain &AWindow)
     return WorkType && WorkType->objectName() == QLatin1String("fmSelectWorkType");
 }
 
-bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs)
+void FailMissing(const std::string &AWhat)
 {
-    QDeadlineTimer Deadline(ATimeoutMs);
-    while (!ACondition()) {
-        if (Deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    ADD_FAILURE() << AWhat;
+    throw TMissingControl(AWhat);
 }
 
 QString SaveShot(QWidget &AWidget, const QString &AName)

@@ -1,10 +1,11 @@
 #pragma once
-// Shared pieces of the virtual register's tests.
+// Shared pieces of the virtual register's tests: a fresh default bench for every test and
+// driver objects set up for its registers.
+
+#include "support/BenchData.h"
+#include "support/Wait.h"
 
 #include "emulator/VirtualRegister.h"
-#include "support/BenchData.h"
-
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 
 inline const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3 at 115200
 inline const QString Kkt2 = QStringLiteral("kkt2"); // Касса-20К over TCP at 127.0.0.1:7778
-inline constexpr int AdminPassword = 30;             // of both
+inline constexpr int AdminPassword = BenchAdminPassword; // of both
 
 // A fresh default bench for every test; driver objects made by the installed factory.
 class TEmulatorTest : public testing::Test
@@ -89,17 +90,3 @@ protected:
         return D.WriteTable();
     }
 };
-
-// Waits (real time, up to ALimitMs) until ACondition holds.
-template <class TCondition>
-bool WaitFor(TCondition &&ACondition, int ALimitMs = 5000)
-{
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!ACondition()) {
-        if (Timer.elapsed() > ALimitMs)
-            return false;
-        VirtualBench().Sleep(10);
-    }
-    return true;
-}
