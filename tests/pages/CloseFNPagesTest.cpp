@@ -6,7 +6,8 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 #include "pages/fmuCloseFN.h"
 #include "pages/fmuSelectWorkType.h"
-#include "support/PageTestUtils.h"
+#include "support/FileData.h"
+#include "support/PageTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -42,39 +42,29 @@ QColor TextColour(const QLabel *ALabel)
     return ALabel->palette().color(QPalette::WindowText);
 }
 
-QString ReadAnsiFile(const QString &APath)
-{
-    QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly))
-        return QStringLiteral("<не открыт>");
-    QStringDecoder Decoder("windows-1251");
-    return Decoder.decode(File.readAll());
-}
-
-class TCloseFNPages : public testing::Test
+class TCloseFNPages : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         ASSERT_TRUE(Dir.isValid());
         VirtualBench().SetFNState(Kkt, TFNState::Registered);
         // Unsent documents stay unsent until a test says otherwise.
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Network.OfdReachable = false; });
     }
-    void TearDown() override { Window.reset(); }
 
     void OpenAtWorkType(bool AQ9)
     {
-        Window = MakeMainWindow();
+        OpenWindow();
         Controller().Q9Mode = AQ9;
         ASSERT_TRUE(WalkToWorkType(*Window));
     }
     // "Закрытие архива ФН" on the work-type page.
     void ChooseClosing()
     {
-        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(ClosingItem);
-        ClickNext(*Window);
+        Control<QListWidget>("listBox")->setCurrentRow(ClosingItem);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
     }
     void OpenAtCheck(bool AQ9 = false)
@@ -86,23 +76,21 @@ protected:
     void EnterClosing()
     {
         ASSERT_TRUE(NextButton(*Window)->isEnabled());
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmCloseFN::staticMetaObject));
     }
 
-    QLabel *OFDStatus() { return FindControl<QLabel>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "lblOFDStatus"); }
+    QLabel *OFDStatus() { return Control<QLabel>(Page<TfmCheckStatusBeforeCloseFN>(), "lblOFDStatus"); }
     QPushButton *UpdateButton()
     {
-        return FindControl<QPushButton>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "btnUpdataState");
+        return Control<QPushButton>(Page<TfmCheckStatusBeforeCloseFN>(), "btnUpdataState");
     }
-    TfmCloseFN *ClosePage() { return PageOf<TfmCloseFN>(*Window); }
+    TfmCloseFN *ClosePage() { return Page<TfmCloseFN>(); }
     QLabel *CloseStatus() { return FindControl<QLabel>(*ClosePage(), "lblStatus"); }
     QPushButton *SaveQ9Button() { return FindControl<QPushButton>(*ClosePage(), "btnSaveQ9"); }
     QStringList DirFiles() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
-    TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
-    std::unique_ptr<TfmMain> Window;
 };
 } // namespace
 
@@ -222,7 +210,7 @@ TEST_F(TCloseFNPages, ClosingOutsideTheExchangeModeReadsNoTables)
     EXPECT_EQ(FN.Documents.last().Kind, TVirtualDocument::CloseArchive);
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
 }
 
@@ -300,7 +288,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
         "порядковый номер ФД: " + QString::number(Doc.Number),
         "ФП документа: " + Doc.FiscalSign,
     }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    EXPECT_EQ(ReadAnsiFile(Path), Expected);
+    EXPECT_EQ(Cp1251FileText(Path), Expected);
     EXPECT_FALSE(Doc.FiscalSign.isEmpty());
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 
@@ -355,7 +343,7 @@ TEST_F(TCloseFNPages, DriverErrorWhileGatheringTheReportDataKeepsWhatWasRead)
     EXPECT_FALSE(Params.DateTime.isValid());
     EXPECT_EQ(Params.SessionNumber, 0);
 
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
 }
 
@@ -368,7 +356,7 @@ TEST_F(TCloseFNPages, SecondVisitClosesAgainAndShowsTheFailureInRed)
     // The closing document itself waits for the ОФД until it is sent.
     VirtualBench().SetUnsent(Kkt, 0);
 
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
     VirtualBench().ClearLog();
     EnterClosing();
@@ -385,7 +373,7 @@ TEST_F(TCloseFNPages, SecondVisitClosesAgainAndShowsTheFailureInRed)
     SaveShot(*Window, QStringLiteral("CloseFN-Failed"));
 
     ASSERT_TRUE(NextButton(*Window)->isEnabled());
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
 }
 
@@ -397,7 +385,7 @@ TEST_F(TCloseFNPages, StatusIsBlackAgainAfterAFailureInRed)
     EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: 2, Неверное состояние ФН"));
     EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
 
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
     EnterClosing();
     EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Архив ФН успешно закрыт "));

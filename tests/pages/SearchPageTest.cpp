@@ -2,7 +2,7 @@
 // shared driver set to the one the user goes on with.
 
 #include "support/BenchData.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
 #include "controller/untController.h"
 #include "core/Dialogs.h"
@@ -26,19 +26,13 @@
 
 namespace {
 
-class SearchPageTest : public testing::Test
+class SearchPageTest : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         VirtualBench().Clear();
-    }
-    void TearDown() override
-    {
-        if (Window)
-            Window->close();
-        Window.reset();
     }
 
     static void AddRegister(const QString &AId, const QString &AModel, int ACom, int ABaudrate,
@@ -53,15 +47,15 @@ protected:
     // From the first page over "COM-порт" to the search page, which starts its search.
     void OpenSearch()
     {
-        Window = MakeMainWindow();
-        ClickNext(*Window);
+        OpenWindow();
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
-        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(0);
-        ClickNext(*Window);
+        Control<QListWidget>("listBox")->setCurrentRow(0);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
-        Page = PageOf<TfmSearchDevice>(*Window);
+        SearchPage = Page<TfmSearchDevice>();
     }
-    template <class T> T *Find(const char *AName) { return FindControl<T>(*Page, AName); }
+    template <class T> T *Find(const char *AName) { return Control<T>(SearchPage, AName); }
     QString Status() { return Find<QLabel>("lblStatus")->text(); }
     QListWidget *List() { return Find<QListWidget>("lvDevices"); }
     QStringList Items()
@@ -74,7 +68,7 @@ protected:
     bool Idle() { return Status() == QStringLiteral("Поиск завершен"); }
     bool AllFinished()
     {
-        for (const auto &Device : Page->SearchDevices())
+        for (const auto &Device : SearchPage->SearchDevices())
             if (!Device->GetState().Finished)
                 return false;
         return true;
@@ -82,7 +76,7 @@ protected:
     QStringList StateTexts()
     {
         QStringList Result;
-        for (const auto &Device : Page->SearchDevices())
+        for (const auto &Device : SearchPage->SearchDevices())
             Result.append(Device->GetState().Text);
         return Result;
     }
@@ -95,9 +89,7 @@ protected:
     }
     QRect ItemRect(int ARow) { return List()->visualItemRect(List()->item(ARow)); }
 
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
-    TfmSearchDevice *Page = nullptr;
+    TfmSearchDevice *SearchPage = nullptr;
 };
 
 TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
@@ -125,7 +117,7 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmSearchDevice")).isEmpty());
 
     VirtualBench().SetTimeScale(0.001);
-    ClickNext(*Window);
+    ClickNext();
     ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject)) << Dialogs.Errors().join(' ').toStdString();
     EXPECT_EQ(Driver->ConnectionType(), 0);
     EXPECT_EQ(Driver->ProtocolType(), 0);
@@ -138,7 +130,7 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_FALSE(VirtualBench().Log(QStringLiteral("kkt2")).isEmpty());
 
     // Back on the page: a fresh search with the list emptied first; the user picks COM1.
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
     EXPECT_EQ(List()->count(), 0);
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
@@ -158,16 +150,16 @@ TEST_F(SearchPageTest, NoPortsAtAll)
     OpenSearch();
     int Ticks = 0;
     // Connected after the page's own handler: it runs once the page has updated its view.
-    QObject::connect(Page->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
+    QObject::connect(SearchPage->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
     ASSERT_TRUE(WaitFor([&] { return Ticks >= 1; }));
     ExpectIdle();
     EXPECT_EQ(List()->count(), 0);
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
-    EXPECT_TRUE(Page->SearchDevices().isEmpty());
+    EXPECT_TRUE(SearchPage->SearchDevices().isEmpty());
 
     // Going on without a register leaves the driver as it was.
     const int Com = Driver->ComNumber();
-    Page->Next();
+    SearchPage->Next();
     EXPECT_EQ(Controller().NextPageClass, &TfmSelectWorkType::staticMetaObject);
     EXPECT_EQ(Driver->ComNumber(), Com);
 }
@@ -218,11 +210,11 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         switch (Leave) {
         case ByNext:
             ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
-            ClickNext(*Window);
+            ClickNext();
             EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
             break;
         case ByPrev:
-            ClickPrev(*Window);
+            ClickPrev();
             EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
             EXPECT_TRUE(NextButton(*Window)->isEnabled());
             break;
@@ -238,7 +230,7 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         ASSERT_TRUE(WaitFor([&] { return AllFinished(); }, 2000));
         EXPECT_EQ(StateTexts().mid(Leave == ByNext ? 1 : 0),
                   QStringList(Leave == ByNext ? 3 : 4, QStringLiteral("Поиск отменен")));
-        Window.reset();
+        CloseWindow();
     }
 }
 
@@ -255,7 +247,7 @@ TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone
     OpenSearch();
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList(QStringLiteral("Поиск: 115200")); }));
 
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
     // As a page does whose way on is closed (the first page without a driver, for one).
     Controller().EnableNext(false);
@@ -319,6 +311,6 @@ TEST_F(SearchPageTest, PortHeldByAnotherProgram)
     Sorted.sort();
     EXPECT_EQ(Sorted, QStringList({Held5, Found, QStringLiteral("Касса-20К, COM2, 115200, ЗН: 0000000222")}));
     // The search of the held port got no further than its lock.
-    for (const auto &Device : Page->SearchDevices())
+    for (const auto &Device : SearchPage->SearchDevices())
         EXPECT_EQ(Device->GetState().Busy, Device->GetParams().PortNumber == 5);
 }

@@ -5,10 +5,12 @@
 #include "support/BenchData.h"
 #include "support/Wait.h"
 
+#include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 inline const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3 at 115200
@@ -88,5 +90,31 @@ protected:
         D.SetFieldNumber(AField);
         D.SetValueOfFieldString(AValue);
         return D.WriteTable();
+    }
+};
+
+// The shared driver object with the administrator password on a fresh default bench, where it
+// reaches kkt1 on COM3.
+class TSharedDriverTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ResetVirtualRegisterForTest();
+        CreateAdminDriver();
+    }
+    void TearDown() override { FreeDriver(); }
+
+    // Puts a fresh register of the model AKey, with a serial number, in the place of kkt1 (AEdit
+    // changes it before); the link is closed and the log empty.
+    static void UseModel(const QString &AKey, const std::function<void(TVirtualRegister &)> &AEdit = {})
+    {
+        TVirtualRegister R = MakeVirtualRegister(Kkt1, AKey);
+        R.Serial = QStringLiteral("0012345678");
+        if (AEdit)
+            AEdit(R);
+        VirtualBench().AddRegister(R);
+        Driver->Disconnect();
+        VirtualBench().ClearLog();
     }
 };

@@ -1,6 +1,7 @@
 #include "support/PageTest.h"
 
-#include "base/Exceptions.h"
+#include "support/ErrorOf.h"
+
 #include "controller/untController.h"
 #include "pages/PageList.h"
 
@@ -81,9 +82,18 @@ void TPageTest::Click(QWidget *AButton)
 
 void TPageTest::Click(const char *AButton)
 {
-    QAbstractButton *Button = Control<QAbstractButton>(AButton);
-    ASSERT_TRUE(Button->isEnabled()) << AButton << " on " << Shown().toStdString();
-    ::Click(Button);
+    PressButton(Control<QAbstractButton>(AButton), AButton);
+}
+
+void TPageTest::Click(QWidget *APage, const char *AButton)
+{
+    PressButton(Control<QAbstractButton>(APage, AButton), AButton);
+}
+
+void TPageTest::PressButton(QAbstractButton *AButton, const char *AName)
+{
+    ASSERT_TRUE(AButton->isVisible() && AButton->isEnabled()) << AName << " on " << Shown().toStdString();
+    ::Click(AButton);
 }
 
 void TPageTest::ClickNext()
@@ -146,10 +156,5 @@ void TPageTest::ShowByForwardStep(TParamPageClass AClass)
 QString TPageTest::NextError(TParamPage *APage)
 {
     Controller().NextPageClass = nullptr;
-    try {
-        APage->Next();
-    } catch (const Exception &E) {
-        return E.Message();
-    }
-    return QString();
+    return ErrorOf([APage] { APage->Next(); });
 }

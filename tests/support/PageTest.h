@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QAbstractButton;
 class QLineEdit;
 
 // A page of the tests' own, registered after the wizard's pages by OpenWindow(true): its Next
@@ -29,9 +30,10 @@ public:
     static inline TParamPageClass Target = nullptr;
 };
 
+// Its members are public: the tables of cases in the route tests act on the fixture.
 class TPageTest : public testing::Test
 {
-protected:
+public:
     // A fresh bench (FreshBench); the window opens when the test has set the bench up.
     void SetUp() override;
     void TearDown() override;
@@ -60,8 +62,10 @@ protected:
 
     // Presses a button with the mouse (a disabled one does nothing).
     void Click(QWidget *AButton);
-    // Presses the button of that name, which must be enabled.
+    // Presses the button of that name, which must be visible and enabled: on the page on
+    // display or below the pages, or on APage.
     void Click(const char *AButton);
+    void Click(QWidget *APage, const char *AButton);
     // "Далее >" and "< Назад" with the mouse, whatever their state.
     void ClickNext();
     void ClickPrev();
@@ -87,4 +91,7 @@ protected:
 
     TScriptedDialogs Dialogs;
     std::unique_ptr<TfmMain> Window;
+
+private:
+    void PressButton(QAbstractButton *AButton, const char *AName);
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The one sample registration record of the tests: what the pages gather for a first
-// registration with the ОФД, and what the register reports back after it. A test changes only
-// the fields it is about.
+// registration with the ОФД, and the same after the registration with what the register reports
+// back. A test changes only the fields it is about.
 
 #include "support/BenchData.h"
 
@@ -40,7 +40,13 @@ inline TRegParams SampleRegParams(const QString &ASerial = SampleKKTSerial)
     P.OFDServer = QStringLiteral("k.ofd.example.ru");
     P.OFDPort = 7777;
     P.CashierINN = QStringLiteral("500100732259");
-    // The result of the registration.
+    return P;
+}
+
+// The sample after its registration: the report's document as the register gives it back.
+inline TRegParams SampleRegistered(const QString &ASerial = SampleKKTSerial)
+{
+    TRegParams P = SampleRegParams(ASerial);
     P.DocType = 1;
     P.KKTSerial = ASerial;
     P.FNSerial = QStringLiteral("9999078900001234");
