@@ -1,102 +1,242 @@
-// Measures a device search over many virtual serial ports of which none answers, as the
-// search page runs it: one search object a port, all started at once, their state polled
-// every 100 ms. Reports the wall time against that of a single port searched alone, and how
-// well the event loop keeps answering meanwhile (the longest gap between two ticks of a 10 ms
-// timer).
+// Measures the device search as the user meets it: the wizard's main window on the port-type
+// page, "Далее >" pressed with "COM-порт" chosen, and the search page searching every virtual
+// serial port at the real time scale. For each phase it reports the stall, how long the step
+// of "Далее >" held the event loop (the page switch and the start of the searches), how well
+// the loop kept answering meanwhile (the gaps between the ticks of a 10 ms timer, the step
+// included) and:
+// - with nothing attached, the wall time until the page says "Поиск завершен", for one port
+//   alone and for all ports (searched in parallel, the two take about as long);
+// - with a register at 115200 on COM9 (on the last port when there are fewer), the time from "Далее >" to the register's line in the
+//   list, and from the register's last answer to that line; for N ports and for 256.
 //
 //   SearchBenchmark [--ports N] [--scale S]
 //
-// N virtual ports (16 unless given) with nothing attached; S the virtual register's time scale
-// (1, real time, unless given).
+// N virtual ports (16 unless given); S the virtual register's time scale (1, real time, unless
+// given). Before the first measured phase one unmeasured phase warms the window, its pages and
+// their text layout.
 
 #include "base/ComponentModel.h"
+#include "controller/untController.h"
 #include "core/Application.h"
-#include "device/OrmelSearchDevice.h"
-#include "device/USBUtils.h"
+#include "core/Dialogs.h"
+#include "core/fmuMain.h"
+#include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"
+#include "pages/PageList.h"
+#include "pages/fmuSearchDevice.h"
 
-#include <QElapsedTimer>
+#include <QAbstractButton>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QListWidget>
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
+const QString RegisterId = QStringLiteral("kkt9");
+
+// The register's port: COM9, or the last one of fewer ports.
+int RegisterCom(int APorts)
+{
+    return std::min(9, APorts);
+}
+
+qint64 NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Ms(qint64 ANs)
+{
+    return double(ANs) / 1e6;
+}
+
 struct TResult
 {
-    qint64 WallMs = 0;
-    qint64 LongestGapMs = 0;
+    bool Ok = false;
+    double StepMs = 0;        // the step of "Далее >", from its start to its return
+    double LongestGapMs = 0;  // between two probe ticks, the step included
     double MeanGapMs = 0;
     int Ticks = 0;
-    int Found = 0;
-    QStringList Texts;
+    double WallMs = 0;        // "Далее >" to "Поиск завершен" (nothing attached)
+    double ListedMs = 0;      // "Далее >" to the register's line (a register attached)
+    double AfterAnswerMs = 0; // the register's last answer to its line
+    int Listed = 0;
 };
 
-TResult RunSearch(const TSerialPorts &APorts, QLabel &AView)
+// Watches the virtual register's command log from a thread of its own for the search's last
+// question to the register (its serial number), and keeps the moment it was answered.
+class TAnswerWatch
+{
+public:
+    TAnswerWatch()
+        : FThread([this] {
+              qsizetype Seen = 0;
+              while (!FQuit) {
+                  const QList<TVirtualLogEntry> Log = VirtualBench().LogEntries();
+                  if (Log.size() < Seen)
+                      Seen = 0;
+                  for (; Seen < Log.size(); ++Seen)
+                      if (Log[Seen].RegisterId == RegisterId && Log[Seen].Method == QLatin1String("ReadSerialNumber")) {
+                          FAnsweredNs = NowNs();
+                          return;
+                      }
+                  std::this_thread::sleep_for(std::chrono::microseconds(200));
+              }
+          })
+    {
+    }
+    ~TAnswerWatch()
+    {
+        FQuit = true;
+        FThread.join();
+    }
+    qint64 AnsweredNs() const { return FAnsweredNs; }
+
+private:
+    std::atomic<bool> FQuit{false};
+    std::atomic<qint64> FAnsweredNs{0};
+    std::thread FThread;
+};
+
+void PrepareBench(int APorts, bool AWithRegister, double AScale)
+{
+    FreeDriver();
+    ResetController();
+    VirtualBench().Reset();
+    VirtualBench().Clear();
+    VirtualBench().SetTimeScale(AScale);
+    VirtualBench().SetPropertiesDialogEnabled(false);
+    if (AWithRegister) {
+        TVirtualRegister R = MakeVirtualRegister(RegisterId, VirtualModelWithOFD);
+        R.Baudrate = 115200;
+        R.Serial = QStringLiteral("0000000009");
+        VirtualBench().AddRegister(R);
+    }
+    for (int Com = 1; Com <= APorts; ++Com)
+        VirtualBench().AddPort(Com, AWithRegister && Com == RegisterCom(APorts) ? RegisterId : QString());
+    InstallVirtualRegister();
+}
+
+template <class T> T *Control(QWidget &AWindow, const char *AName)
+{
+    return AWindow.findChild<T *>(QLatin1String(AName));
+}
+
+// One phase: a fresh window on the port-type page, "Далее >" pressed inside the event loop,
+// then either until the page is idle or until the register is listed.
+TResult RunPhase(int APorts, bool AWithRegister, double AScale)
 {
     TResult Result;
-    QList<std::shared_ptr<ISearchDevice>> Devices;
-    QElapsedTimer Clock;
-    Clock.start();
-    for (const TSerialPortRec &Port : APorts) {
-        auto Device = std::make_shared<TOrmelSearchDevice>();
-        TSearchParamsRec Params;
-        Params.PortNumber = Port.ComNumber;
-        Params.Baudrate = 0;
-        Params.Timeout = 300;
-        Device->SetParams(Params);
-        Devices.append(Device);
-        Device->Search();
-    }
+    PrepareBench(APorts, AWithRegister, AScale);
+    TfmMain Window(WizardPageClasses());
+    Window.show();
+    Window.Pages(); // every page built before anything is measured
+    QCoreApplication::processEvents();
+    auto *Next = Control<QAbstractButton>(Window, "btnNext");
+    Next->click();
+    auto *PortTypes = Control<QListWidget>(Window, "listBox");
+    if (!PortTypes)
+        return Result;
+    PortTypes->setCurrentRow(0);
+    QCoreApplication::processEvents();
+
+    auto *Page = qobject_cast<TfmSearchDevice *>(Window.PageOfClass(&TfmSearchDevice::staticMetaObject));
+    auto *Status = Control<QLabel>(*Page, "lblStatus");
+    auto *List = Control<QListWidget>(*Page, "lvDevices");
 
     QEventLoop Loop;
-    auto AllFinished = [&] {
-        return std::all_of(Devices.cbegin(), Devices.cend(),
-                           [](const auto &D) { return D->GetState().Finished; });
-    };
-
-    // The page's poll: every state read, the texts shown.
-    QTimer Poll;
-    Poll.setInterval(100);
-    QObject::connect(&Poll, &QTimer::timeout, [&] {
-        QStringList Lines;
-        for (const auto &Device : std::as_const(Devices))
-            Lines.append(Device->GetState().Text);
-        AView.setText(Lines.join(u'\n'));
+    qint64 NextNs = 0;
+    qint64 ListedNs = 0;
+    QObject::connect(List->model(), &QAbstractItemModel::rowsInserted, &Loop, [&] {
+        if (!ListedNs)
+            ListedNs = NowNs();
     });
 
     // The probe: a fast timer whose ticks show whether the loop keeps answering.
     QTimer Probe;
     Probe.setTimerType(Qt::PreciseTimer);
     Probe.setInterval(10);
-    qint64 LastTick = Clock.elapsed();
+    qint64 LastTick = 0;
     qint64 GapSum = 0;
+    qint64 LongestGap = 0;
     QObject::connect(&Probe, &QTimer::timeout, [&] {
-        const qint64 Now = Clock.elapsed();
-        Result.LongestGapMs = std::max(Result.LongestGapMs, Now - LastTick);
-        GapSum += Now - LastTick;
+        const qint64 Now = NowNs();
+        if (LastTick) {
+            LongestGap = std::max(LongestGap, Now - LastTick);
+            GapSum += Now - LastTick;
+            ++Result.Ticks;
+        }
         LastTick = Now;
-        ++Result.Ticks;
-        if (AllFinished())
+        // The status may still say "Поиск завершен" from before the step until the page's
+        // first update after it; by then the page holds every port's search.
+        const bool Done = AWithRegister ? ListedNs != 0
+                                        : NextNs && Page->SearchDevices().size() == APorts
+                                              && Status->text() == QStringLiteral("Поиск завершен");
+        if (Done)
             Loop.quit();
     });
 
-    Poll.start();
+    std::unique_ptr<TAnswerWatch> Watch;
+    if (AWithRegister)
+        Watch = std::make_unique<TAnswerWatch>();
+    QTimer::singleShot(30, &Loop, [&] {
+        NextNs = NowNs();
+        Next->click();
+        Result.StepMs = Ms(NowNs() - NextNs);
+    });
+    // A phase that never ends (a register never listed) gives up and fails.
+    QTimer::singleShot(120000, &Loop, &QEventLoop::quit);
     Probe.start();
     Loop.exec();
-    Result.WallMs = Clock.elapsed();
-    Result.MeanGapMs = Result.Ticks ? double(GapSum) / Result.Ticks : 0;
-    for (const auto &Device : std::as_const(Devices)) {
-        const TSearchState State = Device->GetState();
-        Result.Found += State.Succeded ? 1 : 0;
-        Result.Texts.append(State.Text);
+    const qint64 EndNs = NowNs();
+    Probe.stop();
+
+    Result.LongestGapMs = Ms(LongestGap);
+    Result.MeanGapMs = Result.Ticks ? Ms(GapSum) / Result.Ticks : 0;
+    Result.Listed = List->count();
+    if (AWithRegister) {
+        Result.ListedMs = Ms(ListedNs - NextNs);
+        const qint64 AnsweredNs = Watch->AnsweredNs();
+        Result.AfterAnswerMs = AnsweredNs ? Ms(ListedNs - AnsweredNs) : -1;
+        Result.Ok = Result.Listed == 1 && AnsweredNs
+                    && List->item(0)->text().startsWith(QStringLiteral("Касса-100Ф, COM%1, 115200,")
+                                                            .arg(RegisterCom(APorts)));
+        // Leaving the page stops the other ports' searches; the window waits for them.
+        Control<QAbstractButton>(Window, "btnPrev")->click();
+    } else {
+        Result.WallMs = Ms(EndNs - NextNs);
+        Result.Ok = Result.Listed == 0 && Status->text() == QStringLiteral("Поиск завершен");
     }
+    Window.close();
     return Result;
+}
+
+void PrintSearch(const char *AName, int APorts, const TResult &AResult)
+{
+    std::printf("%-12s ports %3d  wall %7.0f ms  found %d  stall %6.1f ms  ticks %5d  mean gap %5.1f ms  "
+                "longest gap %5.1f ms\n",
+                AName, APorts, AResult.WallMs, AResult.Listed, AResult.StepMs, AResult.Ticks,
+                AResult.MeanGapMs, AResult.LongestGapMs);
+}
+
+void PrintListed(const char *AName, int APorts, const TResult &AResult)
+{
+    std::printf("%-12s ports %3d  listed %6.1f ms after \"Далее >\", %6.1f ms after the answer  "
+                "stall %6.1f ms  longest gap %5.1f ms\n",
+                AName, APorts, AResult.ListedMs, AResult.AfterAnswerMs, AResult.StepMs,
+                AResult.LongestGapMs);
 }
 
 int ArgumentValue(const QStringList &AArguments, const QString &AName, double *AValue)
@@ -117,6 +257,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     InitializeComponentModel();
     TApplication App(argc, argv);
+    TScriptedDialogs Dialogs; // no message box waits for a person
 
     const QStringList Arguments = App.arguments();
     double PortCount = 16;
@@ -126,41 +267,23 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: SearchBenchmark [--ports N] [--scale S]\n");
         return 2;
     }
+    const int Ports = int(PortCount);
 
-    VirtualBench().Reset();
-    VirtualBench().Clear();
-    VirtualBench().SetTimeScale(Scale);
-    for (int Com = 1; Com <= int(PortCount); ++Com)
-        VirtualBench().AddPort(Com);
-    InstallVirtualRegister();
+    std::printf("Search page on virtual serial ports, time scale %g\n", Scale);
+    RunPhase(Ports, true, Scale); // warm-up, not measured
+    const TResult Single = RunPhase(1, false, Scale);
+    const TResult All = RunPhase(Ports, false, Scale);
+    const TResult Listed = RunPhase(Ports, true, Scale);
+    const TResult Listed256 = RunPhase(256, true, Scale);
 
-    TSerialPorts Ports;
-    Ports.LoadPorts(true, true);
-    TSerialPorts One;
-    One.append(Ports.value(0));
-
-    QLabel View;
-    View.resize(400, 400);
-    View.show();
-
-    std::printf("Search over virtual serial ports with nothing attached, time scale %g\n", Scale);
-    const TResult Single = RunSearch(One, View);
-    const TResult All = RunSearch(Ports, View);
-
-    auto Print = [](const char *AName, qsizetype APorts, const TResult &AResult) {
-        std::printf("%-12s ports %3lld  wall %7lld ms  found %d  ticks %5d  mean gap %5.1f ms  "
-                    "longest gap %4lld ms\n",
-                    AName, static_cast<long long>(APorts), static_cast<long long>(AResult.WallMs),
-                    AResult.Found, AResult.Ticks, AResult.MeanGapMs,
-                    static_cast<long long>(AResult.LongestGapMs));
-    };
-    Print("one port", One.size(), Single);
-    Print("all ports", Ports.size(), All);
-    std::printf("all ports / one port: %.2f (searched one after another it would be %lld)\n",
-                Single.WallMs ? double(All.WallMs) / double(Single.WallMs) : 0.0,
-                static_cast<long long>(Ports.size()));
-    const bool AllNotFound = std::all_of(All.Texts.cbegin(), All.Texts.cend(),
-                                         [](const QString &T) { return T == QStringLiteral("Не найдено"); });
-    std::printf("every port ended with \"Не найдено\": %s\n", AllNotFound ? "yes" : "no");
-    return AllNotFound && All.Found == 0 ? 0 : 1;
+    PrintSearch("one port", 1, Single);
+    PrintSearch("all ports", Ports, All);
+    std::printf("all ports / one port: %.2f (searched one after another it would be %d)\n",
+                Single.WallMs > 0 ? All.WallMs / Single.WallMs : 0.0, Ports);
+    PrintListed("register", Ports, Listed);
+    PrintListed("register", 256, Listed256);
+    const bool Ok = Single.Ok && All.Ok && Listed.Ok && Listed256.Ok;
+    if (!Ok)
+        std::printf("unexpected result: %s\n", Dialogs.Errors().join(u' ').toLocal8Bit().constData());
+    return Ok ? 0 : 1;
 }

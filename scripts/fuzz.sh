@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of the parameter file reader and the ОФД template loader with clang
-# and libFuzzer in a build directory of their own, and runs each for a bounded time. Fails on
-# a crash, a hang, a leak or a sanitizer report; the input that caused it is kept in
-# <build dir>/fuzz-artifacts. FUZZ_SECONDS sets the time per target (default 20).
+# Builds the fuzz targets of the parameter file reader, the ОФД template loader, the bench file
+# reader and the serial port list with clang, libFuzzer, AddressSanitizer and clang's
+# UndefinedBehaviorSanitizer in a build directory of their own, and runs each for a bounded
+# time. Fails on a crash, a hang, a leak or a sanitizer report; the input that caused it is
+# kept in <build dir>/fuzz-artifacts. FUZZ_SECONDS sets the time per target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,10 +16,11 @@ done
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWIZARD_FUZZ=ON
-cmake --build "$build_dir" --parallel "$(nproc)" --target fuzz_param_file fuzz_ofd_template
+targets=(param_file ofd_template bench_json port_list)
+cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build_dir/fuzz-artifacts"
-for target in param_file ofd_template; do
+for target in "${targets[@]}"; do
   corpus="$build_dir/fuzz-corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds} s"

@@ -61,14 +61,11 @@ TApplication::~TApplication()
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
 {
+    // The last resort: the handlers catch at their own boundary (ConnectHandler, CallHandler).
     try {
         return QApplication::notify(AReceiver, AEvent);
-    } catch (const EAbort &) {
-        // The silent kind: a stop, not a failure to report.
-    } catch (const std::exception &E) {
-        ShowException(E);
     } catch (...) {
-        ShowErrorBox(QStringLiteral("Неизвестная ошибка"));
+        ShowCaughtException();
     }
     return true;
 }
@@ -78,7 +75,7 @@ void TApplication::CloseOnTerminationSignals()
     if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
         return;
     auto *Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
-    connect(Notifier, &QSocketNotifier::activated, this, [] {
+    ConnectHandler(Notifier, &QSocketNotifier::activated, this, [] {
         char Byte;
         [[maybe_unused]] const auto Read = ::read(SignalPipe[1], &Byte, 1);
         closeAllWindows();

@@ -129,6 +129,29 @@ void ShowException(const std::exception &E)
     ShowErrorBox(ExceptionMessage(E));
 }
 
+void ShowCaughtException()
+{
+    try {
+        throw;
+    } catch (const EAbort &) {
+    } catch (const std::exception &E) {
+        ShowException(E);
+    } catch (...) {
+        ShowErrorBox(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+bool CallHandler(const std::function<void()> &AHandler)
+{
+    try {
+        AHandler();
+        return true;
+    } catch (...) {
+        ShowCaughtException();
+        return false;
+    }
+}
+
 void ShowInfoBox(const QString &AText)
 {
     Dialogs().ShowInformation(AText, ApplicationTitle());

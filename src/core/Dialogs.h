@@ -3,10 +3,12 @@
 // tests install TScriptedDialogs, queue answers and read every message shown.
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class QPrinter;
 class QWidget;
@@ -57,6 +59,38 @@ QString ApplicationTitle();
 QString ErrorBoxText(const QString &AMessage);
 void ShowErrorBox(const QString &AMessage);
 void ShowException(const std::exception &E);
+// Inside a catch block: shows the exception being handled in the standard error box; an EAbort
+// (a stop, not a failure) stays silent.
+void ShowCaughtException();
+// Runs an event handler and catches there what it throws, shown by ShowCaughtException; false
+// when it threw.
+bool CallHandler(const std::function<void()> &AHandler);
+
+// QObject::connect for the program's handlers: AHandler (a member function of AContext, or a
+// function object) runs through CallHandler, so that what it throws ends at the slot's boundary
+// in the standard error box and never passes through Qt. The handler takes the signal's
+// arguments or none; as with connect, it runs in AContext's thread and goes with AContext.
+template <typename TSender, typename TSignal, typename TContext, typename THandler>
+QMetaObject::Connection ConnectHandler(const TSender *ASender, TSignal ASignal, TContext *AContext,
+                                       THandler AHandler, Qt::ConnectionType AType = Qt::AutoConnection)
+{
+    return QObject::connect(ASender, ASignal, AContext, [AContext, AHandler](auto &&...AArgs) -> void {
+        CallHandler([&] {
+            if constexpr (std::is_member_function_pointer_v<THandler>) {
+                if constexpr (std::is_invocable_v<THandler, TContext *, decltype(AArgs)...>)
+                    std::invoke(AHandler, AContext, AArgs...);
+                else
+                    std::invoke(AHandler, AContext);
+            } else {
+                if constexpr (std::is_invocable_v<const THandler &, decltype(AArgs)...>)
+                    std::invoke(AHandler, AArgs...);
+                else
+                    std::invoke(AHandler);
+            }
+        });
+    }, AType);
+}
+
 // An information box with the application's title.
 void ShowInfoBox(const QString &AText);
 // A plain message (no icon) with the application's title.

@@ -1,6 +1,7 @@
 #include "core/fmuMain.h"
 
 #include "base/Exceptions.h"
+#include "core/Dialogs.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"
@@ -95,10 +96,10 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
 
-    connect(btnNext, &QPushButton::clicked, this, &TfmMain::btnNextClick);
-    connect(btnPrev, &QPushButton::clicked, this, &TfmMain::btnPrevClick);
-    connect(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
-    connect(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
+    ConnectHandler(btnNext, &QPushButton::clicked, this, &TfmMain::btnNextClick);
+    ConnectHandler(btnPrev, &QPushButton::clicked, this, &TfmMain::btnPrevClick);
+    ConnectHandler(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
+    ConnectHandler(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
 
     FormCreate();
 
@@ -136,10 +137,34 @@ void TfmMain::FormCreate()
 
 void TfmMain::CreatePages()
 {
-    for (TParamPageClass Class : std::as_const(FPageClasses))
-        AddPage(Class);
+    // Only the first page is needed for the first frame; the window shows sooner without the
+    // others, which follow at once (CreateRemainingPages).
+    if (!FPageClasses.isEmpty())
+        AddPage(FPageClasses.first());
+    FAllPagesCreated = FPageClasses.size() <= 1;
     PutButtonsLastInTabOrder();
     Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
+}
+
+void TfmMain::CreateRemainingPages()
+{
+    if (FAllPagesCreated)
+        return;
+    FAllPagesCreated = true;
+    for (qsizetype I = 1; I < FPageClasses.size(); ++I)
+        AddPage(FPageClasses[I]);
+    PutButtonsLastInTabOrder();
+    // A later page larger than the first one grows the window as at creation.
+    if (FClientWidth > minimumWidth() || FClientHeight > minimumHeight()) {
+        setMinimumSize(FClientWidth, FClientHeight);
+        resize(size().expandedTo(QSize(FClientWidth, FClientHeight)));
+    }
+}
+
+TParamPages *TfmMain::Pages() const
+{
+    const_cast<TfmMain *>(this)->CreateRemainingPages();
+    return FPages;
 }
 
 void TfmMain::PutButtonsLastInTabOrder()
@@ -192,8 +217,10 @@ int TfmMain::IndexOfClass(TParamPageClass AClass) const
 {
     if (!AClass)
         return -1;
-    for (int I = 0; I < FPages->Count(); ++I)
-        if (FPages->Items(I)->metaObject()->inherits(AClass))
+    // A step taken before the remaining pages were built finds its page all the same.
+    TParamPages *All = Pages();
+    for (int I = 0; I < All->Count(); ++I)
+        if (All->Items(I)->metaObject()->inherits(AClass))
             return I;
     return -1;
 }
@@ -237,6 +264,11 @@ void TfmMain::ShowPage(int AIndex)
     Page->setGeometry(pnlSite->rect());
     Page->show();
     Page->raise();
+    // The page left goes, and the caption changes, before the show handler runs: a handler
+    // that waits and paints meanwhile (a stopping search) shows the new page alone.
+    lblCaption->setText(Page->Caption());
+    if (FIndex >= 0 && FIndex < FPages->Count())
+        FPages->Items(FIndex)->hide();
     // A show handler that fails (a driver error) still leaves its page displayed, with the
     // caption and the page index in step; its error is shown afterwards.
     std::exception_ptr ShowError;
@@ -246,9 +278,6 @@ void TfmMain::ShowPage(int AIndex)
         ShowError = std::current_exception();
     }
     Page->setGeometry(pnlSite->rect());
-    lblCaption->setText(Page->Caption());
-    if (FIndex >= 0 && FIndex < FPages->Count())
-        FPages->Items(FIndex)->hide();
     FIndex = AIndex;
     FocusPage(Page);
     if (ShowError)
@@ -393,13 +422,14 @@ void TfmMain::showEvent(QShowEvent *AEvent)
     // The first page is displayed when the window first appears, not on a later re-show.
     if (!FFirstShowDone && !AEvent->spontaneous()) {
         FFirstShowDone = true;
-        ShowPage(0);
+        CallHandler([this] { ShowPage(0); });
     }
 }
 
 void TfmMain::closeEvent(QCloseEvent *AEvent)
 {
-    FPages->CloseEvent();
+    // Every page, also one not built yet (a window closed at once), sees the close.
+    Pages()->CloseEvent();
     QWidget::closeEvent(AEvent);
 }
 
@@ -421,6 +451,16 @@ void TfmMain::resizeEvent(QResizeEvent *AEvent)
         FPages->Items(FIndex)->setGeometry(pnlSite->rect());
 }
 
+void TfmMain::paintEvent(QPaintEvent *AEvent)
+{
+    QWidget::paintEvent(AEvent);
+    // Queued, so that the first frame is finished and shown before the pages are built.
+    if (!FAllPagesCreated && !FRemainingPagesQueued) {
+        FRemainingPagesQueued = true;
+        QMetaObject::invokeMethod(this, &TfmMain::CreateRemainingPages, Qt::QueuedConnection);
+    }
+}
+
 void TfmMain::keyPressEvent(QKeyEvent *AEvent)
 {
     // Enter that no control used itself: a focused push button is pressed, anything else
@@ -431,7 +471,7 @@ void TfmMain::keyPressEvent(QKeyEvent *AEvent)
             Focused->click();
             return;
         }
-        Next();
+        CallHandler([this] { Next(); });
         return;
     }
     QWidget::keyPressEvent(AEvent);

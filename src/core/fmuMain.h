@@ -18,7 +18,8 @@ class TfmMain : public QWidget, public IWizardHost
     Q_OBJECT
 public:
     // APageClasses: the page classes in their registration order; each needs a Q_INVOKABLE
-    // constructor without arguments.
+    // constructor without arguments. The first page is built here, the others right after the
+    // window's first frame, or earlier when something asks for them.
     explicit TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent = nullptr);
     ~TfmMain() override;
 
@@ -31,9 +32,10 @@ public:
     void Prev() override;
     void Home() override;
 
-    TParamPages *Pages() const { return FPages; }
+    // Every page, built by now.
+    TParamPages *Pages() const;
     int PageIndex() const { return FIndex; }
-    TParamPage *Page(int AIndex) const { return FPages->Items(AIndex); }
+    TParamPage *Page(int AIndex) const { return Pages()->Items(AIndex); }
     // The page of this class (or one derived from it) that a forward step would show.
     TParamPage *PageOfClass(TParamPageClass AClass) const;
 
@@ -43,11 +45,13 @@ protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
     void resizeEvent(QResizeEvent *AEvent) override;
+    void paintEvent(QPaintEvent *AEvent) override;
     void keyPressEvent(QKeyEvent *AEvent) override;
 
 private:
     void FormCreate();
     void CreatePages();
+    void CreateRemainingPages();
     void AddPage(TParamPageClass AClass);
     int IndexOfClass(TParamPageClass AClass) const;
     int NextPageIndex() const;
@@ -67,6 +71,9 @@ private:
     TParamPages *FPages = nullptr;
     int FIndex = -1;
     bool FFirstShowDone = false;
+    // Pages after the first are built once: behind the first frame, or on first demand.
+    bool FAllPagesCreated = false;
+    bool FRemainingPagesQueued = false;
     int FClientWidth = 730;
     int FClientHeight = 458;
 

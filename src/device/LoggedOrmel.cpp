@@ -1,5 +1,6 @@
 #include "device/LoggedOrmel.h"
 
+#include "device/DeviceFields.h"
 #include "device/SessionLog.h"
 
 #include <QElapsedTimer>
@@ -48,10 +49,6 @@ const TMethodProperties Outputs[] = {
     {"FNCloseFiscalMode", {"DocumentNumber", "FiscalSignAsString", "Date", "Time"}},
     {"GetFontMetrics", {"PrintWidth", "CharWidth"}},
 };
-
-// The WiFi password's place among the network settings.
-constexpr int WiFiTable = 21;
-constexpr int WiFiPasswordField = 8;
 
 bool Is(const char *AName, const char *AWanted)
 {
@@ -139,7 +136,9 @@ bool TLoggedOrmel::Secret(const char *AName) const
     if (Is(AName, "Password") || Is(AName, "SysAdminPassword"))
         return true;
     if (Is(AName, "ValueOfFieldString") || Is(AName, "ValueOfFieldInteger"))
-        return FInner->TableNumber() == WiFiTable && FInner->FieldNumber() == WiFiPasswordField;
+        // A table whose number is the same on every model, so the driver's number is the logical one.
+        return FInner->TableNumber() == DeviceField::WiFiPassword.Table
+               && FInner->FieldNumber() == DeviceField::WiFiPassword.Field;
     return false;
 }
 

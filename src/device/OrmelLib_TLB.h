@@ -118,6 +118,8 @@
 // The result of a command whose serial port or TCP session is held by someone else (another
 // program, or another driver object of this one).
 constexpr int OrmelResultPortBusy = -3;
+// The result of a table access to a field the register does not have.
+constexpr int OrmelResultNoSuchField = 93;
 
 // The fiscal storage's phase, as FNGetStatus reports it in FNState.
 enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };

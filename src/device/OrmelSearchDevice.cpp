@@ -94,10 +94,40 @@ void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
         FParams = AValue;
     }
     FDevice->Disconnect();
+    PrepareDevice(AValue);
+}
+
+void TOrmelSearchDevice::PrepareDevice(const TSearchParamsRec &AValue)
+{
     FDevice->SetPortNumber(AValue.PortNumber);
     FDevice->SetTimeout(AValue.Timeout);
     FDevice->SetConnectionType(0);
     FDevice->SetProtocolType(0);
+}
+
+void TOrmelSearchDevice::SetOnFinished(std::function<void()> AHandler)
+{
+    std::lock_guard Guard(FLock);
+    FOnFinished = std::move(AHandler);
+}
+
+void TOrmelSearchDevice::Finished()
+{
+    if (FOnFinished)
+        FOnFinished();
+}
+
+void TOrmelSearchDevice::UnlockPort()
+{
+    if (FDevice->UnlockPort() == 0)
+        return;
+    // A port the driver could not release stays held by this object until it is freed, and the
+    // page could not connect to the register just found: a new object takes its place, and the
+    // old one lets go of the port as it goes.
+    FDevice->Disconnect();
+    FDevice = std::make_unique<TOrmelDevice>();
+    FDevice->SetOFDExchangeSuspended(true);
+    PrepareDevice(GetParams());
 }
 
 void TOrmelSearchDevice::SetText(const QString &AText)
@@ -127,12 +157,14 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
             FDevice->Check(Lock);
             int Result = 0;
             QString Description;
+            QString Name;
             QString Serial;
             try {
                 Result = FDevice->GetDeviceMetrics();
                 if (Result < 0)
                     FDevice->Check(Result);
                 Description = FDevice->ResultCodeDescription();
+                Name = TrimText(FDevice->UDescription());
                 {
                     std::lock_guard Guard(FLock);
                     FState.DeviceID = FDevice->UModel();
@@ -140,15 +172,13 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
                 Serial = FDevice->ReadSerialNumber() == 0 ? FDevice->SerialNumber()
                                                           : FDevice->ResultCodeDescription();
             } catch (...) {
-                FDevice->UnlockPort();
+                UnlockPort();
                 throw;
             }
-            FDevice->UnlockPort();
+            UnlockPort();
 
-            const QString Name = TrimText(FDevice->UDescription());
             QString Text = QStringLiteral("%1, COM%2, %3, ЗН: %4")
-                               .arg(Name, QString::number(FDevice->PortNumber()),
-                                    QString::number(Baudrate), Serial);
+                               .arg(Name, QString::number(PortNumber), QString::number(Baudrate), Serial);
             if (Result > 0)
                 Text += QStringLiteral(": ") + QString::number(Result) + QStringLiteral(", ") + Description;
             // The port is free before the result is seen, so that the page can connect the
@@ -162,6 +192,7 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
             FState.Text = Text;
             FState.Finished = true;
             FState.Succeded = true;
+            Finished();
             return;
         } catch (...) {
             // Any failure only fails this attempt.
@@ -177,4 +208,5 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     FState.Text = Cancelled  ? QStringLiteral("Поиск отменен")
                   : FState.Busy ? QStringLiteral("COM%1 — занят другой программой").arg(PortNumber)
                                 : QStringLiteral("Не найдено");
+    Finished();
 }

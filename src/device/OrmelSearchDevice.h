@@ -28,6 +28,7 @@ public:
     TSearchParamsRec GetParams() override;
     void SetParams(const TSearchParamsRec &AValue) override;
     QList<int> &GetBaudrates() override { return FBaudrates; }
+    void SetOnFinished(std::function<void()> AHandler) override;
 
     TSearchParamsRec Params() { return GetParams(); }
     TSearchState State() { return GetState(); }
@@ -35,7 +36,12 @@ public:
 
 private:
     void SearchLoop(const QList<int> &ABaudrates);
+    void PrepareDevice(const TSearchParamsRec &AValue);
+    // Releases the port that LockPort held; see the definition for a release that fails.
+    void UnlockPort();
     void SetText(const QString &AText);
+    // Called with FLock held, right after the final state is published.
+    void Finished();
     void FreeThread();
 
     QList<int> FBaudrates;
@@ -48,4 +54,5 @@ private:
     std::atomic<bool> FCancel{false};
     QString FName;
     QString FSerial;
+    std::function<void()> FOnFinished;
 };

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 struct TSearchParamsRec
 {
     int PortNumber = 0; // the COM port to search
@@ -40,4 +42,8 @@ public:
     virtual void SetParams(const TSearchParamsRec &AValue) = 0;
     // The rates tried, in order; the caller may change the list before Search.
     virtual QList<int> &GetBaudrates() = 0;
+    // Called on the search thread once the state is final (found or not), so that the caller
+    // can look at once instead of at its next poll; set it before Search. It must only hand
+    // the news on (post it), never call back into this object.
+    virtual void SetOnFinished(std::function<void()> AHandler) = 0;
 };

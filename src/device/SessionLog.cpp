@@ -1,5 +1,7 @@
 #include "device/SessionLog.h"
 
+#include "device/TextUtils.h"
+
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -85,7 +87,12 @@ QString Escaped(const QString &AValue, bool AQuote)
             Result += AQuote ? QStringLiteral("\\\"") : QStringLiteral("\"");
             break;
         default:
-            Result += C;
+            // Every other control character and line or paragraph separator as \uXXXX: raw,
+            // one would break the line or put a zero into the file.
+            if (IsLineBreakOrControl(C))
+                Result += QStringLiteral("\\u") + QString::number(C.unicode(), 16).rightJustified(4, u'0');
+            else
+                Result += C;
         }
     }
     return AQuote ? u'"' + Result + u'"' : Result;

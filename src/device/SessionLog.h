@@ -32,8 +32,8 @@ void FlushSessionLog();
 
 // The file name of a day's log.
 QString SessionLogFileName(const QDate &ADay);
-// A string value as the log shows it: in double quotes, with \" \\ \r \n \t escaped, so that
-// every event stays on one line.
+// A string value as the log shows it: in double quotes, with \" \\ \r \n \t escaped and every
+// other control character or line separator as \uXXXX, so that every event stays on one line.
 QString SessionLogQuoted(const QString &AValue);
 // A message text on one line: line breaks and tabs escaped as above, no quotes.
 QString SessionLogOneLine(const QString &AText);

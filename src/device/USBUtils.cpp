@@ -62,7 +62,8 @@ void TSerialPorts::LoadPorts(bool IncludeUSB, bool IncludeOther)
         Port.FriendlyName = TrimRightControls(Zero < 0 ? Found : Found.left(Zero));
         Port.ComNumber = ComNumberFromName(Port.FriendlyName);
         Port.Name = QStringLiteral("COM") + QString::number(Port.ComNumber);
-        if (Port.ComNumber < 0)
+        // There is no port 0: "(COM0)" names no port the driver could open.
+        if (Port.ComNumber < 1)
             continue;
         const bool Wanted = (!IncludeUSB && !IncludeOther)
                             || (IsUSBPort(Port.FriendlyName) ? IncludeUSB : IncludeOther);

@@ -50,20 +50,9 @@ bool IsAltLayoutModel()
 
 int ModelTableNumber(int ATable)
 {
-    int Param;
-    switch (ATable) {
-    case 18:
-        Param = 72;
-        break;
-    case 19:
-        Param = 73;
-        break;
-    case 24:
-        Param = 75;
-        break;
-    default:
+    const int Param = ModelTableParam(ATable);
+    if (Param == 0)
         return ATable;
-    }
     Driver->SetModelParamNumber(Param);
     CheckDriverResult(Driver->ReadModelParamValue());
     return Driver->ModelParamValue().toInt();
@@ -78,8 +67,6 @@ void SelectField(int ATable, int ARow, int AField)
     Driver->SetRowNumber(ARow);
     Driver->SetFieldNumber(AField);
 }
-
-constexpr int NoSuchField = 93;
 
 } // namespace
 
@@ -101,7 +88,7 @@ QString ReadTableStrOpt(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
     const int Result = Driver->ReadTable();
-    if (Result == NoSuchField)
+    if (Result == OrmelResultNoSuchField)
         return QString();
     CheckDriverResult(Result);
     return Driver->ValueOfFieldString();
@@ -111,7 +98,7 @@ int ReadTableIntOpt(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
     const int Result = Driver->ReadTable();
-    if (Result == NoSuchField)
+    if (Result == OrmelResultNoSuchField)
         return 0;
     CheckDriverResult(Result);
     return Driver->ValueOfFieldInteger();
@@ -151,21 +138,19 @@ void SetDeviceDateTime(const QDateTime &ADateTime)
 
 int ReadFFDVersion()
 {
-    if (IsAltLayoutModel())
-        return ReadTableInt(10, 1, 4);
-    return ReadTableInt(17, 1, 17);
+    return ReadField(IsAltLayoutModel() ? DeviceField::FFDVersionAlt : DeviceField::FFDVersion);
 }
 
 void WriteFFDVersion(int ACode)
 {
     if (IsAltLayoutModel()) {
         // These models know no separate code for "1.0 new".
-        WriteTableInt(10, 1, 4, ACode == 1 ? 0 : ACode);
+        WriteField(DeviceField::FFDVersionAlt, ACode == 1 ? 0 : ACode);
         return;
     }
-    WriteTableInt(17, 1, 17, ACode);
+    WriteField(DeviceField::FFDVersion, ACode);
     if (ACode > 0)
-        WriteTableInt(17, 1, 3, 2);
+        WriteField(DeviceField::FFDFormat, 2);
 }
 
 uint32_t ReadFFDVersions()

@@ -2,6 +2,7 @@
 // The shared driver object, the checks of driver results and the access to the register's
 // tables, tags, model group and connection settings.
 
+#include "device/DeviceFields.h"
 #include "device/OrmelLib_TLB.h"
 
 #include <QDateTime>
@@ -42,8 +43,8 @@ void CheckDriverResult(int ACode);
 // True for the models that keep the ФФД version in table 10 and have no agent field.
 bool IsAltLayoutModel();
 // The register's own number of a logical table: 18, 19 and 24 are asked from the model
-// (parameters 72, 73, 75; 0 when the model has no such table), every call anew; any other
-// number is returned unchanged without an exchange.
+// (ModelTableParam; 0 when the model has no such table), every call anew; any other number is
+// returned unchanged without an exchange.
 int ModelTableNumber(int ATable);
 
 QString ReadTableStr(int ATable, int ARow, int AField);

@@ -1,5 +1,6 @@
 #include "device/untUtils2.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -14,6 +15,11 @@ int TOrmelBaudrate::BaudrateToCode(int ABaudrate)
         if (Baudrates[Code] == ABaudrate)
             return Code;
     return DefaultCode;
+}
+
+bool TOrmelBaudrate::IsSupported(int ABaudrate)
+{
+    return std::find(std::begin(Baudrates), std::end(Baudrates), ABaudrate) != std::end(Baudrates);
 }
 
 int TOrmelBaudrate::CodeToBaudrate(int ACode)

@@ -8,4 +8,6 @@ public:
     static int BaudrateToCode(int ABaudrate);
     // A code not in the list gives 115200.
     static int CodeToBaudrate(int ACode);
+    // Whether the driver's list has a code for the rate.
+    static bool IsSupported(int ABaudrate);
 };

@@ -176,19 +176,6 @@ bool HasOFDTable(const TVirtualRegister &ARegister)
     return ARegister.Model.Params.value(73).toInt() > 0;
 }
 
-QString FNStateName(TFNState AState)
-{
-    switch (AState) {
-    case TFNState::NotRegistered:
-        return QStringLiteral("notRegistered");
-    case TFNState::Registered:
-        return QStringLiteral("registered");
-    case TFNState::ArchiveClosed:
-        return QStringLiteral("archiveClosed");
-    }
-    return QString();
-}
-
 namespace {
 
 // The network settings in force.
@@ -327,17 +314,22 @@ void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDrive
     }
 }
 
+bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField)
+{
+    return (ATable == ARegister.RealTable(18) && AField == 1) || (ATable == 16 && AField == 2);
+}
+
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField)
 {
     const TVirtualRegister &R = AState.R;
-    if (ATable == R.RealTable(18) && AField == 1)
+    if (!IsComputedField(R, ATable, AField))
+        return R.Value(ATable, ARow, AField);
+    if (ATable != 16)
         return SerialText(R);
-    if (ATable == 16 && AField == 2) {
-        if (NetInt(AState, 16, 1) != 0)
-            return qint64(0);
-        return qint64(AState.DhcpObtained ? 10 : 1);
-    }
-    return R.Value(ATable, ARow, AField);
+    // The DHCP state.
+    if (NetInt(AState, 16, 1) != 0)
+        return qint64(0);
+    return qint64(AState.DhcpObtained ? 10 : 1);
 }
 
 void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,

@@ -113,7 +113,7 @@ constexpr int BadParameter = 51;    // "Некорректный парамет�
 constexpr int NotSupported = 55;    // "Команда не поддерживается в данной реализации ККТ"
 constexpr int SerialAlreadySet = 60; // "Заводской номер уже введен"
 constexpr int WrongPassword = 79;   // "Неверный пароль"
-constexpr int NoField = 93;         // "Поле таблицы не определено"
+constexpr int NoField = OrmelResultNoSuchField; // "Поле таблицы не определено"
 constexpr int NoTable = 94;         // "Таблица не определена"
 constexpr int BadRow = 95;          // "Неверный номер ряда таблицы"
 constexpr int BadValue = 96;        // "Недопустимое значение поля"
@@ -333,6 +333,7 @@ struct TVirtualFault
     int Code = 1;                // below 0: answered after the connection's time-out
     QString Description;         // empty: VirtualCodeDescription(Code)
     bool Once = true;            // false: every matching call until ClearFaults
+    int Skip = 0;                // matching calls answered normally before the fault applies
 };
 
 // The connection settings new driver objects start with, and the driver's own version.

@@ -2,27 +2,22 @@
 
 #include "emulator/VirtualBench.h"
 
+#include "device/TextUtils.h"
+#include "device/untUtils2.h"
 #include "emulator/VirtualBenchPrivate.h"
+#include "files/TextFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
+#include <cmath>
+
 namespace {
-
-const int Baudrates[] = {2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400, 460800, 921600};
-
-int CodeOfBaudrate(int ARate)
-{
-    for (int I = 0; I < int(std::size(Baudrates)); ++I)
-        if (Baudrates[I] == ARate)
-            return I;
-    return -1;
-}
 
 QString ParseErrorText(QJsonParseError::ParseError AError)
 {
@@ -61,19 +56,10 @@ QString ParseErrorText(QJsonParseError::ParseError AError)
     return QStringLiteral("ошибка синтаксиса JSON");
 }
 
-QString FileErrorText(QFileDevice::FileError AError)
-{
-    switch (AError) {
-    case QFileDevice::PermissionsError:
-        return QStringLiteral("нет прав доступа");
-    case QFileDevice::ResourceError:
-        return QStringLiteral("недостаточно места на диске");
-    case QFileDevice::OpenError:
-        return QStringLiteral("файл не открывается");
-    default:
-        return QStringLiteral("ошибка записи");
-    }
-}
+// A bench file is a small text: anything bigger is not one (and /dev/zero would never end).
+constexpr qint64 MaxBenchFileSize = 64 * 1024 * 1024;
+constexpr double MinTimeScale = 0.000001;
+constexpr double MaxTimeScale = 1000;
 
 // Reads values with type and range checks; keeps the first problem found.
 class TReader
@@ -138,25 +124,44 @@ public:
     qint64 IntValue(const QJsonValue &V, const QString &APath, qint64 ADefault, qint64 AMin, qint64 AMax)
     {
         const double D = V.toDouble();
-        if (!V.isDouble() || D != double(qint64(D))) {
+        if (!V.isDouble() || !std::isfinite(D) || D != std::trunc(D)) {
             Fail(APath, QStringLiteral("ожидалось целое число"));
             return ADefault;
         }
-        const qint64 N = qint64(D);
-        if (N < AMin || N > AMax) {
-            Fail(APath, QStringLiteral("число %1 вне допустимых пределов %2..%3").arg(N).arg(AMin).arg(AMax));
+        // Compared before the conversion: a number beyond the integer range has no integer.
+        if (D < double(AMin) || D > double(AMax)) {
+            Fail(APath, QStringLiteral("число %1 вне допустимых пределов %2..%3")
+                            .arg(QString::number(D, 'g', 16))
+                            .arg(AMin)
+                            .arg(AMax));
             return ADefault;
         }
-        return N;
+        return qint64(D);
     }
 
-    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault)
+    // A baud rate the driver has a code for.
+    int Baudrate(const QJsonObject &AObject, const QString &AKey, const QString &APath, int ADefault)
+    {
+        const int Rate = int(Int(AObject, AKey, APath, ADefault, 0, 10000000));
+        if (!Failed() && !TOrmelBaudrate::IsSupported(Rate))
+            Fail(Join(APath, AKey), QStringLiteral("скорость %1 не поддерживается").arg(Rate));
+        return Rate;
+    }
+
+    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault,
+                  double AMin, double AMax)
     {
         const QJsonValue V = AObject.value(AKey);
         if (V.isUndefined())
             return ADefault;
         if (!V.isDouble() || !(V.toDouble() > 0)) {
             Fail(Join(APath, AKey), QStringLiteral("ожидалось положительное число"));
+            return ADefault;
+        }
+        if (V.toDouble() < AMin || V.toDouble() > AMax) {
+            Fail(Join(APath, AKey), QStringLiteral("число %1 вне допустимых пределов %2..%3")
+                                        .arg(QString::number(V.toDouble(), 'g', 16), QString::number(AMin, 'f', 6),
+                                             QString::number(AMax)));
             return ADefault;
         }
         return V.toDouble();
@@ -214,12 +219,10 @@ public:
     }
 };
 
-bool IsDigits(const QString &AText)
+// A serial number as the file gives it: empty (not set) or at most AMaxDigits digits.
+bool IsSerialText(const QString &AText, int AMaxDigits)
 {
-    for (QChar C : AText)
-        if (!C.isDigit() || C.unicode() > 127)
-            return false;
-    return true;
+    return AText.size() <= AMaxDigits && (AText.isEmpty() || IsDigits(AText));
 }
 
 bool IsAddress(const QString &AText)
@@ -234,6 +237,12 @@ bool IsAddress(const QString &AText)
             return false;
     }
     return true;
+}
+
+// "table.row.field", the key of a field in "tables".
+QString TableKeyText(int ATable, int ARow, int AField)
+{
+    return QStringLiteral("%1.%2.%3").arg(ATable).arg(ARow).arg(AField);
 }
 
 bool ParseTableKey(const QString &AKey, int *ATable, int *ARow, int *AField)
@@ -252,6 +261,16 @@ const QStringList DocumentKinds = {QStringLiteral("registration"), QStringLitera
                                    QStringLiteral("closeArchive")};
 const QStringList FNStates = {QStringLiteral("notRegistered"), QStringLiteral("registered"),
                               QStringLiteral("archiveClosed")};
+
+QJsonValue VariantToJson(const QVariant &AValue)
+{
+    if (AValue.typeId() == QMetaType::QString)
+        return AValue.toString();
+    return double(AValue.toLongLong());
+}
+
+// Each part of the file has its reader and, after it, its writer, which writes what the reader
+// reads under the same keys.
 
 void ReadTables(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualRegister &R)
 {
@@ -277,6 +296,11 @@ void ReadTables(TReader &AReader, const QJsonValue &AValue, const QString &APath
             AReader.Fail(Path, QStringLiteral("в таблице %1 нет поля %2").arg(T).arg(F));
             return;
         }
+        if (VirtualRegisterLogic::IsComputedField(R, T, F)) {
+            AReader.Fail(Path, QStringLiteral("значение поля вычисляет сам регистр (заводской номер ККТ задается "
+                                              "параметром \"serial\")"));
+            return;
+        }
         if (Field->IsString) {
             if (!It.value().isString()) {
                 AReader.Fail(Path, QStringLiteral("поле строковое, ожидалась строка в кавычках"));
@@ -293,6 +317,21 @@ void ReadTables(TReader &AReader, const QJsonValue &AValue, const QString &APath
             R.Values[TVirtualRegister::TableKey(T, Row, F)] = N;
         }
     }
+}
+
+QJsonObject WriteTables(const TVirtualRegister &R)
+{
+    QJsonObject Tables;
+    for (const TVirtualTable &T : R.Model.Tables)
+        for (int Row = 1; Row <= T.RowCount; ++Row)
+            for (const TVirtualField &F : T.Fields) {
+                if (VirtualRegisterLogic::IsComputedField(R, T.Number, F.Number))
+                    continue;
+                if (F.Secret)
+                    continue; // a password typed in the wizard stays out of the file, as out of the log
+                Tables[TableKeyText(T.Number, Row, F.Number)] = VariantToJson(R.Value(T.Number, Row, F.Number));
+            }
+    return Tables;
 }
 
 TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const QString &APath)
@@ -337,6 +376,29 @@ TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const 
     return D;
 }
 
+QJsonObject WriteDocument(const TVirtualDocument &D)
+{
+    QJsonObject O;
+    O["number"] = D.Number;
+    O["kind"] = DocumentKinds[int(D.Kind)];
+    O["dateTime"] = D.DateTime.toString(Qt::ISODate);
+    O["fiscalSign"] = D.FiscalSign;
+    if (D.Kind != TVirtualDocument::CloseArchive) {
+        O["reportType"] = D.ReportType;
+        O["inn"] = D.INN;
+        O["rnm"] = D.RNM;
+        O["taxType"] = D.TaxType;
+        O["workMode"] = D.WorkMode;
+        O["reasonCode"] = D.ReasonCode;
+        QJsonObject Tags;
+        for (auto It = D.Tags.begin(); It != D.Tags.end(); ++It)
+            Tags[QString::number(It.key())] = VariantToJson(It.value());
+        if (!Tags.isEmpty())
+            O["tags"] = Tags;
+    }
+    return O;
+}
+
 void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualFiscalStorage &FN)
 {
     const QJsonObject O = AReader.Object(AValue, APath);
@@ -344,7 +406,7 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
                       {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent",
                        "documents", "validUntil", "firstUnsent", "urgentReplacement", "memoryNearlyFull"});
     FN.Serial = AReader.Str(O, "serial", APath, FN.Serial);
-    if (!IsDigits(FN.Serial) || FN.Serial.size() > 16)
+    if (!IsSerialText(FN.Serial, 16))
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 16 цифр"));
     FN.Version = AReader.Str(O, "version", APath, FN.Version);
     const QString State = AReader.Str(O, "state", APath, FNStates[0]);
@@ -382,6 +444,28 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
     FN.MemoryNearlyFull = AReader.Bool(O, "memoryNearlyFull", APath, false);
 }
 
+QJsonObject WriteFN(const TVirtualFiscalStorage &FN)
+{
+    QJsonObject O;
+    O["serial"] = FN.Serial;
+    O["version"] = FN.Version;
+    O["state"] = FNStates[int(FN.State)];
+    O["lastDocument"] = FN.LastDocument;
+    O["shift"] = FN.Shift;
+    O["shiftOpen"] = FN.ShiftOpen;
+    O["unsent"] = FN.Unsent;
+    QJsonArray Docs;
+    for (const TVirtualDocument &D : FN.Documents)
+        Docs.append(WriteDocument(D));
+    O["documents"] = Docs;
+    O["validUntil"] = FN.ValidUntil.toString(Qt::ISODate);
+    if (FN.FirstUnsent.isValid())
+        O["firstUnsent"] = FN.FirstUnsent.toString(Qt::ISODate);
+    O["urgentReplacement"] = FN.UrgentReplacement;
+    O["memoryNearlyFull"] = FN.MemoryNearlyFull;
+    return O;
+}
+
 void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APath, TVirtualNetwork &N)
 {
     const QJsonObject O = AReader.Object(AValue, APath);
@@ -394,6 +478,15 @@ void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APat
     N.Connected = AReader.Bool(O, "connected", APath, N.Connected);
     N.OfdReachable = AReader.Bool(O, "ofdReachable", APath, N.OfdReachable);
     N.OfdSendDelay = AReader.Int(O, "ofdSendDelayMs", APath, N.OfdSendDelay, -1, 86400000);
+}
+
+QJsonObject WriteNetwork(const TVirtualNetwork &N)
+{
+    return QJsonObject{{"dhcpAddress", N.DhcpAddress},
+                       {"dhcpDelayMs", double(N.DhcpDelay)},
+                       {"connected", N.Connected},
+                       {"ofdReachable", N.OfdReachable},
+                       {"ofdSendDelayMs", double(N.OfdSendDelay)}};
 }
 
 TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const QString &APath, int *AComNumber)
@@ -421,16 +514,13 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     R.UModel = int(AReader.Int(O, "uModel", APath, R.UModel, 0, 255));
     R.Description = AReader.Str(O, "description", APath, R.Description);
     R.Serial = AReader.Str(O, "serial", APath);
-    if (!IsDigits(R.Serial) || R.Serial.size() > 20)
+    if (!IsSerialText(R.Serial, 20))
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 20 цифр"));
     R.SoftDate = AReader.Date(O, "softDate", APath, R.SoftDate);
     R.SoftVersion = AReader.Str(O, "softVersion", APath, R.SoftVersion);
     R.AdminPassword = int(AReader.Int(O, "adminPassword", APath, R.AdminPassword, 0, 99999999));
     R.Powered = AReader.Bool(O, "powered", APath, true);
-    R.Baudrate = int(AReader.Int(O, "baudRate", APath, 115200, 0, 10000000));
-    if (!AReader.Failed() && CodeOfBaudrate(R.Baudrate) < 0)
-        AReader.Fail(TReader::Join(APath, "baudRate"),
-                     QStringLiteral("скорость %1 не поддерживается").arg(R.Baudrate));
+    R.Baudrate = AReader.Baudrate(O, "baudRate", APath, 115200);
     *AComNumber = int(AReader.Int(O, "com", APath, 0, 1, 255));
     R.TcpAddress = AReader.Str(O, "tcpAddress", APath);
     R.TcpPort = int(AReader.Int(O, "tcpPort", APath, 0, 1, 65535, !R.TcpAddress.isEmpty()));
@@ -470,6 +560,64 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
     return R;
 }
 
+// The register's port is written with the ports ("com" of a register is the reader's shortcut).
+QJsonObject WriteRegister(const TVirtualRegister &R)
+{
+    QJsonObject O;
+    O["id"] = R.Id;
+    O["model"] = R.Model.Key;
+    O["uModel"] = R.UModel;
+    O["description"] = R.Description;
+    O["serial"] = R.PendingSerial.isEmpty() ? R.Serial : R.PendingSerial; // in force after a restart
+    O["softDate"] = R.SoftDate.toString(Qt::ISODate);
+    O["softVersion"] = R.SoftVersion;
+    O["adminPassword"] = R.AdminPassword;
+    O["powered"] = R.Powered;
+    O["baudRate"] = R.Baudrate;
+    if (!R.TcpAddress.isEmpty()) {
+        O["tcpAddress"] = R.TcpAddress;
+        O["tcpPort"] = R.TcpPort;
+    }
+    O["paperOut"] = R.PaperOut;
+    if (R.ClockOffset != 0)
+        O["clockOffset"] = double(R.ClockOffset / 1000);
+    if (R.TcpHeld)
+        O["tcpHeld"] = true;
+    QJsonArray Fonts;
+    for (const TVirtualFont &F : R.Model.Fonts)
+        Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});
+    O["fonts"] = Fonts;
+    O["tables"] = WriteTables(R);
+    O["fn"] = WriteFN(R.FN);
+    O["network"] = WriteNetwork(R.Network);
+    O["tape"] = QJsonArray::fromStringList(R.Tape);
+    return O;
+}
+
+TVirtualPort ReadPort(TReader &AReader, const QJsonValue &AValue, const QString &APath)
+{
+    const QJsonObject O = AReader.Object(AValue, APath);
+    AReader.CheckKeys(O, APath, {"com", "name", "register", "held"});
+    TVirtualPort P;
+    P.ComNumber = int(AReader.Int(O, "com", APath, 0, 1, 255, true));
+    P.FriendlyName = AReader.Str(O, "name", APath, DefaultVirtualPortName(P.ComNumber));
+    P.RegisterId = AReader.Str(O, "register", APath);
+    P.Held = AReader.Bool(O, "held", APath, false);
+    return P;
+}
+
+QJsonObject WritePort(const TVirtualPort &P)
+{
+    QJsonObject O;
+    O["com"] = P.ComNumber;
+    O["name"] = P.FriendlyName;
+    if (!P.RegisterId.isEmpty())
+        O["register"] = P.RegisterId;
+    if (P.Held)
+        O["held"] = true;
+    return O;
+}
+
 void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettings &S, bool &AInstalled)
 {
     const QString P = QStringLiteral("driver");
@@ -496,10 +644,8 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
     if (S.ConnectionType != 0 && S.ConnectionType != 6)
         AReader.Fail(TReader::Join(P, "connectionType"), QStringLiteral("ожидалось 0 (COM-порт) или 6 (TCP)"));
     S.ComNumber = int(AReader.Int(O, "comNumber", P, S.ComNumber, 1, 255));
-    const int Rate = int(AReader.Int(O, "baudRate", P, Baudrates[S.BaudRate], 0, 10000000));
-    if (!AReader.Failed() && CodeOfBaudrate(Rate) < 0)
-        AReader.Fail(TReader::Join(P, "baudRate"), QStringLiteral("скорость %1 не поддерживается").arg(Rate));
-    S.BaudRate = qMax(0, CodeOfBaudrate(Rate));
+    S.BaudRate = TOrmelBaudrate::BaudrateToCode(
+        AReader.Baudrate(O, "baudRate", P, TOrmelBaudrate::CodeToBaudrate(S.BaudRate)));
     S.Timeout = int(AReader.Int(O, "timeout", P, S.Timeout, 1, 600000));
     S.ComputerName = AReader.Str(O, "computerName", P, S.ComputerName);
     S.TCPPort = int(AReader.Int(O, "tcpPort", P, S.TCPPort, 0, 65535));
@@ -508,27 +654,80 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
     S.SysAdminPassword = int(AReader.Int(O, "sysAdminPassword", P, S.SysAdminPassword, 0, 99999999));
 }
 
-QString BenchError(const QString &AFileName, const QString &AProblem)
+QJsonObject WriteDriver(const TVirtualDriverSettings &S, bool AInstalled)
 {
-    const QString Name = AFileName.isEmpty() ? QStringLiteral("(без имени)") : AFileName;
-    return QStringLiteral("Ошибка в файле стенда \"") + Name + QStringLiteral("\": ") + AProblem;
+    QJsonObject O;
+    O["installed"] = AInstalled;
+    O["version"] = QStringLiteral("%1.%2.%3.%4").arg(S.MajorVersion).arg(S.MinorVersion).arg(S.Release).arg(S.Build);
+    O["connectionType"] = S.ConnectionType;
+    O["comNumber"] = S.ComNumber;
+    O["baudRate"] = TOrmelBaudrate::CodeToBaudrate(S.BaudRate);
+    O["timeout"] = S.Timeout;
+    O["computerName"] = S.ComputerName;
+    O["tcpPort"] = S.TCPPort;
+    O["tcpConnectionTimeout"] = S.TCPConnectionTimeout;
+    O["password"] = S.Password;
+    O["sysAdminPassword"] = S.SysAdminPassword;
+    return O;
 }
 
-QJsonValue VariantToJson(const QVariant &AValue)
+// Control characters of the file's strings, written as the file writes them (\u0000), so that
+// a message quoting such a string is shown and printed whole.
+QString Visible(const QString &AText)
 {
-    if (AValue.typeId() == QMetaType::QString)
-        return AValue.toString();
-    return double(AValue.toLongLong());
+    QString Result;
+    Result.reserve(AText.size());
+    for (QChar C : AText) {
+        if (IsLineBreakOrControl(C))
+            Result += QStringLiteral("\\u") + QString::number(C.unicode(), 16).rightJustified(4, u'0');
+        else
+            Result += C;
+    }
+    return Result;
+}
+
+// What went wrong with a bench file: AWhat, the file's name and the problem.
+QString BenchFileMessage(const QString &AWhat, const QString &AFileName, const QString &AProblem)
+{
+    const QString Name = AFileName.isEmpty() ? QStringLiteral("(без имени)") : AFileName;
+    return AWhat + QStringLiteral(" \"") + Visible(Name) + QStringLiteral("\": ") + Visible(AProblem);
+}
+
+QString BenchError(const QString &AFileName, const QString &AProblem)
+{
+    return BenchFileMessage(QStringLiteral("Ошибка в файле стенда"), AFileName, AProblem);
+}
+
+// The encoding of a file that is plainly not UTF-8, by its byte-order mark or the zero bytes
+// of UTF-16 text; empty otherwise.
+QString ForeignEncoding(const QByteArray &AData)
+{
+    if (AData.startsWith(QByteArray("\xFF\xFE\0\0", 4)) || AData.startsWith(QByteArray("\0\0\xFE\xFF", 4)))
+        return QStringLiteral("UTF-32");
+    if (AData.startsWith("\xFF\xFE") || AData.startsWith("\xFE\xFF"))
+        return QStringLiteral("UTF-16");
+    if (AData.size() >= 2 && (AData[0] == '\0') != (AData[1] == '\0'))
+        return QStringLiteral("UTF-16");
+    return QString();
 }
 
 } // namespace
 
 bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, QString *AError)
 {
+    const QString Encoding = ForeignEncoding(AJson);
+    if (!Encoding.isEmpty()) {
+        if (AError)
+            *AError = BenchError(AFileName, QStringLiteral("файл в кодировке ") + Encoding
+                                                + QStringLiteral(", а нужна UTF-8"));
+        return false;
+    }
+    // A byte-order mark that an editor put in front of UTF-8 text is no part of the data.
+    const QByteArray Json = AJson.startsWith("\xEF\xBB\xBF") ? AJson.mid(3) : AJson;
     QJsonParseError ParseError;
-    const QJsonDocument Doc = QJsonDocument::fromJson(AJson, &ParseError);
+    const QJsonDocument Doc = QJsonDocument::fromJson(Json, &ParseError);
     if (ParseError.error != QJsonParseError::NoError) {
-        const QByteArray Before = AJson.left(ParseError.offset);
+        const QByteArray Before = Json.left(ParseError.offset);
         const int Line = int(Before.count('\n')) + 1;
         const int Column = int(ParseError.offset - (Before.lastIndexOf('\n') + 1)) + 1;
         if (AError)
@@ -546,12 +745,15 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
 
     TPrivate::TContents C;
     C.SaveRequested = Reader.Bool(Root, "save", QString(), false);
-    C.Scale = Reader.Number(Root, "timeScale", QString(), 1.0);
+    // The simulated clock runs at real time divided by the scale: beyond these it overflows.
+    C.Scale = Reader.Number(Root, "timeScale", QString(), 1.0, MinTimeScale, MaxTimeScale);
     C.Clock = Reader.DateTime(Root, "clock", QString(), false);
     if (Root.contains("driver") && !Reader.Failed())
         ReadDriver(Reader, Root.value("driver"), C.Settings, C.Installed);
 
-    QMap<QString, int> ComOfRegister;
+    // Duplicates are found by hash, so that a bench of many registers loads in linear time.
+    QHash<QString, int> ComOfRegister;
+    QSet<QString> RegisterIds;
     QSet<QString> TcpAddresses;
     const QJsonArray Registers = Reader.Array(Root, "registers", QString());
     for (int I = 0; I < Registers.size() && !Reader.Failed(); ++I) {
@@ -560,9 +762,9 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         TVirtualRegister R = ReadRegister(Reader, Registers[I], Path, &Com);
         if (Reader.Failed())
             break;
-        for (const TRegisterState &S : C.Registers)
-            if (S.R.Id == R.Id)
-                Reader.Fail(Path + QStringLiteral(".id"), QStringLiteral("регистр \"%1\" уже описан").arg(R.Id));
+        if (RegisterIds.contains(R.Id))
+            Reader.Fail(Path + QStringLiteral(".id"), QStringLiteral("регистр \"%1\" уже описан").arg(R.Id));
+        RegisterIds.insert(R.Id);
         if (!R.TcpAddress.isEmpty()) {
             const QString Address = R.TcpAddress + QLatin1Char(':') + QString::number(R.TcpPort);
             if (TcpAddresses.contains(Address))
@@ -577,26 +779,18 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         C.Registers.append(S);
     }
 
+    QHash<int, qsizetype> PortOfCom; // COM number -> index in C.Ports
     const QJsonArray Ports = Reader.Array(Root, "ports", QString());
     for (int I = 0; I < Ports.size() && !Reader.Failed(); ++I) {
         const QString Path = QStringLiteral("ports[%1]").arg(I);
-        const QJsonObject O = Reader.Object(Ports[I], Path);
-        Reader.CheckKeys(O, Path, {"com", "name", "register", "held"});
-        TVirtualPort P;
-        P.ComNumber = int(Reader.Int(O, "com", Path, 0, 1, 255, true));
-        P.FriendlyName = Reader.Str(O, "name", Path, DefaultVirtualPortName(P.ComNumber));
-        P.RegisterId = Reader.Str(O, "register", Path);
-        P.Held = Reader.Bool(O, "held", Path, false);
+        const TVirtualPort P = ReadPort(Reader, Ports[I], Path);
         if (Reader.Failed())
             break;
-        for (const TVirtualPort &Other : C.Ports)
-            if (Other.ComNumber == P.ComNumber)
-                Reader.Fail(Path + QStringLiteral(".com"), QStringLiteral("порт COM%1 уже описан").arg(P.ComNumber));
+        if (PortOfCom.contains(P.ComNumber))
+            Reader.Fail(Path + QStringLiteral(".com"), QStringLiteral("порт COM%1 уже описан").arg(P.ComNumber));
+        PortOfCom.insert(P.ComNumber, C.Ports.size());
         if (!P.RegisterId.isEmpty()) {
-            bool Known = false;
-            for (const TRegisterState &S : C.Registers)
-                Known = Known || S.R.Id == P.RegisterId;
-            if (!Known)
+            if (!RegisterIds.contains(P.RegisterId))
                 Reader.Fail(Path + QStringLiteral(".register"),
                             QStringLiteral("нет регистра \"%1\"").arg(P.RegisterId));
             else if (ComOfRegister.contains(P.RegisterId) && ComOfRegister.value(P.RegisterId) != P.ComNumber)
@@ -613,18 +807,20 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         if (Reader.Failed())
             break;
         const int Com = ComOfRegister.value(S.R.Id);
-        bool Listed = false;
-        for (TVirtualPort &P : C.Ports)
-            if (P.ComNumber == Com) {
-                Listed = true;
-                if (P.RegisterId.isEmpty())
-                    P.RegisterId = S.R.Id;
-                else if (P.RegisterId != S.R.Id)
-                    Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
-                                QStringLiteral("порт COM%1 уже занят").arg(Com));
-            }
-        if (Com > 0 && !Listed)
+        if (Com <= 0)
+            continue;
+        const auto Listed = PortOfCom.constFind(Com);
+        if (Listed == PortOfCom.cend()) {
+            PortOfCom.insert(Com, C.Ports.size());
             C.Ports.append({Com, DefaultVirtualPortName(Com), S.R.Id});
+            continue;
+        }
+        TVirtualPort &P = C.Ports[*Listed];
+        if (P.RegisterId.isEmpty())
+            P.RegisterId = S.R.Id;
+        else if (P.RegisterId != S.R.Id)
+            Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
+                        QStringLiteral("порт COM%1 уже занят").arg(Com));
     }
 
     if (Reader.Failed()) {
@@ -640,18 +836,32 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
 
 bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
 {
+    const auto Refuse = [&](const QString &AProblem) {
+        if (AError)
+            *AError = BenchError(AFileName, AProblem);
+        return false;
+    };
+    // Only a regular file: a device would never end, a FIFO would block the start-up.
+    const QFileInfo Info(AFileName);
+    if (!Info.exists())
+        return Refuse(QStringLiteral("файл не найден"));
+    if (Info.isDir())
+        return Refuse(QStringLiteral("это папка, а не файл"));
+    if (!Info.isFile())
+        return Refuse(QStringLiteral("это не обычный файл (устройство, канал или сокет)"));
+    const QString TooLarge = QStringLiteral("файл больше %1 МБ").arg(MaxBenchFileSize / (1024 * 1024));
+    if (Info.size() > MaxBenchFileSize)
+        return Refuse(TooLarge);
     QFile File(AFileName);
-    if (!File.exists()) {
-        if (AError)
-            *AError = BenchError(AFileName, QStringLiteral("файл не найден"));
-        return false;
-    }
-    if (!File.open(QIODevice::ReadOnly)) {
-        if (AError)
-            *AError = BenchError(AFileName, QStringLiteral("файл не открывается для чтения"));
-        return false;
-    }
-    return LoadJson(File.readAll(), AFileName, AError);
+    if (!File.open(QIODevice::ReadOnly))
+        return Refuse(FileErrorText(File, true));
+    // Read no more than the limit allows, also when the file grew since it was looked at.
+    const QByteArray Data = File.read(MaxBenchFileSize + 1);
+    if (File.error() != QFileDevice::NoError)
+        return Refuse(FileErrorText(File, true));
+    if (Data.size() > MaxBenchFileSize)
+        return Refuse(TooLarge);
+    return LoadJson(Data, AFileName, AError);
 }
 
 QByteArray TVirtualBench::SaveJson() const
@@ -662,119 +872,20 @@ QByteArray TVirtualBench::SaveJson() const
     Root["save"] = d->SaveRequested;
     Root["timeScale"] = d->Scale;
     Root["clock"] = d->ClockNow().toString(Qt::ISODate);
-
-    const TVirtualDriverSettings &S = d->Settings;
-    QJsonObject Driver;
-    Driver["installed"] = d->Installed;
-    Driver["version"] = QStringLiteral("%1.%2.%3.%4").arg(S.MajorVersion).arg(S.MinorVersion).arg(S.Release).arg(S.Build);
-    Driver["connectionType"] = S.ConnectionType;
-    Driver["comNumber"] = S.ComNumber;
-    Driver["baudRate"] = Baudrates[qBound(0, S.BaudRate, 9)];
-    Driver["timeout"] = S.Timeout;
-    Driver["computerName"] = S.ComputerName;
-    Driver["tcpPort"] = S.TCPPort;
-    Driver["tcpConnectionTimeout"] = S.TCPConnectionTimeout;
-    Driver["password"] = d->FilePassword;
-    Driver["sysAdminPassword"] = d->FileSysAdminPassword;
-    Root["driver"] = Driver;
-
+    // The passwords as the file gave them: what the program set later is not saved.
+    TVirtualDriverSettings Settings = d->Settings;
+    Settings.Password = d->FilePassword;
+    Settings.SysAdminPassword = d->FileSysAdminPassword;
+    Root["driver"] = WriteDriver(Settings, d->Installed);
     QJsonArray Ports;
-    for (const TVirtualPort &P : d->Ports) {
-        QJsonObject O;
-        O["com"] = P.ComNumber;
-        O["name"] = P.FriendlyName;
-        if (!P.RegisterId.isEmpty())
-            O["register"] = P.RegisterId;
-        if (P.Held)
-            O["held"] = true;
-        Ports.append(O);
-    }
+    for (const TVirtualPort &P : d->Ports)
+        Ports.append(WritePort(P));
     Root["ports"] = Ports;
-
     QJsonArray Registers;
     for (const TRegisterState &State : d->Registers) {
         TRegisterState Copy = State;
         VirtualRegisterLogic::Update(Copy, Now, d->OfdOnline);
-        const TVirtualRegister &R = Copy.R;
-        QJsonObject O;
-        O["id"] = R.Id;
-        O["model"] = R.Model.Key;
-        O["uModel"] = R.UModel;
-        O["description"] = R.Description;
-        O["serial"] = R.PendingSerial.isEmpty() ? R.Serial : R.PendingSerial; // in force after a restart
-        O["softDate"] = R.SoftDate.toString(Qt::ISODate);
-        O["softVersion"] = R.SoftVersion;
-        O["adminPassword"] = R.AdminPassword;
-        O["powered"] = R.Powered;
-        O["baudRate"] = R.Baudrate;
-        if (!R.TcpAddress.isEmpty()) {
-            O["tcpAddress"] = R.TcpAddress;
-            O["tcpPort"] = R.TcpPort;
-        }
-        O["paperOut"] = R.PaperOut;
-        if (R.ClockOffset != 0)
-            O["clockOffset"] = double(R.ClockOffset / 1000);
-        if (R.TcpHeld)
-            O["tcpHeld"] = true;
-        QJsonArray Fonts;
-        for (const TVirtualFont &F : R.Model.Fonts)
-            Fonts.append(QJsonObject{{"printWidth", F.PrintWidth}, {"charWidth", F.CharWidth}});
-        O["fonts"] = Fonts;
-        QJsonObject Tables;
-        for (const TVirtualTable &T : R.Model.Tables)
-            for (int Row = 1; Row <= T.RowCount; ++Row)
-                for (const TVirtualField &F : T.Fields) {
-                    if ((T.Number == R.RealTable(18) && F.Number == 1) || (T.Number == 16 && F.Number == 2))
-                        continue; // computed by the register
-                    Tables[QStringLiteral("%1.%2.%3").arg(T.Number).arg(Row).arg(F.Number)] =
-                        VariantToJson(R.Value(T.Number, Row, F.Number));
-                }
-        O["tables"] = Tables;
-        QJsonObject FN;
-        FN["serial"] = R.FN.Serial;
-        FN["version"] = R.FN.Version;
-        FN["state"] = VirtualRegisterLogic::FNStateName(R.FN.State);
-        FN["lastDocument"] = R.FN.LastDocument;
-        FN["shift"] = R.FN.Shift;
-        FN["shiftOpen"] = R.FN.ShiftOpen;
-        FN["unsent"] = R.FN.Unsent;
-        FN["validUntil"] = R.FN.ValidUntil.toString(Qt::ISODate);
-        if (R.FN.FirstUnsent.isValid())
-            FN["firstUnsent"] = R.FN.FirstUnsent.toString(Qt::ISODate);
-        FN["urgentReplacement"] = R.FN.UrgentReplacement;
-        FN["memoryNearlyFull"] = R.FN.MemoryNearlyFull;
-        QJsonArray Docs;
-        for (const TVirtualDocument &D : R.FN.Documents) {
-            QJsonObject Doc;
-            Doc["number"] = D.Number;
-            Doc["kind"] = DocumentKinds[int(D.Kind)];
-            Doc["dateTime"] = D.DateTime.toString(Qt::ISODate);
-            Doc["fiscalSign"] = D.FiscalSign;
-            if (D.Kind != TVirtualDocument::CloseArchive) {
-                Doc["reportType"] = D.ReportType;
-                Doc["inn"] = D.INN;
-                Doc["rnm"] = D.RNM;
-                Doc["taxType"] = D.TaxType;
-                Doc["workMode"] = D.WorkMode;
-                Doc["reasonCode"] = D.ReasonCode;
-                QJsonObject Tags;
-                for (auto It = D.Tags.begin(); It != D.Tags.end(); ++It)
-                    Tags[QString::number(It.key())] = VariantToJson(It.value());
-                if (!Tags.isEmpty())
-                    Doc["tags"] = Tags;
-            }
-            Docs.append(Doc);
-        }
-        FN["documents"] = Docs;
-        O["fn"] = FN;
-        const TVirtualNetwork &N = R.Network;
-        O["network"] = QJsonObject{{"dhcpAddress", N.DhcpAddress},
-                                   {"dhcpDelayMs", double(N.DhcpDelay)},
-                                   {"connected", N.Connected},
-                                   {"ofdReachable", N.OfdReachable},
-                                   {"ofdSendDelayMs", double(N.OfdSendDelay)}};
-        O["tape"] = QJsonArray::fromStringList(R.Tape);
-        Registers.append(O);
+        Registers.append(WriteRegister(Copy.R));
     }
     Root["registers"] = Registers;
     return QJsonDocument(Root).toJson(QJsonDocument::Indented);
@@ -782,20 +893,11 @@ QByteArray TVirtualBench::SaveJson() const
 
 bool TVirtualBench::SaveFile(const QString &AFileName, QString *AError) const
 {
-    const QByteArray Data = SaveJson();
-    QSaveFile File(AFileName);
-    if (!File.open(QIODevice::WriteOnly)) {
-        if (AError)
-            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
-                      + QStringLiteral("\": ") + FileErrorText(File.error());
-        return false;
-    }
-    File.write(Data);
-    if (!File.commit()) {
-        if (AError)
-            *AError = QStringLiteral("Не удается сохранить файл стенда \"") + AFileName
-                      + QStringLiteral("\": ") + FileErrorText(File.error());
-        return false;
-    }
-    return true;
+    // Replaced whole or not at all: a full disk leaves the old file as it was.
+    QString Reason;
+    if (TryWriteFileAtomically(AFileName, SaveJson(), &Reason))
+        return true;
+    if (AError)
+        *AError = BenchFileMessage(QStringLiteral("Не удается сохранить файл стенда"), AFileName, Reason);
+    return false;
 }

@@ -111,6 +111,9 @@ namespace VirtualRegisterLogic {
 // with the ОФД itself (OFDExchangeSuspended false).
 // AOfdOnline: the ОФД of the bench takes documents at all.
 void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver = false);
+// The fields whose value the register computes (its factory serial number, the DHCP state):
+// what is stored for them is never read, so the bench file neither writes nor takes them.
+bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField);
 // The value a read of the field gives (computed fields included).
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
 // Stores a value as a driver's write does: network settings wait for a restart.
@@ -132,7 +135,6 @@ QString CodePageText(const QString &AText);
 bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort);
 QString SerialText(const TVirtualRegister &ARegister);
 bool HasOFDTable(const TVirtualRegister &ARegister);
-QString FNStateName(TFNState AState);
 // The field that keeps the model's ФФД version code: table 10 field 4, else table 17 field 17;
 // nullptr when the model has neither.
 const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr);

@@ -249,7 +249,7 @@ const TVirtualModel *FindVirtualModel(const QString &AKey)
 
 int TVirtualRegister::RealTable(int ALogical) const
 {
-    const int Param = ALogical == 18 ? 72 : ALogical == 19 ? 73 : ALogical == 24 ? 75 : 0;
+    const int Param = ModelTableParam(ALogical);
     if (Param == 0)
         return ALogical;
     return Model.Params.value(Param).toInt();

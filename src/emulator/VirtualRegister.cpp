@@ -1,5 +1,6 @@
 #include "emulator/VirtualRegister.h"
 
+#include "device/TextUtils.h"
 #include "device/USBUtils.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
@@ -24,16 +25,6 @@ bool IsZeroSerial(const QString &ASerial)
 {
     for (QChar C : ASerial)
         if (C != QLatin1Char('0'))
-            return false;
-    return true;
-}
-
-bool IsDigits(const QString &AText)
-{
-    if (AText.isEmpty())
-        return false;
-    for (QChar C : AText)
-        if (C < QLatin1Char('0') || C > QLatin1Char('9'))
             return false;
     return true;
 }
@@ -268,6 +259,10 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
                     continue;
                 if (Method == QLatin1String("FNSendTag") && F.Param != FTagNumber)
                     continue;
+            }
+            if (F.Skip > 0) {
+                --D->Faults[I].Skip;
+                continue;
             }
             FaultIndex = I;
             break;

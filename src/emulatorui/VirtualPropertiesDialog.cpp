@@ -78,7 +78,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     btnRestart = new QPushButton(QStringLiteral("Перезагрузить ККТ"), Bench);
     btnRestart->setObjectName(QStringLiteral("btnRestart"));
     btnRestart->setEnabled(false);
-    connect(btnRestart, &QPushButton::clicked, this, &TfmVirtualProperties::RestartRegister);
+    ConnectHandler(btnRestart, &QPushButton::clicked, this, &TfmVirtualProperties::RestartRegister);
     auto *RegistersHeader = new QHBoxLayout;
     RegistersHeader->addWidget(new QLabel(QStringLiteral("Регистры:"), Bench), 1);
     RegistersHeader->addWidget(btnRestart);
@@ -89,8 +89,8 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
 
     auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
-    connect(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
-    connect(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
+    ConnectHandler(Buttons, &QDialogButtonBox::accepted, this, &TfmVirtualProperties::accept);
+    ConnectHandler(Buttons, &QDialogButtonBox::rejected, this, &TfmVirtualProperties::reject);
 
     auto *Summary = new QGroupBox(QStringLiteral("Сводка по ККТ"), this);
     auto *SummaryLayout = new QVBoxLayout(Summary);
@@ -101,8 +101,8 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     btnCopySummary = new QPushButton(QStringLiteral("Копировать"), Summary);
     btnCopySummary->setObjectName(QStringLiteral("btnCopySummary"));
     btnCopySummary->setAutoDefault(false);
-    connect(btnCopySummary, &QPushButton::clicked, this,
-            [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
+    ConnectHandler(btnCopySummary, &QPushButton::clicked, this,
+                   [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
     SummaryLayout->addWidget(memSummary, 1);
     SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
 
@@ -126,14 +126,14 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     edtTimeout->setValue(S.Timeout);
     edtAddress->setText(S.ComputerName);
     edtTCPPort->setValue(S.TCPPort);
-    connect(cbConnectionType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
+    ConnectHandler(cbConnectionType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
     UpdateControls();
 
     const QList<TVirtualPort> Ports = VirtualBench().Ports();
     FRegisterIds = VirtualBench().RegisterIds();
     for (const QString &Id : std::as_const(FRegisterIds))
         lvRegisters->addItem(RegisterSummary(VirtualBench().Register(Id), Ports));
-    connect(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
+    ConnectHandler(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
 
@@ -182,7 +182,7 @@ QWidget *TfmVirtualProperties::SessionLogGroup()
     const QString Path = SessionLogFolder();
     Folder->setText(Path.isEmpty() ? QStringLiteral("журнал не ведется") : QDir::toNativeSeparators(Path));
     Open->setEnabled(!Path.isEmpty());
-    connect(Open, &QPushButton::clicked, this, [Path] {
+    ConnectHandler(Open, &QPushButton::clicked, this, [Path] {
         // What the wizard did up to now is in the files when the folder opens.
         FlushSessionLog();
         QDir().mkpath(Path);

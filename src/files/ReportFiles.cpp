@@ -145,17 +145,17 @@ QStringList RegReportFileLines(const TRegParams &AParams)
     return Lines;
 }
 
-void WriteKKTParamsFile(const TQ9KKTParamsRec &AParams, const QString &AFileName)
+TReplacedChars WriteKKTParamsFile(const TQ9KKTParamsRec &AParams, const QString &AFileName)
 {
-    WriteAnsiTextFile(AFileName, KKTParamsFileLines(AParams));
+    return WriteAnsiTextFile(AFileName, KKTParamsFileLines(AParams));
 }
 
-void WriteCloseFNReportFile(const TQ9CloseFNRec &AParams, const QString &AFileName)
+TReplacedChars WriteCloseFNReportFile(const TQ9CloseFNRec &AParams, const QString &AFileName)
 {
-    WriteAnsiTextFile(AFileName, CloseFNReportFileLines(AParams));
+    return WriteAnsiTextFile(AFileName, CloseFNReportFileLines(AParams));
 }
 
-void WriteRegReportFile(const TRegParams &AParams, const QString &AFileName)
+TReplacedChars WriteRegReportFile(const TRegParams &AParams, const QString &AFileName)
 {
-    WriteAnsiTextFile(AFileName, RegReportFileLines(AParams));
+    return WriteAnsiTextFile(AFileName, RegReportFileLines(AParams));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // Files handed to the other system in the exchange mode: the device parameters, the
 // registration report and the archive-closing report. Labelled lines in a fixed order,
-// Windows-1251, CR LF after every line (see TextFiles.h for line breaks inside values and
-// characters the code page cannot hold).
+// Windows-1251, CR LF after every line (see EncodeAnsiLines for control characters inside
+// values and characters the code page cannot hold).
 
+#include "files/TextFiles.h"
 #include "registration/RegParams.h"
 
 #include <QDateTime>
@@ -18,24 +19,6 @@ struct TQ9KKTParamsRec
     QString FNSerial;
     QString FNModel;
     QString AutomatNumber;
-};
-
-struct TQ9CloseFNRec
-{
-    QString UserName;
-    QString Address;
-    QString PayPlace;
-    QString INN;
-    QString RNM;
-    QString KKTSerial;
-    int32_t FFD = 0;
-    int32_t SessionNumber = 0;
-    QString Cashier;
-    QString CashierINN;
-    QString FNSerial;
-    QDateTime DateTime;
-    int32_t DocNumber = 0;
-    QString FiscalSign;
 };
 
 // "1" or "0".
@@ -57,7 +40,7 @@ QStringList CloseFNReportFileLines(const TQ9CloseFNRec &AParams);
 QStringList RegReportFileLines(const TRegParams &AParams);
 
 // Each replaces AFileName in one piece; raises with a Russian message on failure, leaving
-// the old file as it was.
-void WriteKKTParamsFile(const TQ9KKTParamsRec &AParams, const QString &AFileName);
-void WriteCloseFNReportFile(const TQ9CloseFNRec &AParams, const QString &AFileName);
-void WriteRegReportFile(const TRegParams &AParams, const QString &AFileName);
+// the old file as it was. Each gives the characters written as "?" (see EncodeAnsiLines).
+TReplacedChars WriteKKTParamsFile(const TQ9KKTParamsRec &AParams, const QString &AFileName);
+TReplacedChars WriteCloseFNReportFile(const TQ9CloseFNRec &AParams, const QString &AFileName);
+TReplacedChars WriteRegReportFile(const TRegParams &AParams, const QString &AFileName);

@@ -1,6 +1,8 @@
 #include "files/TextFiles.h"
 
 #include "base/Exceptions.h"
+#include "device/TextUtils.h"
+#include "registration/RegCodes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +55,14 @@ QString FileErrorText(const QFileDevice &AFile, bool AReading)
 
 void WriteFileAtomically(const QString &AFileName, const QByteArray &AData)
 {
+    QString Reason;
+    if (!TryWriteFileAtomically(AFileName, AData, &Reason))
+        throw Exception(QStringLiteral("Не удалось записать файл ") + Quoted(AFileName) + QStringLiteral(": ")
+                        + Reason);
+}
+
+bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, QString *AReason)
+{
     QSaveFile File(AFileName);
     // Unbuffered, so that a short write shows here: a buffered one can lose its tail
     // unnoticed when the file system refuses part of it.
@@ -65,11 +75,11 @@ void WriteFileAtomically(const QString &AFileName, const QByteArray &AData)
     if (Ok)
         Ok = File.commit();
     if (!Ok) {
-        const QString Reason = FileErrorText(File, false);
+        if (AReason)
+            *AReason = FileErrorText(File, false);
         File.cancelWriting();
-        throw Exception(QStringLiteral("Не удалось записать файл ") + Quoted(AFileName)
-                        + QStringLiteral(": ") + Reason);
     }
+    return Ok;
 }
 
 QByteArray ReadWholeFile(const QString &AFileName)
@@ -85,46 +95,59 @@ QByteArray ReadWholeFile(const QString &AFileName)
     return Data;
 }
 
-QByteArray EncodeAnsiLines(const QStringList &ALines)
+QByteArray EncodeAnsiLines(const QStringList &ALines, TReplacedChars *AReplaced)
 {
     static const QByteArray LineEnd("\r\n");
     QByteArray Result;
-    for (qsizetype Index = 0; Index < ALines.size(); ++Index) {
-        QString Line = ALines[Index];
-        Line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-        Line.replace(u'\r', u' ');
-        Line.replace(u'\n', u' ');
+    for (const QString &Value : ALines) {
+        const QString Line = OneLineText(Value);
         QStringEncoder Encoder("windows-1251", QStringConverter::Flag::Stateless);
         const QByteArray Bytes = Encoder.encode(Line);
-        if (Encoder.hasError()) {
-            // Find the first character that has no place in the code page, to name it.
+        if (!Encoder.hasError()) {
+            Result += Bytes;
+        } else {
+            // Character by character, so that each one the code page lacks becomes one "?",
+            // also when it takes two UTF-16 units.
             for (char32_t CodePoint : Line.toUcs4()) {
-                const QString Char = QString::fromUcs4(&CodePoint, 1);
+                if (!IsWindows1251Char(CodePoint)) {
+                    Result += '?';
+                    if (AReplaced && !AReplaced->contains(CodePoint))
+                        AReplaced->append(CodePoint);
+                    continue;
+                }
                 QStringEncoder One("windows-1251", QStringConverter::Flag::Stateless);
-                const QByteArray Encoded = One.encode(Char);
-                if (One.hasError())
-                    throw Exception(QStringLiteral("символ ") + Quoted(Char) + QStringLiteral(" (")
-                                    + CodePointText(CodePoint) + QStringLiteral(") в строке ")
-                                    + QString::number(Index + 1)
-                                    + QStringLiteral(" нельзя записать в кодировке Windows-1251"));
+                Result += One.encode(QString::fromUcs4(&CodePoint, 1));
             }
-            throw Exception(QStringLiteral("строку ") + QString::number(Index + 1)
-                            + QStringLiteral(" нельзя записать в кодировке Windows-1251"));
         }
-        Result += Bytes;
         Result += LineEnd;
     }
     return Result;
 }
 
-void WriteAnsiTextFile(const QString &AFileName, const QStringList &ALines)
+TReplacedChars WriteAnsiTextFile(const QString &AFileName, const QStringList &ALines)
 {
-    QByteArray Data;
-    try {
-        Data = EncodeAnsiLines(ALines);
-    } catch (const Exception &E) {
-        throw Exception(QStringLiteral("Не удалось записать файл ") + Quoted(AFileName)
-                        + QStringLiteral(": ") + E.Message());
+    TReplacedChars Replaced;
+    WriteFileAtomically(AFileName, EncodeAnsiLines(ALines, &Replaced));
+    return Replaced;
+}
+
+QString ReplacedCharsNotice(const QString &AFileName, const TReplacedChars &AChars)
+{
+    if (AChars.isEmpty())
+        return QString();
+    // A long list helps nobody: the first few name the problem.
+    constexpr qsizetype Shown = 10;
+    QStringList Names;
+    for (qsizetype I = 0; I < AChars.size() && I < Shown; ++I) {
+        const char32_t CodePoint = AChars[I];
+        Names.append(Quoted(QString::fromUcs4(&CodePoint, 1)) + QStringLiteral(" (") + CodePointText(CodePoint)
+                     + u')');
     }
-    WriteFileAtomically(AFileName, Data);
+    QString List = Names.join(QStringLiteral(", "));
+    if (AChars.size() > Shown)
+        List += QStringLiteral(" и еще ") + QString::number(AChars.size() - Shown);
+    return QStringLiteral("Файл ") + Quoted(AFileName) + QStringLiteral(" сохранен, но ")
+           + (AChars.size() == 1 ? QStringLiteral("символ, которого нет в кодировке Windows-1251, записан")
+                                 : QStringLiteral("символы, которых нет в кодировке Windows-1251, записаны"))
+           + QStringLiteral(" знаком \"?\": ") + List;
 }

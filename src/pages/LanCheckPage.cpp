@@ -1,7 +1,10 @@
 #include "pages/LanCheckPage.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/BusyIndicator.h"
+#include "pages/StopFeedback.h"
+#include "pages/PageUtils.h"
 #include "pages/fmuOFDExchangeState.h"
 #include "tasks/CheckLanWorkTask.h"
 
@@ -12,12 +15,7 @@
 
 TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
 {
-    resize(DesignedWidth, DesignedHeight);
-
-    lblStatus = new QLabel(QStringLiteral("Подключение..."), this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setWordWrap(true);
-    lblStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblStatus = MakeMessageLabel(this, "lblStatus", font(), QStringLiteral("Подключение..."));
     lblStatus->setGeometry(40, 50, DesignedWidth - 80, 90);
 
     gifProgress = new TBusyIndicator(this);
@@ -38,11 +36,11 @@ TLanCheckPage::TLanCheckPage(QWidget *AParent) : TParamPage(AParent)
     Timer->setInterval(200);
 
     FTask = std::make_unique<TCheckLANWorkTask>();
-    FTask->SetOnCompleted([this](QObject *) { TaskCompleted(); });
+    FTask->SetOnCompleted([this](QObject *) { CallHandler([this] { TaskCompleted(); }); });
 
-    connect(Timer, &QTimer::timeout, this, &TLanCheckPage::UpdateView);
-    connect(btnStart, &QPushButton::clicked, this, &TLanCheckPage::Start);
-    connect(btnStop, &QPushButton::clicked, this, &TLanCheckPage::StopCheck);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TLanCheckPage::UpdateView);
+    ConnectHandler(btnStart, &QPushButton::clicked, this, &TLanCheckPage::Start);
+    ConnectHandler(btnStop, &QPushButton::clicked, this, &TLanCheckPage::StopCheck);
 }
 
 TLanCheckPage::~TLanCheckPage()
@@ -86,6 +84,11 @@ void TLanCheckPage::StopCheck()
     // A run whose worker has not entered its body yet cannot be stopped; it enters at once.
     while (FRunning && !FTask->Started())
         QThread::yieldCurrentThread();
+    if (!FTask->Started())
+        return;
+    // The stop waits for the worker, up to the end of a connection attempt; the wait keeps
+    // delivering timer events, so the feedback shows by itself.
+    TStopFeedback Feedback(this, [this] { lblStatus->setText(FTask->State().Text()); });
     FTask->Stop();
 }
 

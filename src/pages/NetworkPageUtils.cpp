@@ -2,86 +2,17 @@
 
 #include "device/untDriver.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QVBoxLayout>
 
 #include <array>
 
 namespace {
-constexpr int EditWidth = 200;
-constexpr int EditHeight = 24;
-constexpr int WiredTable = 16;
-constexpr int FirstAddressField = 3;
 } // namespace
 
-TNetworkForm::TNetworkForm(QWidget *APage, const QString &AHint) : FPage(APage)
-{
-    auto *Main = new QVBoxLayout(APage);
-    Main->setContentsMargins(20, 16, 20, 12);
-    Main->setSpacing(14);
-
-    auto *Hint = new QLabel(AHint, APage);
-    Hint->setObjectName(QStringLiteral("lblHint"));
-    Hint->setWordWrap(true);
-    Hint->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Main->addWidget(Hint);
-
-    auto *Centre = new QHBoxLayout;
-    FGrid = new QGridLayout;
-    FGrid->setHorizontalSpacing(10);
-    FGrid->setVerticalSpacing(6);
-    Centre->addStretch(1);
-    Centre->addLayout(FGrid);
-    Centre->addStretch(1);
-    Main->addLayout(Centre);
-    Main->addStretch(1);
-}
-
-void TNetworkForm::AddRow(QWidget *AEdit, const QString &ALabel)
-{
-    const int Row = FGrid->rowCount();
-    FLastLabel = nullptr;
-    if (!ALabel.isEmpty()) {
-        FLastLabel = new QLabel(ALabel, FPage);
-        FLastLabel->setBuddy(AEdit);
-        FGrid->addWidget(FLastLabel, Row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    }
-    FGrid->addWidget(AEdit, Row, 1);
-}
-
-QLineEdit *TNetworkForm::AddEdit(const char *AName, const QString &ALabel)
-{
-    auto *Edit = new QLineEdit(FPage);
-    Edit->setObjectName(QLatin1String(AName));
-    Edit->setFixedSize(EditWidth, EditHeight);
-    AddRow(Edit, ALabel);
-    return Edit;
-}
-
-TIPAddressEdit *TNetworkForm::AddAddress(const char *AName, const QString &ALabel)
-{
-    auto *Edit = new TIPAddressEdit(FPage);
-    Edit->setObjectName(QLatin1String(AName));
-    Edit->setFixedSize(EditWidth, EditHeight);
-    AddRow(Edit, ALabel);
-    return Edit;
-}
-
-QCheckBox *TNetworkForm::AddCheck(const char *AName, const QString &AText)
-{
-    auto *Check = new QCheckBox(AText, FPage);
-    Check->setObjectName(QLatin1String(AName));
-    AddRow(Check, QString());
-    return Check;
-}
-
-void TAddressEdits::Create(TNetworkForm &AForm)
+void TAddressEdits::Create(TPageForm &AForm)
 {
     ipStatic = AForm.AddAddress("ipStatic", QStringLiteral("IP адрес:"));
     lblStatic = AForm.LastLabel();
@@ -105,16 +36,16 @@ namespace {
 // The groups of four fields in table order.
 struct TWiredGroup
 {
-    int FirstField;
+    TIntField FirstOctet;
     TIPAddressEdit *Edit;
 };
 
 std::array<TWiredGroup, 4> WiredGroups(const TAddressEdits &AEdits)
 {
-    return {{{FirstAddressField, AEdits.ipStatic},
-             {FirstAddressField + 4, AEdits.ipGateway},
-             {FirstAddressField + 8, AEdits.ipMask},
-             {FirstAddressField + 12, AEdits.ipDNS}}};
+    return {{{DeviceField::WiredAddress, AEdits.ipStatic},
+             {DeviceField::WiredGateway, AEdits.ipGateway},
+             {DeviceField::WiredMask, AEdits.ipMask},
+             {DeviceField::WiredDNS, AEdits.ipDNS}}};
 }
 } // namespace
 
@@ -123,7 +54,7 @@ void TAddressEdits::ReadWiredTable()
     for (const TWiredGroup &Group : WiredGroups(*this)) {
         int Octets[4];
         for (int K = 0; K < 4; ++K)
-            Octets[K] = ReadTableInt(WiredTable, 1, Group.FirstField + K);
+            Octets[K] = ReadField(NextField(Group.FirstOctet, K));
         Group.Edit->SetText(QString::asprintf("%d.%d.%d.%d", Octets[0], Octets[1], Octets[2], Octets[3]));
     }
 }
@@ -133,11 +64,6 @@ void TAddressEdits::WriteWiredTable() const
     for (const TWiredGroup &Group : WiredGroups(*this)) {
         const quint32 Address = Group.Edit->Value();
         for (int K = 1; K <= 4; ++K)
-            WriteTableInt(WiredTable, 1, Group.FirstField + K - 1, int((Address >> (8 * (4 - K))) & 0xFF));
+            WriteField(NextField(Group.FirstOctet, K - 1), int((Address >> (8 * (4 - K))) & 0xFF));
     }
-}
-
-int PortFromText(const QString &AText)
-{
-    return NumberFromText(AText, QStringLiteral("Порт"));
 }

@@ -1,36 +1,13 @@
 #pragma once
-// Pieces shared by the network settings pages (Ethernet, WiFi, RNDIS): their form of labelled
-// edits, the TCP port text and the wired address table that the Ethernet and RNDIS pages show
-// and write.
+// Pieces shared by the network settings pages (Ethernet, WiFi, RNDIS): their address edits and
+// the wired address table that the Ethernet and RNDIS pages show and write.
 
-#include <QString>
-
-class QCheckBox;
-class QGridLayout;
 class QLabel;
-class QLineEdit;
-class QWidget;
 class TIPAddressEdit;
+class TPageForm;
 
-// A hint at the top of the page and, below it, a column of labelled rows centred in the page.
-class TNetworkForm
-{
-public:
-    TNetworkForm(QWidget *APage, const QString &AHint);
-
-    QLineEdit *AddEdit(const char *AName, const QString &ALabel);
-    TIPAddressEdit *AddAddress(const char *AName, const QString &ALabel);
-    QCheckBox *AddCheck(const char *AName, const QString &AText);
-    // The label of the row last added.
-    QLabel *LastLabel() const { return FLastLabel; }
-
-private:
-    void AddRow(QWidget *AEdit, const QString &ALabel);
-
-    QWidget *FPage;
-    QGridLayout *FGrid;
-    QLabel *FLastLabel = nullptr;
-};
+// The width of the edits of the network settings pages.
+constexpr int NetworkFieldWidth = 200;
 
 // The four address edits of a settings page with their labels, in the order the pages show
 // them: address, mask, gateway, DNS.
@@ -45,7 +22,7 @@ struct TAddressEdits
     QLabel *lblGateway = nullptr;
     QLabel *lblDNS = nullptr;
 
-    void Create(TNetworkForm &AForm);
+    void Create(TPageForm &AForm);
     // The edits and their labels together.
     void SetEnabled(bool AEnable);
 
@@ -55,6 +32,3 @@ struct TAddressEdits
     void ReadWiredTable();
     void WriteWiredTable() const;
 };
-
-// The TCP port typed on a settings page; a text that is no number raises, naming the field.
-int PortFromText(const QString &AText);

@@ -2,11 +2,13 @@
 
 #include "base/Exceptions.h"
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "registration/RegCodes.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
 
 void SetEditEnabled(QWidget *AEdit, bool AEnable)
@@ -28,14 +30,28 @@ void SetDigitsOnly(QLineEdit *AEdit)
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
 }
 
-int NumberFromText(const QString &AText, const QString &AFieldName)
+void TellReplacedChars(const QString &AFileName, const TReplacedChars &AChars)
+{
+    if (!AChars.isEmpty())
+        ShowInfoBox(ReplacedCharsNotice(AFileName, AChars));
+}
+
+std::optional<int> NumberOf(const QString &AText)
 {
     bool Ok = false;
     const int Number = AText.toInt(&Ok);
     if (!Ok)
+        return std::nullopt;
+    return Number;
+}
+
+int NumberFromText(const QString &AText, const QString &AFieldName)
+{
+    const std::optional<int> Number = NumberOf(AText);
+    if (!Number)
         throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + AText
                         + QStringLiteral("\" не является целым числом"));
-    return Number;
+    return *Number;
 }
 
 QFont BoldArial(int APixelSize)
@@ -46,41 +62,75 @@ QFont BoldArial(int APixelSize)
     return Font;
 }
 
-TChoiceList::TChoiceList(QWidget *AParent) : QListWidget(AParent)
+void SetTextColor(QWidget *AWidget, const QColor &AColor)
 {
-    setFont(BoldArial(16));
-    setFrameShape(QFrame::NoFrame);
-    setUniformItemSizes(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListWidget { background: palette(button); }"
-                                 "QListWidget::item { height: 30px; padding-left: 2px; }"));
-    connect(this, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    QPalette Palette = AWidget->palette();
+    Palette.setColor(QPalette::WindowText, AColor);
+    AWidget->setPalette(Palette);
 }
 
-void TChoiceList::SetItems(const QStringList &AItems)
+QLabel *MakeMessageLabel(QWidget *APage, const char *AName, const QFont &AFont, const QString &AText)
 {
-    clear();
-    for (const QString &Text : AItems) {
-        auto *Item = new QListWidgetItem(Text, this);
-        Item->setSizeHint(QSize(0, 30));
-    }
+    auto *Label = new QLabel(AText, APage);
+    Label->setObjectName(QLatin1String(AName));
+    Label->setFont(AFont);
+    Label->setWordWrap(true);
+    Label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    return Label;
 }
 
-void TChoiceList::CentreInParent(int ATop)
+QPlainTextEdit *MakeReportMemo(QWidget *APage)
 {
-    int Width = 0;
-    const QFontMetrics Metrics(font());
-    for (int I = 0; I < count(); ++I)
-        Width = qMax(Width, Metrics.horizontalAdvance(item(I)->text()) + 24);
-    Width = qMax(Width, 300);
-    const int Rows = qMax(count(), 1);
-    if (QWidget *Parent = parentWidget())
-        setGeometry((Parent->width() - Width) / 2, ATop, Width, Rows * 30 + 4);
+    auto *Memo = new QPlainTextEdit(APage);
+    Memo->setObjectName(QStringLiteral("Memo"));
+    QFont Font(QStringLiteral("Courier New"));
+    Font.setStyleHint(QFont::TypeWriter);
+    Font.setPointSize(9);
+    Memo->setFont(Font);
+    Memo->setReadOnly(true);
+    // Lines are printed as they stand, so they are shown unwrapped too.
+    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return Memo;
 }
 
-int TChoiceList::SelectedIndex() const
+void RequireValue(const QLineEdit *AEdit, const QString &AName)
 {
-    const QList<QListWidgetItem *> Selected = selectedItems();
-    return Selected.isEmpty() ? -1 : row(Selected.first());
+    if (AEdit->text().isEmpty())
+        throw Exception(QStringLiteral("Введите значение \"") + AName + QStringLiteral("\"!"));
+}
+
+int PortFromText(const QString &AText)
+{
+    return NumberFromText(AText, QStringLiteral("Порт"));
+}
+
+int TCPPortFromText(const QString &AText)
+{
+    if (AText.isEmpty())
+        throw Exception(QStringLiteral("Введите номер TCP-порта"));
+    return PortFromText(AText);
+}
+
+int OFDPortFromText(const QString &AText)
+{
+    const std::optional<int> Port = NumberOf(AText.trimmed());
+    if (!Port)
+        throw Exception(QStringLiteral("Некорректный порт сервера ОФД \"") + AText
+                        + QStringLiteral("\": введите целое число"));
+    return *Port;
+}
+
+const TFileKind TextFileKind = {QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QStringLiteral("txt")};
+const TFileKind XmlFileKind = {QStringLiteral("*.xml (*.xml);;*.* (*.*)"), QStringLiteral("xml")};
+const TFileKind PdfFileKind = {QStringLiteral("*.pdf (*.pdf);;*.* (*.*)"), QStringLiteral("pdf")};
+
+QString ChooseFileToOpen(const QString &ATitle, const TFileKind &AKind)
+{
+    return Dialogs().OpenFileName(ATitle, AKind.Filter, QString(), AKind.Suffix);
+}
+
+QString ChooseFileToSave(const QString &ATitle, const TFileKind &AKind, const QString &ADefaultName)
+{
+    return Dialogs().SaveFileName(ATitle, AKind.Filter, ADefaultName, AKind.Suffix);
 }

@@ -1,6 +1,7 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
 
@@ -21,17 +22,11 @@ TfmCheckStatusBeforeCloseFN::TfmCheckStatusBeforeCloseFN(QWidget *AParent) : TPa
     setObjectName(QStringLiteral("fmCheckStatusBeforeCloseFN"));
     setWindowTitle(QStringLiteral("Проверка состояния отправки сообщений"));
 
-    lblOFDStatus = new QLabel(this);
-    lblOFDStatus->setObjectName(QStringLiteral("lblOFDStatus"));
-    lblOFDStatus->setFont(BoldArial(13));
-    lblOFDStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblOFDStatus->setWordWrap(true);
+    lblOFDStatus = MakeMessageLabel(this, "lblOFDStatus", BoldArial(13));
 
     btnUpdataState = new QPushButton(QStringLiteral("Обновить состояние"), this);
     btnUpdataState->setObjectName(QStringLiteral("btnUpdataState"));
-    connect(btnUpdataState, &QPushButton::clicked, this, [this] { UpdateState(); });
-
-    resize(DesignedWidth, DesignedHeight);
+    ConnectHandler(btnUpdataState, &QPushButton::clicked, this, [this] { UpdateState(); });
 }
 
 void TfmCheckStatusBeforeCloseFN::resizeEvent(QResizeEvent *AEvent)
@@ -56,13 +51,11 @@ void TfmCheckStatusBeforeCloseFN::UpdateState()
     TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
-    QPalette Palette = lblOFDStatus->palette();
+    SetTextColor(lblOFDStatus, Count <= 0 ? Qt::black : Qt::red);
     if (Count <= 0) {
-        Palette.setColor(QPalette::WindowText, Qt::black);
         lblOFDStatus->setText(QStringLiteral("Все сообщения отправлены в ОФД.\r\n Нажмите \"Далее\" для "
                                              "закрытия архива ФН"));
     } else {
-        Palette.setColor(QPalette::WindowText, Qt::red);
         QString Text = QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (%1 шт.)\r\n"
                                       "Закрытие архива ФН невозможно.")
                            .arg(Count);
@@ -72,7 +65,6 @@ void TfmCheckStatusBeforeCloseFN::UpdateState()
                     + QDateTime(Driver->Date(), Driver->Time()).toString(QStringLiteral("dd.MM.yyyy hh:mm"));
         lblOFDStatus->setText(Text);
     }
-    lblOFDStatus->setPalette(Palette);
     Controller().EnableNext(Count <= 0);
     if (Count <= 0)
         Controller().FocusNext();

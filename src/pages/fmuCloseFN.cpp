@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
+#include "registration/RegProcedure.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,6 +14,7 @@ namespace {
 constexpr int Margin = 20;
 constexpr int SaveWidth = 280;
 constexpr int SaveHeight = 36;
+constexpr int RetryWidth = 160;
 } // namespace
 
 TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
@@ -20,88 +22,95 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmCloseFN"));
     setWindowTitle(QStringLiteral("Закрытие архива ФН"));
 
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    lblStatus->setFont(BoldArial(13));
-    lblStatus->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    lblStatus->setWordWrap(true);
+    lblStatus = MakeMessageLabel(this, "lblStatus", BoldArial(13));
 
     btnSaveQ9 = new QPushButton(QStringLiteral("Сохранить в формате Q9..."), this);
     btnSaveQ9->setObjectName(QStringLiteral("btnSaveQ9"));
     btnSaveQ9->setFont(BoldArial(16));
     btnSaveQ9->hide();
-    connect(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, [this] { btnSaveQ9Click(); });
 
-    resize(DesignedWidth, DesignedHeight);
+    lblRetry = new QLabel(QStringLiteral("Архив закрыт, но не все данные для отчета прочитаны из ККТ.\r\n"
+                                         "Нажмите \"Повторить\", чтобы прочитать их еще раз"),
+                          this);
+    lblRetry->setObjectName(QStringLiteral("lblRetry"));
+    lblRetry->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblRetry->setWordWrap(true);
+    btnRetry = new QPushButton(QStringLiteral("Повторить"), this);
+    btnRetry->setObjectName(QStringLiteral("btnRetry"));
+    btnRetry->setFont(BoldArial(16));
+    ConnectHandler(btnRetry, &QPushButton::clicked, this, [this] {
+        TDisconnectGuard Guard(Driver);
+        ReadQ9Params();
+    });
+    SetRetryShown(false);
 }
 
 void TfmCloseFN::resizeEvent(QResizeEvent *AEvent)
 {
     TParamPage::resizeEvent(AEvent);
     lblStatus->setGeometry(0, 40, width(), 120);
+    // Shown only after a successful closing, whose status takes one line.
+    lblRetry->setGeometry(Margin, 80, width() - 2 * Margin, 40);
+    btnRetry->setGeometry((width() - RetryWidth) / 2, 126, RetryWidth, SaveHeight);
     // Anchored to the lower left corner.
     btnSaveQ9->setGeometry(Margin, height() - Margin - SaveHeight, SaveWidth, SaveHeight);
 }
 
 void TfmCloseFN::SetStatus(const QString &AText, bool AError)
 {
-    QPalette Palette = lblStatus->palette();
-    Palette.setColor(QPalette::WindowText, AError ? Qt::red : Qt::black);
-    lblStatus->setPalette(Palette);
+    SetTextColor(lblStatus, AError ? Qt::red : Qt::black);
     lblStatus->setText(AText);
+}
+
+void TfmCloseFN::SetRetryShown(bool AShown)
+{
+    lblRetry->setVisible(AShown);
+    btnRetry->setVisible(AShown);
 }
 
 void TfmCloseFN::FormShow()
 {
     btnSaveQ9->hide();
+    SetRetryShown(false);
+    FReadsDone = 0;
     TDisconnectGuard Guard(Driver);
+    FClosedBefore = false;
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {
-        SetStatus(QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
-                      + QStringLiteral(", ") + Driver->ResultCodeDescription(),
-                  true);
-        return;
+        const QString Failure = QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
+                                + QStringLiteral(", ") + Driver->ResultCodeDescription();
+        // A storage closed before (on an earlier visit, or by a closing whose answer was lost)
+        // refuses a second closing; that is no failure, and its report is still due.
+        if (Driver->FNGetStatus() != 0 || Driver->FNState() != int(TFNState::ArchiveClosed)) {
+            SetStatus(Failure, true);
+            return;
+        }
+        FClosedBefore = true;
     }
-    SetStatus(QStringLiteral("Архив ФН успешно закрыт "), false);
+    SetStatus(FClosedBefore ? QStringLiteral("Архив ФН уже закрыт") : QStringLiteral("Архив ФН успешно закрыт "),
+              false);
     if (!Controller().Q9Mode)
         return;
-    // A failure here leaves the archive closed; only the report file is not offered.
     ReadQ9Params();
-    btnSaveQ9->show();
 }
 
 void TfmCloseFN::ReadQ9Params()
 {
-    // Each value is stored as soon as it is read: after an error the record keeps what was read.
-    FQ9Params.DocNumber = Driver->DocumentNumber();
-    FQ9Params.FiscalSign = Driver->FiscalSignAsString();
-    FQ9Params.Address = TrimText(ReadTableStr(18, 1, 9));
-    // Models older than the place of settlement have no field 14: the line stays empty.
-    FQ9Params.PayPlace = TrimText(ReadTableStrOpt(18, 1, 14));
-    FQ9Params.UserName = TrimText(ReadTableStr(18, 1, 7));
-    FQ9Params.INN = TrimText(ReadTableStr(18, 1, 2));
-    FQ9Params.RNM = TrimText(ReadTableStr(18, 1, 3));
-    FQ9Params.KKTSerial = TrimText(ReadTableStr(18, 1, 1));
-    FQ9Params.FFD = ReadFFDVersion();
-    FQ9Params.Cashier = TrimText(ReadTableStr(18, 1, 8));
-    FQ9Params.CashierINN.clear();
-    FQ9Params.FNSerial = TrimText(ReadTableStr(18, 1, 4));
-    // The document number the closing left in the driver designates the closing document.
-    CheckDriverResult(Driver->FNGetStatus());
-    CheckDriverResult(Driver->FNFindDocument());
-    FQ9Params.DateTime = QDateTime(Driver->Date(), Driver->Time());
-    CheckDriverResult(Driver->FNGetCurrentSessionParams());
-    FQ9Params.SessionNumber = Driver->SessionNumber();
+    // A failure leaves the archive closed; the report file waits for the reads to succeed.
+    SetRetryShown(true);
+    ReadCloseFNReport(FQ9Params, FClosedBefore, FReadsDone);
+    SetRetryShown(false);
+    btnSaveQ9->show();
 }
 
 void TfmCloseFN::btnSaveQ9Click()
 {
-    const QString FileName = Dialogs().SaveFileName(
-        QStringLiteral("Сохранить в формате Q9"), QStringLiteral("*.txt (*.txt);;*.* (*.*)"),
-        CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в формате Q9"), TextFileKind,
+                                              CloseFNReportFileName(FQ9Params.KKTSerial, FQ9Params.DateTime));
     if (FileName.isEmpty())
         return;
-    WriteCloseFNReportFile(FQ9Params, FileName);
+    TellReplacedChars(FileName, WriteCloseFNReportFile(FQ9Params, FileName));
 }
 
 void TfmCloseFN::Next()

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "controller/untController.h"
 #include "device/untDriver.h"
+#include "pages/PageUtils.h"
 #include "pages/fmuSelectPortType.h"
 
 #include <QLabel>
@@ -11,8 +12,6 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmConnectDevice"));
     setWindowTitle(QStringLiteral("Подключите устройство"));
-    resize(DesignedWidth, DesignedHeight);
-
     lblInstruction = new QLabel(this);
     lblInstruction->setObjectName(QStringLiteral("lblInstruction"));
     lblInstruction->setText(QStringLiteral("1. Подключите устройство к  ПК\r\n"
@@ -29,9 +28,7 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
     QFont InfoFont(QStringLiteral("Arial"), 10);
     InfoFont.setBold(true);
     lblInfo->setFont(InfoFont);
-    QPalette InfoPalette = lblInfo->palette();
-    InfoPalette.setColor(QPalette::WindowText, Qt::red);
-    lblInfo->setPalette(InfoPalette);
+    SetTextColor(lblInfo, Qt::red);
     lblInfo->setGeometry(40, 170, DesignedWidth - 80, 120);
     lblInfo->hide();
 }

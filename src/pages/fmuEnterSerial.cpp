@@ -2,6 +2,7 @@
 
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuKKTParamsQ9.h"
 #include "pages/fmuSelectClientType.h"
@@ -21,28 +22,19 @@ TfmEnterSerial::TfmEnterSerial(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmEnterSerial"));
     setWindowTitle(QStringLiteral("Введите заводской номер"));
-    resize(DesignedWidth, DesignedHeight);
 
-    lblSerial = new QLabel(QStringLiteral("Заводской номер:"), this);
+    TPageForm Form(this, 300);
+    edtSerial = Form.AddEdit("edtSerial", QStringLiteral("Заводской номер:"), 20);
+    edtSerial->setFont(BoldArial(16));
+    edtSerial->setMinimumHeight(32);
+    edtSerial->installEventFilter(this);
+    lblSerial = Form.LastLabel();
     lblSerial->setObjectName(QStringLiteral("lblSerial"));
     lblSerial->setFont(BoldArial(16));
-    lblSerial->setGeometry(120, 60, 170, 32);
 
-    edtSerial = new QLineEdit(this);
-    edtSerial->setObjectName(QStringLiteral("edtSerial"));
-    edtSerial->setFont(BoldArial(16));
-    edtSerial->setMaxLength(20);
-    edtSerial->setGeometry(300, 60, 300, 32);
-    edtSerial->installEventFilter(this);
-
-    lblSerialEntered = new QLabel(QStringLiteral("Внимание! Заводской номер уже введен."), this);
-    lblSerialEntered->setObjectName(QStringLiteral("lblSerialEntered"));
+    lblSerialEntered = Form.AddNote("lblSerialEntered", QStringLiteral("Внимание! Заводской номер уже введен."));
     lblSerialEntered->setFont(BoldArial(16));
-    QPalette Palette = lblSerialEntered->palette();
-    Palette.setColor(QPalette::WindowText, Qt::red);
-    lblSerialEntered->setPalette(Palette);
-    lblSerialEntered->setAlignment(Qt::AlignCenter);
-    lblSerialEntered->setGeometry(40, 120, DesignedWidth - 80, 32);
+    SetTextColor(lblSerialEntered, Qt::red);
     lblSerialEntered->hide();
 }
 

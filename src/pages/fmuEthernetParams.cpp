@@ -3,6 +3,7 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckEthernet.h"
 
@@ -13,27 +14,25 @@ TfmEthernetParams::TfmEthernetParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmEthernetParams"));
     setWindowTitle(QStringLiteral("Параметры Ethernet"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
     chkDHCP = Form.AddCheck("chkDHCP", QStringLiteral("Использовать DHCP"));
     chkDHCP->setChecked(true);
     FAddresses.Create(Form);
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 
-    connect(chkDHCP, &QCheckBox::clicked, this, &TfmEthernetParams::UpdateControls);
+    ConnectHandler(chkDHCP, &QCheckBox::clicked, this, &TfmEthernetParams::UpdateControls);
     UpdateControls();
 }
 
 void TfmEthernetParams::FormShow()
 {
     TDisconnectGuard Guard(Driver);
-    chkDHCP->setChecked(ReadTableInt(16, 1, 1) == 0);
+    chkDHCP->setChecked(ReadField(DeviceField::WiredStatic) == 0);
     UpdateControls();
     FAddresses.ReadWiredTable();
-    edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
+    edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
 }
 
 void TfmEthernetParams::Next()
@@ -41,21 +40,21 @@ void TfmEthernetParams::Next()
     TController &C = Controller();
     {
         TDisconnectGuard Guard(Driver);
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
+        WriteField(DeviceField::LinkOFDExchange, 1);
+        WriteField(DeviceField::LinkWiFi, 0);
         if (chkDHCP->isChecked()) {
-            WriteTableInt(16, 1, 1, 0);
+            WriteField(DeviceField::WiredStatic, 0);
             C.DHCP = true;
         } else {
-            WriteTableInt(16, 1, 1, 1);
+            WriteField(DeviceField::WiredStatic, 1);
             // The DNS typed is written with the other addresses, so nothing entered is lost.
             FAddresses.WriteWiredTable();
             C.DHCP = false;
             C.IP = FAddresses.ipStatic->Text();
             C.TCPPort = PortFromText(edtTCPPort->text());
         }
-        WriteTableInt(21, 1, 4, PortFromText(edtTCPPort->text()));
-        WriteTableInt(21, 1, 9, 0);
+        WriteField(DeviceField::LinkTCPPort, PortFromText(edtTCPPort->text()));
+        WriteField(DeviceField::LinkRNDIS, 0);
     }
     C.NextPageClass = &TfmCheckEthernet::staticMetaObject;
     ShowInfoBox(QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\""));

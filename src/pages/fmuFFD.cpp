@@ -1,6 +1,7 @@
 #include "pages/fmuFFD.h"
 
 #include "controller/untController.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDParams.h"
 #include "registration/RegCodes.h"
@@ -15,26 +16,16 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmFFD"));
     setWindowTitle(QStringLiteral("Версия ФФД"));
 
-    auto *lblHint = new QLabel(QStringLiteral("Укажите нужные параметры и нажмите \"Далее\""), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setGeometry(20, 12, 690, 20);
-
-    auto *lblFFD = new QLabel(QStringLiteral("Версия ФФД:"), this);
-    lblFFD->setObjectName(QStringLiteral("lblFFD"));
-    lblFFD->setGeometry(20, 52, 120, 22);
-
+    TPageForm Form(this, 260);
+    Form.AddHint(QStringLiteral("Укажите нужные параметры и нажмите \"Далее\""));
     cbbFFD = new QComboBox(this);
     cbbFFD->setObjectName(QStringLiteral("cbbFFD"));
     cbbFFD->setEditable(false);
     SetItems(0);
     cbbFFD->setCurrentIndex(0);
-    cbbFFD->setGeometry(150, 50, 260, 24);
-
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setWordWrap(true);
-    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblInfo->setGeometry(20, 96, 690, 60);
+    Form.AddRow(cbbFFD, QStringLiteral("Версия ФФД:"));
+    Form.LastLabel()->setObjectName(QStringLiteral("lblFFD"));
+    lblInfo = Form.AddNote("lblInfo");
 }
 
 void TfmFFD::SetItems(uint32_t AVersions)

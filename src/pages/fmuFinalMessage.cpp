@@ -11,11 +11,8 @@ TfmFinalMessage::TfmFinalMessage(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmFinalMessage"));
     setWindowTitle(QStringLiteral("Завершение"));
 
-    lblMessage = new QLabel(QStringLiteral("Все шаги выполнены. \r\nНажмите \"Далее\" для возврата в начало"), this);
-    lblMessage->setObjectName(QStringLiteral("lblMessage"));
-    lblMessage->setFont(BoldArial(16));
-    lblMessage->setWordWrap(true);
-    lblMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblMessage = MakeMessageLabel(this, "lblMessage", BoldArial(16),
+                                  QStringLiteral("Все шаги выполнены. \r\nНажмите \"Далее\" для возврата в начало"));
     lblMessage->setGeometry(20, 60, DesignedWidth - 40, 120);
 }
 

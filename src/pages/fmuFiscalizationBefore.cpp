@@ -1,6 +1,7 @@
 #include "pages/fmuFiscalizationBefore.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationInfo.h"
 #include "registration/RegProcedure.h"
@@ -40,18 +41,10 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *AParent) : TParamPage(AP
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(MemoLeft, 10, DesignedWidth - 2 * MemoLeft, 16);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    QFont MemoFont(QStringLiteral("Courier New"));
-    MemoFont.setPointSize(9);
-    MemoFont.setStyleHint(QFont::TypeWriter);
-    Memo->setFont(MemoFont);
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // A preview of what is about to be registered, read-only: nothing typed here would be
+    // registered, and Enter stays with "Далее >".
+    Memo = MakeReportMemo(this);
     Memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // A preview of what is about to be registered: nothing typed here would be registered,
-    // and Enter stays with "Далее >".
-    Memo->setReadOnly(true);
 
     pnlClock = new QWidget(this);
     pnlClock->setObjectName(QStringLiteral("pnlClock"));
@@ -62,14 +55,12 @@ TfmFiscalizationBefore::TfmFiscalizationBefore(QWidget *AParent) : TParamPage(AP
     QFont ClockFont = lblClock->font();
     ClockFont.setBold(true);
     lblClock->setFont(ClockFont);
-    QPalette ClockPalette = lblClock->palette();
-    ClockPalette.setColor(QPalette::WindowText, Qt::red);
-    lblClock->setPalette(ClockPalette);
+    SetTextColor(lblClock, Qt::red);
     btnSetClock = new QPushButton(QStringLiteral("Установить время ККТ по компьютеру"), pnlClock);
     btnSetClock->setObjectName(QStringLiteral("btnSetClock"));
     // Enter stays with "Далее >".
     btnSetClock->setAutoDefault(false);
-    connect(btnSetClock, &QPushButton::clicked, this, &TfmFiscalizationBefore::btnSetClockClick);
+    ConnectHandler(btnSetClock, &QPushButton::clicked, this, &TfmFiscalizationBefore::btnSetClockClick);
     pnlClock->setVisible(false);
     PlaceMemo();
 }

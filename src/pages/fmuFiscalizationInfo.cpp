@@ -35,9 +35,6 @@ constexpr int FallbackCharsPerLine = 40;
 // Point sizes tried, largest first, until a report line fits the memo.
 constexpr int MemoPointSizes[] = {9, 8, 7, 6};
 
-const QString SaveFilter = QStringLiteral("*.txt (*.txt);;*.* (*.*)");
-const QString PdfFilter = QStringLiteral("*.pdf (*.pdf);;*.* (*.*)");
-
 QPushButton *MakeButton(QWidget *AParent, const char *AName, const QString &AText, int ATop)
 {
     auto *Button = new QPushButton(AText, AParent);
@@ -66,16 +63,7 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl1->setObjectName(QStringLiteral("lbl1"));
     lbl1->setGeometry(Margin, 10, DesignedWidth - 2 * Margin, 16);
 
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    QFont MemoFont(QStringLiteral("Courier New"));
-    MemoFont.setStyleHint(QFont::TypeWriter);
-    MemoFont.setPointSize(MemoPointSizes[0]);
-    Memo->setFont(MemoFont);
-    Memo->setReadOnly(true);
-    // Lines are printed as they stand, so they are shown unwrapped too.
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo = MakeReportMemo(this);
     Memo->setGeometry(Margin, MemoTop, MemoWidth, DesignedHeight - MemoTop - Margin);
 
     btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
@@ -89,6 +77,8 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."),
                            MemoTop + 3 * ButtonStep);
     btnSaveQ9->setVisible(false);
+    btnRetry = MakeButton(this, "btnRetry", QStringLiteral("Повторить"), 0);
+    btnRetry->setVisible(false);
 
     lbl2 = MakeNote(this, "lbl2", QStringLiteral("Необходимо зарегистрировать ККТ в личном кабинете ОФД"),
                     DesignedHeight - Margin - 70, 36);
@@ -98,28 +88,43 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     lbl3 = MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""),
                     DesignedHeight - Margin - 26, 26);
 
-    connect(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
-    connect(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
-    connect(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
-    connect(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
-    connect(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
+    ConnectHandler(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
+    ConnectHandler(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
+    ConnectHandler(btnSaveQ9, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveQ9Click);
+    ConnectHandler(btnSavePDF, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSavePDFClick);
+    ConnectHandler(btnPrint, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintClick);
+    ConnectHandler(btnRetry, &QPushButton::clicked, this, &TfmFiscalizationInfo::ReadAndShowResult);
 }
 
 void TfmFiscalizationInfo::FormShow()
 {
+    FResultRead = false;
+    ReadAndShowResult();
+}
+
+void TfmFiscalizationInfo::ReadAndShowResult()
+{
     // The result is read into a copy and taken over only when the whole show succeeded, so
-    // that a failure leaves the parameters and the text as they were.
+    // that a failure leaves the parameters and the text as they were. The registration is
+    // done by then: a failure offers "Повторить", which reads again what failed.
+    btnSaveQ9->setVisible(Controller().Q9Mode);
     SetResultShown(false);
-    TRegParams Params = Controller().RegParams;
+    lbl1->setText(QStringLiteral("Регистрация выполнена, но ее результат не прочитан из ККТ. "
+                                 "Нажмите \"Повторить\", чтобы прочитать его еще раз"));
     int CharsPerLine = 0;
     {
         TDisconnectGuard Disconnect(Driver);
-        ReadRegistrationResult(Params);
+        if (!FResultRead) {
+            FResult = Controller().RegParams;
+            ReadRegistrationResult(FResult);
+            FResultRead = true;
+        }
         CharsPerLine = GetCharsPerLine(ReportFontType);
     }
     if (CharsPerLine < 1)
         CharsPerLine = FallbackCharsPerLine;
-    Controller().RegParams = Params;
+    Controller().RegParams = FResult;
+    const TRegParams &Params = FResult;
 
     FSlip.Clear();
     FSlip.SetWidth(CharsPerLine);
@@ -132,7 +137,6 @@ void TfmFiscalizationInfo::FormShow()
     // The font first: the memo's scroll range does not shrink when a font gets smaller later.
     FitMemoFont(FSlip.Lines());
     Memo->setPlainText(FSlip.Lines().join(u'\n'));
-    btnSaveQ9->setVisible(Controller().Q9Mode);
     SetResultShown(true);
 }
 
@@ -145,6 +149,9 @@ void TfmFiscalizationInfo::SetResultShown(bool AShown)
     btnSavePDF->setEnabled(AShown);
     btnPrint->setEnabled(AShown);
     btnSaveQ9->setEnabled(AShown);
+    // Below the last of the buttons shown.
+    btnRetry->move(ColumnLeft, MemoTop + (btnSaveQ9->isVisibleTo(this) ? 4 : 3) * ButtonStep);
+    btnRetry->setVisible(!AShown);
 }
 
 void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
@@ -167,10 +174,9 @@ void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
 
 QStringList TfmFiscalizationInfo::MemoLines() const
 {
-    const QString Text = Memo->toPlainText();
-    if (Text.isEmpty())
-        return {};
-    return Text.split(u'\n');
+    // The lines as laid out, not the memo's text split again: a text box turns some
+    // characters into others (a no-break space into a blank) on the way out.
+    return FSlip.Lines();
 }
 
 void TfmFiscalizationInfo::btnPrintReceiptClick()
@@ -182,11 +188,10 @@ void TfmFiscalizationInfo::btnPrintReceiptClick()
 void TfmFiscalizationInfo::btnSaveClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить"), SaveFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("txt"));
+        ChooseFileToSave(QStringLiteral("Сохранить"), TextFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
-    WriteAnsiTextFile(FileName, MemoLines());
+    TellReplacedChars(FileName, WriteAnsiTextFile(FileName, MemoLines()));
 }
 
 TReportHeader TfmFiscalizationInfo::ReportHeader() const
@@ -203,8 +208,7 @@ TReportHeader TfmFiscalizationInfo::ReportHeader() const
 void TfmFiscalizationInfo::btnSavePDFClick()
 {
     const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в PDF"), PdfFilter, QStringLiteral("Fiscalization"),
-                               QStringLiteral("pdf"));
+        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, QStringLiteral("Fiscalization"));
     if (FileName.isEmpty())
         return;
     WriteReportPdf(FileName, ReportHeader(), MemoLines());
@@ -222,20 +226,19 @@ void TfmFiscalizationInfo::btnPrintClick()
 void TfmFiscalizationInfo::btnSaveQ9Click()
 {
     const TRegParams &Params = Controller().RegParams;
-    const QString FileName =
-        Dialogs().SaveFileName(QStringLiteral("Сохранить в формате Q9"), SaveFilter,
-                               RegReportFileName(Params.KKTSerial, Params.DateTime), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в формате Q9"), TextFileKind,
+                                              RegReportFileName(Params.KKTSerial, Params.DateTime));
     if (FileName.isEmpty())
         return;
-    WriteRegReportFile(Params, FileName);
+    TellReplacedChars(FileName, WriteRegReportFile(Params, FileName));
 }
 
 void TfmFiscalizationInfo::Next()
 {
-    // The register is registered but its result could not be read when the page was shown:
-    // "Далее >" reads it again and shows it before the walk goes on.
+    // The register is registered but its result could not be read yet: "Далее >" reads it
+    // again, as "Повторить" does, and shows it before the walk goes on.
     if (!FResultShown) {
-        FormShow();
+        ReadAndShowResult();
         return;
     }
     const TController &C = Controller();

@@ -2,6 +2,7 @@
 
 #include "core/ParamPage.h"
 #include "pages/ReportDocument.h"
+#include "registration/RegParams.h"
 #include "registration/slip.h"
 
 #include <QStringList>
@@ -25,6 +26,9 @@ public:
     QStringList MemoLines() const;
 
 private:
+    // Reads what is still unread of the result (the registration itself, then the printer's
+    // line width) and shows the report; after a failure "Повторить" runs it again.
+    void ReadAndShowResult();
     void btnPrintReceiptClick();
     void btnSaveClick();
     void btnSaveQ9Click();
@@ -46,6 +50,10 @@ private:
     QPushButton *btnSaveQ9 = nullptr;
     QPushButton *btnSavePDF = nullptr;
     QPushButton *btnPrint = nullptr;
+    QPushButton *btnRetry = nullptr;
     TSlip FSlip{0};
     bool FResultShown = false;
+    // The registration result read since the page was shown, when that read has succeeded.
+    bool FResultRead = false;
+    TRegParams FResult;
 };

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "controller/untController.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuWorkMode.h"
 #include "registration/RegCodes.h"
@@ -14,6 +15,7 @@ constexpr int LegalINNLength = 10;
 constexpr int PersonINNLength = 12;
 constexpr int RNMLength = 20;
 constexpr int RNMDigits = 16;
+constexpr int FieldWidth = 220;
 
 // Shows a register value whole: the length limit is for what the user types, and a
 // value longer than the limit must not be cut.
@@ -30,35 +32,16 @@ TfmINN::TfmINN(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmINN"));
     setWindowTitle(QStringLiteral("Введите ИНН и РНМ ККТ"));
 
-    auto *lblHint = new QLabel(QStringLiteral("Нажмите \"Далее\" для продолжения"), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setGeometry(20, 12, 690, 20);
-
-    auto *lblINN = new QLabel(QStringLiteral("ИНН:"), this);
-    lblINN->setGeometry(20, 52, 60, 22);
-    edtINN = new QLineEdit(this);
-    edtINN->setObjectName(QStringLiteral("edtINN"));
-    edtINN->setMaxLength(LegalINNLength);
-    edtINN->setGeometry(90, 52, 220, 22);
+    TPageForm Form(this, FieldWidth);
+    Form.AddHint(QStringLiteral("Нажмите \"Далее\" для продолжения"));
+    edtINN = Form.AddEdit("edtINN", QStringLiteral("ИНН:"), LegalINNLength);
     SetDigitsOnly(edtINN);
-    lblINN->setBuddy(edtINN);
-
-    auto *lblRNM = new QLabel(QStringLiteral("РНМ:"), this);
-    lblRNM->setGeometry(20, 88, 60, 22);
-    edtRNM = new QLineEdit(this);
-    edtRNM->setObjectName(QStringLiteral("edtRNM"));
-    edtRNM->setMaxLength(RNMLength);
-    edtRNM->setGeometry(90, 88, 220, 22);
+    edtRNM = Form.AddEdit("edtRNM", QStringLiteral("РНМ:"), RNMLength);
     SetDigitsOnly(edtRNM);
-    lblRNM->setBuddy(edtRNM);
 
-    lblInfo = new QLabel(QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"), this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setWordWrap(true);
-    QPalette Warning = lblInfo->palette();
-    Warning.setColor(QPalette::WindowText, Qt::red);
-    lblInfo->setPalette(Warning);
-    lblInfo->setGeometry(20, 128, 690, 36);
+    lblInfo = Form.AddNote("lblInfo",
+                           QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"));
+    SetTextColor(lblInfo, Qt::red);
     lblInfo->hide();
 }
 
@@ -75,8 +58,8 @@ void TfmINN::FormShow()
     edtRNM->setMaxLength(RNMLength);
     if (!P.FirstTime) {
         TDisconnectGuard Guard(Driver);
-        const QString INN = TrimText(ReadTableStr(18, 1, 2));
-        const QString RNM = TrimText(ReadTableStr(18, 1, 3));
+        const QString INN = TrimText(ReadField(DeviceField::INN));
+        const QString RNM = TrimText(ReadField(DeviceField::RNM));
         ShowRegisterValue(edtINN, INN);
         ShowRegisterValue(edtRNM, RNM);
     }

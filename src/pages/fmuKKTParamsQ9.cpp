@@ -3,6 +3,7 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "files/ReportFiles.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOpenRegParamsQ9.h"
 
@@ -15,26 +16,12 @@ TfmKKTParamsQ9::TfmKKTParamsQ9(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmKKTParamsQ9"));
     setWindowTitle(QStringLiteral("Сохранить параметры ФР (Q9)"));
 
-    auto *lblFactoryCode = new QLabel(QStringLiteral("Код завода:"), this);
-    lblFactoryCode->setObjectName(QStringLiteral("lblFactoryCode"));
-    lblFactoryCode->setGeometry(20, 32, 130, 22);
-    edtFactoryCode = new QLineEdit(this);
-    edtFactoryCode->setObjectName(QStringLiteral("edtFactoryCode"));
-    edtFactoryCode->setGeometry(160, 30, 260, 24);
-    lblFactoryCode->setBuddy(edtFactoryCode);
-
-    auto *lblAutomatNumber = new QLabel(QStringLiteral("Номер автомата:"), this);
-    lblAutomatNumber->setObjectName(QStringLiteral("lblAutomatNumber"));
-    lblAutomatNumber->setGeometry(20, 72, 130, 22);
-    edtAutomatNumber = new QLineEdit(this);
-    edtAutomatNumber->setObjectName(QStringLiteral("edtAutomatNumber"));
-    edtAutomatNumber->setGeometry(160, 70, 260, 24);
-    lblAutomatNumber->setBuddy(edtAutomatNumber);
-
-    auto *lblHint = new QLabel(QStringLiteral("Нажмите \"Далее\", чтобы сохранить параметры ФР"), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    lblHint->setFont(BoldArial(16));
-    lblHint->setGeometry(20, 130, 690, 30);
+    TPageForm Form(this, 260);
+    edtFactoryCode = Form.AddEdit("edtFactoryCode", QStringLiteral("Код завода:"));
+    Form.LastLabel()->setObjectName(QStringLiteral("lblFactoryCode"));
+    edtAutomatNumber = Form.AddEdit("edtAutomatNumber", QStringLiteral("Номер автомата:"));
+    Form.LastLabel()->setObjectName(QStringLiteral("lblAutomatNumber"));
+    Form.AddHint(QStringLiteral("Нажмите \"Далее\", чтобы сохранить параметры ФР"))->setFont(BoldArial(16));
 }
 
 void TfmKKTParamsQ9::Next()
@@ -56,11 +43,10 @@ void TfmKKTParamsQ9::Next()
         CheckDriverResult(Driver->FNGetVersion());
         Params.FNModel = Driver->FNSoftVersion();
     }
-    const QString FileName = Dialogs().SaveFileName(
-        QStringLiteral("Сохранить параметры ФР"), QStringLiteral("*.txt (*.txt);;*.* (*.*)"),
-        KKTParamsFileName(Params.KKTSerial, QDateTime::currentDateTime()), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить параметры ФР"), TextFileKind,
+                                              KKTParamsFileName(Params.KKTSerial, QDateTime::currentDateTime()));
     if (FileName.isEmpty())
         return;
-    WriteKKTParamsFile(Params, FileName);
+    TellReplacedChars(FileName, WriteKKTParamsFile(Params, FileName));
     Controller().NextPageClass = &TfmOpenRegParamsQ9::staticMetaObject;
 }

@@ -1,6 +1,7 @@
 #include "pages/fmuOFDExchangeState.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFinalMessage.h"
 
@@ -12,17 +13,13 @@ TfmOFDExchangeState::TfmOFDExchangeState(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmOFDExchangeState"));
     setWindowTitle(QStringLiteral("Проверка отправки данных в ОФД"));
 
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setFont(BoldArial(16));
-    lblInfo->setWordWrap(true);
-    lblInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblInfo = MakeMessageLabel(this, "lblInfo", BoldArial(16));
     lblInfo->setGeometry(20, 60, DesignedWidth - 40, 120);
 
     btnRefresh = new QPushButton(QStringLiteral("Обновить состояние"), this);
     btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
     btnRefresh->setGeometry((DesignedWidth - 180) / 2, 200, 180, 30);
-    connect(btnRefresh, &QPushButton::clicked, this, &TfmOFDExchangeState::UpdateState);
+    ConnectHandler(btnRefresh, &QPushButton::clicked, this, &TfmOFDExchangeState::UpdateState);
 }
 
 void TfmOFDExchangeState::FormShow()

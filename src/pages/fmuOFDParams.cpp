@@ -4,69 +4,30 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "files/OFDTemplate.h"
+#include "registration/RegProcedure.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
-#include <QVBoxLayout>
-
-namespace {
-const QString TemplateFilter = QStringLiteral("*.xml (*.xml);;*.* (*.*)");
-
-void RequireValue(const QLineEdit *AEdit, const QString &AName)
-{
-    if (AEdit->text().isEmpty())
-        throw Exception(QStringLiteral("Введите значение \"") + AName + QStringLiteral("\"!"));
-}
-
-template <typename TRead>
-QString StoredOr(const QString &AStored, TRead ARead)
-{
-    return AStored.isEmpty() ? ARead() : AStored;
-}
-} // namespace
 
 TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmOFDParams"));
     setWindowTitle(QStringLiteral("Настройки ОФД"));
 
-    auto *Layout = new QVBoxLayout(this);
-    Layout->setContentsMargins(20, 12, 20, 12);
-    Layout->setSpacing(10);
-
-    auto *lblHint = new QLabel(QStringLiteral("Введите нужные настройки и нажмите  \"Далее\""), this);
-    lblHint->setObjectName(QStringLiteral("lblHint"));
-    Layout->addWidget(lblHint);
-
-    auto *Grid = new QGridLayout();
-    Grid->setHorizontalSpacing(12);
-    Grid->setVerticalSpacing(8);
-    Grid->setColumnStretch(1, 1);
-    int Row = 0;
-    auto AddEdit = [this, Grid, &Row](const char *AName, const QString &ALabel) {
-        auto *Label = new QLabel(ALabel, this);
-        auto *Edit = new QLineEdit(this);
-        Edit->setObjectName(QLatin1String(AName));
-        Label->setBuddy(Edit);
-        Grid->addWidget(Label, Row, 0);
-        Grid->addWidget(Edit, Row, 1);
-        ++Row;
-        return Edit;
-    };
-    edtOFDServer = AddEdit("edtOFDServer", QStringLiteral("Сервер ОФД (URL):"));
-    edtOFDPort = AddEdit("edtOFDPort", QStringLiteral("Порт сервера ОФД:"));
-    edtOFDName = AddEdit("edtOFDName", QStringLiteral("Имя ОФД:"));
-    edtOFDUrl = AddEdit("edtOFDUrl", QStringLiteral("URL ОФД:"));
-    edtINNOFD = AddEdit("edtINNOFD", QStringLiteral("ИНН ОФД:"));
-    edtTaxOfficeURL = AddEdit("edtTaxOfficeURL", QStringLiteral("URL налог. органа:"));
-    Layout->addLayout(Grid);
+    TPageForm Form(this);
+    Form.AddHint(QStringLiteral("Введите нужные настройки и нажмите  \"Далее\""));
+    edtOFDServer = Form.AddEdit("edtOFDServer", QStringLiteral("Сервер ОФД (URL):"));
+    edtOFDPort = Form.AddEdit("edtOFDPort", QStringLiteral("Порт сервера ОФД:"));
+    edtOFDName = Form.AddEdit("edtOFDName", QStringLiteral("Имя ОФД:"));
+    edtOFDUrl = Form.AddEdit("edtOFDUrl", QStringLiteral("URL ОФД:"));
+    edtINNOFD = Form.AddEdit("edtINNOFD", QStringLiteral("ИНН ОФД:"));
+    edtTaxOfficeURL = Form.AddEdit("edtTaxOfficeURL", QStringLiteral("URL налог. органа:"));
 
     auto *Buttons = new QHBoxLayout();
     Buttons->addStretch(1);
@@ -82,11 +43,10 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
         Button->setMinimumSize(160, 30);
         Buttons->addWidget(Button);
     }
-    Layout->addLayout(Buttons);
-    Layout->addStretch(1);
+    Form.AddLayout(Buttons);
 
-    connect(btnOpenFile, &QPushButton::clicked, this, &TfmOFDParams::btnOpenFileClick);
-    connect(btnSaveFile, &QPushButton::clicked, this, &TfmOFDParams::btnSaveFileClick);
+    ConnectHandler(btnOpenFile, &QPushButton::clicked, this, &TfmOFDParams::btnOpenFileClick);
+    ConnectHandler(btnSaveFile, &QPushButton::clicked, this, &TfmOFDParams::btnSaveFileClick);
 }
 
 void TfmOFDParams::FormShow()
@@ -105,13 +65,13 @@ void TfmOFDParams::ReadFromKKT()
     QString Server = edtOFDServer->text();
     QString Port = edtOFDPort->text();
     if (P.OFDEnabled) {
-        Server = StoredOr(P.OFDServer, [] { return ReadTableStr(19, 1, 1); });
-        Port = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadTableInt(19, 1, 2));
+        Server = StoredOr(P.OFDServer, [] { return ReadField(DeviceField::OFDServer); });
+        Port = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadField(DeviceField::OFDPort));
     }
-    const QString Name = StoredOr(P.OFDName, [] { return ReadTableStr(18, 1, 10); });
-    const QString Url = StoredOr(P.OFDUrl, [] { return ReadTableStr(18, 1, 11); });
-    const QString INN = StoredOr(P.OFDINN, [] { return ReadTableStr(18, 1, 12); });
-    const QString TaxOfficeURL = StoredOr(P.TaxOfficeURL, [] { return ReadTableStr(18, 1, 13); });
+    const QString Name = StoredOr(P.OFDName, [] { return ReadField(DeviceField::OFDName); });
+    const QString Url = StoredOr(P.OFDUrl, [] { return ReadField(DeviceField::OFDUrl); });
+    const QString INN = StoredOr(P.OFDINN, [] { return ReadField(DeviceField::OFDINN); });
+    const QString TaxOfficeURL = StoredOr(P.TaxOfficeURL, [] { return ReadField(DeviceField::TaxOfficeURL); });
     edtOFDServer->setText(Server);
     edtOFDPort->setText(Port);
     edtOFDName->setText(Name);
@@ -141,12 +101,7 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 {
     AParams.OFDServer = edtOFDServer->text();
     if (AParams.OFDEnabled) {
-        bool Ok = false;
-        const int Port = edtOFDPort->text().trimmed().toInt(&Ok, 10);
-        if (!Ok)
-            throw Exception(QStringLiteral("Некорректный порт сервера ОФД \"") + edtOFDPort->text()
-                            + QStringLiteral("\": введите целое число"));
-        AParams.OFDPort = Port;
+        AParams.OFDPort = OFDPortFromText(edtOFDPort->text());
     }
     AParams.OFDName = edtOFDName->text();
     AParams.OFDUrl = edtOFDUrl->text();
@@ -156,16 +111,8 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
 {
-    // In the order the registration writes the same fields.
     TDisconnectGuard Guard(Driver);
-    WriteTableStr(18, 1, 10, AParams.OFDName);
-    WriteTableStr(18, 1, 11, AParams.OFDUrl);
-    WriteTableStr(18, 1, 12, AParams.OFDINN);
-    WriteTableStr(18, 1, 13, AParams.TaxOfficeURL);
-    if (AParams.OFDEnabled) {
-        WriteTableStr(19, 1, 1, AParams.OFDServer);
-        WriteTableInt(19, 1, 2, AParams.OFDPort);
-    }
+    WriteOFDSettings(AParams);
 }
 
 void TfmOFDParams::Next()
@@ -184,8 +131,7 @@ void TfmOFDParams::Next()
 
 void TfmOFDParams::btnOpenFileClick()
 {
-    const QString FileName =
-        Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), TemplateFilter, QString(), QStringLiteral("xml"));
+    const QString FileName = ChooseFileToOpen(QStringLiteral("Открыть шаблон"), XmlFileKind);
     if (FileName.isEmpty())
         return;
     TOFDTemplate Values;
@@ -201,8 +147,7 @@ void TfmOFDParams::btnOpenFileClick()
 
 void TfmOFDParams::btnSaveFileClick()
 {
-    const QString FileName = Dialogs().SaveFileName(QStringLiteral("Сохранить шаблон"), TemplateFilter,
-                                                    QString(), QStringLiteral("xml"));
+    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить шаблон"), XmlFileKind, QString());
     if (FileName.isEmpty())
         return;
     TOFDTemplate Values;

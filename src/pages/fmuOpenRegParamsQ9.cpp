@@ -24,9 +24,7 @@ TfmOpenRegParamsQ9::TfmOpenRegParamsQ9(QWidget *AParent) : TParamPage(AParent)
 
 void TfmOpenRegParamsQ9::Next()
 {
-    const QString FileName =
-        Dialogs().OpenFileName(QStringLiteral("Открыть файл с параметрами"),
-                               QStringLiteral("*.txt (*.txt);;*.* (*.*)"), QString(), QStringLiteral("txt"));
+    const QString FileName = ChooseFileToOpen(QStringLiteral("Открыть файл с параметрами"), TextFileKind);
     if (FileName.isEmpty())
         return;
     TRegParams &Params = Controller().RegParams;

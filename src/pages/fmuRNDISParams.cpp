@@ -3,6 +3,7 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckRNDIS.h"
 
@@ -12,14 +13,12 @@ TfmRNDISParams::TfmRNDISParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmRNDISParams"));
     setWindowTitle(QStringLiteral("Настройки подключения RNDIS"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB "
-                                           "кабеля и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети, подключите ККТ к ПК при помощи USB "
+                                "кабеля и нажмите \"Далее\""));
     FAddresses.Create(Form);
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 }
 
 void TfmRNDISParams::FormShow()
@@ -27,7 +26,7 @@ void TfmRNDISParams::FormShow()
     {
         TDisconnectGuard Guard(Driver);
         FAddresses.ReadWiredTable();
-        edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
+        edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
     }
     FAddresses.ipStatic->setFocus();
 }
@@ -37,13 +36,13 @@ void TfmRNDISParams::Next()
     TController &C = Controller();
     {
         TDisconnectGuard Guard(Driver);
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 0);
-        WriteTableInt(16, 1, 1, 1);
+        WriteField(DeviceField::LinkOFDExchange, 1);
+        WriteField(DeviceField::LinkWiFi, 0);
+        WriteField(DeviceField::WiredStatic, 1);
         // The DNS typed is written with the other addresses, so nothing entered is lost.
         FAddresses.WriteWiredTable();
-        WriteTableInt(21, 1, 4, PortFromText(edtTCPPort->text()));
-        WriteTableInt(21, 1, 9, 1);
+        WriteField(DeviceField::LinkTCPPort, PortFromText(edtTCPPort->text()));
+        WriteField(DeviceField::LinkRNDIS, 1);
         C.IP = FAddresses.ipStatic->Text();
         C.TCPPort = PortFromText(edtTCPPort->text());
     }

@@ -1,9 +1,11 @@
 #include "pages/fmuSearchDevice.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/untDriver.h"
 #include "pages/BusyIndicator.h"
+#include "pages/StopFeedback.h"
 #include "pages/fmuSelectWorkType.h"
 
 #include <QLabel>
@@ -20,8 +22,6 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmSearchDevice"));
     setWindowTitle(QStringLiteral("Поиск устройств"));
-    resize(DesignedWidth, DesignedHeight);
-
     lblStatus = new QLabel(QStringLiteral("Поиск устройств..."), this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setGeometry(20, 12, 200, 20);
@@ -62,19 +62,22 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
     btnStart->setAutoDefault(false);
     btnStart->setGeometry(DesignedWidth - 20 - 140, 300, 140, 30);
 
-    connect(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
-    connect(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
-    connect(btnStart, &QPushButton::clicked, this, [this] {
+    ConnectHandler(lvDevices, &QListWidget::itemSelectionChanged, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemClicked, this, &TfmSearchDevice::lvDevicesSelectionChanged);
+    ConnectHandler(lvDevices, &QListWidget::itemDoubleClicked, this, [] { Controller().Next(); });
+    ConnectHandler(btnStart, &QPushButton::clicked, this, [this] {
         Stop();
         Start();
     });
-    connect(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
+    ConnectHandler(btnStop, &QPushButton::clicked, this, &TfmSearchDevice::Stop);
+
+    // A register is listed as soon as its search has found it, not only at the next poll.
+    ConnectHandler(this, &TfmSearchDevice::SearchFinished, this, &TfmSearchDevice::UpdateView, Qt::QueuedConnection);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(100);
-    connect(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TfmSearchDevice::UpdateView);
     Timer->start();
 }
 
@@ -83,7 +86,7 @@ TfmSearchDevice::~TfmSearchDevice()
     // Each search object waits for its thread as it goes; after Stop that is the end of the
     // current attempt.
     Stop();
-    FSearchDevices.clear();
+    DropSearches();
 }
 
 void TfmSearchDevice::FormShow()
@@ -138,30 +141,52 @@ void TfmSearchDevice::Start()
     lvDevices->clear();
 
     FPorts.clear();
-    FSearchDevices.clear();
+    DropSearches();
     FPorts.LoadPorts(true, true);
-    for (const TSerialPortRec &Port : std::as_const(FPorts)) {
-        auto Device = std::make_shared<TOrmelSearchDevice>();
-        TSearchParamsRec Params;
-        Params.PortNumber = Port.ComNumber;
-        Params.Baudrate = 0;
-        Params.Timeout = SearchTimeout;
-        Device->SetParams(Params);
-        FSearchDevices.append(Device);
-        Device->Search();
-    }
+    QList<int> Ports;
+    for (const TSerialPortRec &Port : std::as_const(FPorts))
+        Ports.append(Port.ComNumber);
+    TSearchParamsRec Params;
+    Params.Baudrate = 0;
+    Params.Timeout = SearchTimeout;
+    FStarter.Start(Ports, Params, [this] { QueueUpdateView(); });
     Timer->start();
 }
 
 void TfmSearchDevice::Stop()
 {
+    FStarter.Stop();
     for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices))
         Device->Stop();
 }
 
+void TfmSearchDevice::DropSearches()
+{
+    // Quick when every search has ended; otherwise at most the current attempt after Stop,
+    // up to a second, which the page says it is waiting for.
+    QList<std::shared_ptr<ISearchDevice>> Dropped = std::exchange(FSearchDevices, {});
+    TStopFeedback::Wait(this, [this] { lblStatus->setText(QStringLiteral("Остановка поиска...")); },
+                        [this, &Dropped] {
+                            FStarter.Wait();
+                            Dropped.append(FStarter.Take());
+                            Dropped.clear();
+                        });
+    // A failure of the dropped run is no news any more.
+    FStarter.TakeError();
+}
+
+void TfmSearchDevice::QueueUpdateView()
+{
+    if (!FUpdateQueued.exchange(true))
+        emit SearchFinished();
+}
+
 void TfmSearchDevice::UpdateView()
 {
-    bool AllFinished = true;
+    FUpdateQueued = false;
+    const bool AllStarted = FStarter.Done();
+    FSearchDevices.append(FStarter.Take());
+    bool AllFinished = AllStarted;
     for (const std::shared_ptr<ISearchDevice> &Device : std::as_const(FSearchDevices))
         if (!Device->GetState().Finished) {
             AllFinished = false;
@@ -191,6 +216,10 @@ void TfmSearchDevice::UpdateView()
             Item->setFlags(Qt::NoItemFlags);
         Device->Added();
     }
+    // A search object that could not be made (no driver): the searches started before it go
+    // on, and the message is shown once.
+    if (std::exception_ptr Error = FStarter.TakeError())
+        std::rethrow_exception(Error);
 }
 
 void TfmSearchDevice::lvDevicesSelectionChanged()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "device/SearchStarter.h"
 #include "device/USBUtils.h"
 
 #include <QList>
 
+#include <atomic>
 #include <memory>
 
 class ISearchDevice;
@@ -30,17 +32,28 @@ public:
     void Home() override;
     void CloseEvent() override;
 
-    // The searches of the current run, one a port in port order.
+    // The searches of the current run, one a port in port order; a run's searches are
+    // started from a thread of their own and join this list as the view is updated.
     const QList<std::shared_ptr<ISearchDevice>> &SearchDevices() const { return FSearchDevices; }
+
+signals:
+    // Emitted on a search thread when a search has ended; delivered queued.
+    void SearchFinished();
 
 private:
     void Start();
     void Stop();
+    // Drops the searches of the last run; waits until each one's thread has ended.
+    void DropSearches();
     void UpdateView();
+    // On a search thread: asks for one view update, however many searches end meanwhile.
+    void QueueUpdateView();
     void lvDevicesSelectionChanged();
 
     TSerialPorts FPorts;
     QList<std::shared_ptr<ISearchDevice>> FSearchDevices;
+    TSearchStarter FStarter;
+    std::atomic<bool> FUpdateQueued{false};
 
     QLabel *lblStatus = nullptr;
     TBusyIndicator *gifProgress = nullptr;

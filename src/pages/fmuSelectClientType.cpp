@@ -1,39 +1,17 @@
 #include "pages/fmuSelectClientType.h"
 
 #include "controller/untController.h"
-#include "pages/PageUtils.h"
 #include "pages/fmuFFD.h"
 
-namespace {
-constexpr int ListTop = 40;
-}
-
-TfmSelectClientType::TfmSelectClientType(QWidget *AParent) : TParamPage(AParent)
+TfmSelectClientType::TfmSelectClientType(QWidget *AParent)
+    : TChoicePage({QStringLiteral("Юридическое лицо"), QStringLiteral("Индивидуальный предприниматель")}, 40, AParent)
 {
     setObjectName(QStringLiteral("fmSelectClientType"));
     setWindowTitle(QStringLiteral("Выберите тип работы"));
-
-    listBox = new TChoiceList(this);
-    listBox->setObjectName(QStringLiteral("listBox"));
-    listBox->SetItems({QStringLiteral("Юридическое лицо"), QStringLiteral("Индивидуальный предприниматель")});
-    listBox->CentreInParent(ListTop);
-}
-
-void TfmSelectClientType::resizeEvent(QResizeEvent *AEvent)
-{
-    TParamPage::resizeEvent(AEvent);
-    listBox->CentreInParent(ListTop);
-}
-
-void TfmSelectClientType::FormShow()
-{
-    listBox->setCurrentRow(0);
-    listBox->setFocus();
 }
 
 void TfmSelectClientType::Next()
 {
-    const QListWidgetItem *First = listBox->item(0);
-    Controller().Yur = First && First->isSelected();
+    Controller().Yur = SelectedIndex() == 0;
     Controller().NextPageClass = &TfmFFD::staticMetaObject;
 }

@@ -1,21 +1,12 @@
 #pragma once
 
-#include "core/ParamPage.h"
+#include "pages/ChoicePage.h"
 
-class TChoiceList;
-
-class TfmSelectClientType : public TParamPage
+class TfmSelectClientType : public TChoicePage
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TfmSelectClientType(QWidget *AParent = nullptr);
 
-    void FormShow() override;
     void Next() override;
-
-protected:
-    void resizeEvent(QResizeEvent *AEvent) override;
-
-private:
-    TChoiceList *listBox = nullptr;
 };

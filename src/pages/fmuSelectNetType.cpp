@@ -1,37 +1,20 @@
 #include "pages/fmuSelectNetType.h"
 
 #include "controller/untController.h"
-#include "pages/PageUtils.h"
 #include "pages/fmuEthernetParams.h"
 #include "pages/fmuRNDISParams.h"
 #include "pages/fmuWiFiParams.h"
 
-namespace {
-constexpr int ListTop = 40;
-}
-
-TfmSelectNetType::TfmSelectNetType(QWidget *AParent) : TParamPage(AParent)
+TfmSelectNetType::TfmSelectNetType(QWidget *AParent)
+    : TChoicePage({QStringLiteral("Ethernet"), QStringLiteral("WiFi"), QStringLiteral("RNDIS")}, 40, AParent)
 {
     setObjectName(QStringLiteral("fmSelectNetType"));
     setWindowTitle(QStringLiteral("Выберите тип подключения к ОФД"));
-    resize(DesignedWidth, DesignedHeight);
-
-    listBox = new TChoiceList(this);
-    listBox->setObjectName(QStringLiteral("listBox"));
-    listBox->SetItems({QStringLiteral("Ethernet"), QStringLiteral("WiFi"), QStringLiteral("RNDIS")});
-    listBox->CentreInParent(ListTop);
-}
-
-void TfmSelectNetType::FormShow()
-{
-    listBox->setCurrentRow(0);
-    listBox->setFocus();
 }
 
 void TfmSelectNetType::Next()
 {
-    const QList<QListWidgetItem *> Selected = listBox->selectedItems();
-    const int Index = Selected.isEmpty() ? -1 : listBox->row(Selected.first());
+    const int Index = SelectedIndex();
     TController &C = Controller();
     C.NetType = Index;
     C.IsRNDIS = false;
@@ -49,10 +32,4 @@ void TfmSelectNetType::Next()
     default:
         break;
     }
-}
-
-void TfmSelectNetType::resizeEvent(QResizeEvent *AEvent)
-{
-    TParamPage::resizeEvent(AEvent);
-    listBox->CentreInParent(ListTop);
 }

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSearchDevice.h"
 #include "pages/fmuTCPParams.h"
@@ -9,19 +10,11 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace {
-constexpr int ListTop = 40;
-}
-
-TfmSelectPortType::TfmSelectPortType(QWidget *AParent) : TParamPage(AParent)
+TfmSelectPortType::TfmSelectPortType(QWidget *AParent)
+    : TChoicePage({QStringLiteral("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")}, 40, AParent)
 {
     setObjectName(QStringLiteral("fmSelectPortType"));
     setWindowTitle(QStringLiteral("Выберите тип подключения к ККТ"));
-    resize(DesignedWidth, DesignedHeight);
-
-    listBox = new TChoiceList(this);
-    listBox->setObjectName(QStringLiteral("listBox"));
-    listBox->SetItems({QStringLiteral("COM-порт"), QStringLiteral("TCP (Ethernet, WiFi, RNDIS)")});
 
     lblPassword = new QLabel(QStringLiteral("Пароль системного администратора:"), this);
     lblPassword->setObjectName(QStringLiteral("lblPassword"));
@@ -34,13 +27,12 @@ TfmSelectPortType::TfmSelectPortType(QWidget *AParent) : TParamPage(AParent)
     SetDigitsOnly(edtSysAdminPassword);
     edtSysAdminPassword->resize(121, edtSysAdminPassword->sizeHint().height());
 
-    FormResize();
+    PlaceControls();
 }
 
 void TfmSelectPortType::FormShow()
 {
-    listBox->setCurrentRow(0);
-    listBox->setFocus();
+    TChoicePage::FormShow();
     edtSysAdminPassword->setText(QString::number(Driver->SysAdminPassword()));
 }
 
@@ -49,15 +41,14 @@ void TfmSelectPortType::Next()
     const QString Text = edtSysAdminPassword->text();
     if (Text.isEmpty())
         throw Exception(QStringLiteral("Введите пароль системного администратора"));
-    bool Ok = false;
-    const int Password = Text.toInt(&Ok);
+    const std::optional<int> Password = NumberOf(Text);
     // The message never repeats the secret.
-    if (!Ok)
+    if (!Password)
         throw Exception(QStringLiteral("Пароль системного администратора должен быть числом "
                                        "от 0 до 2147483647"));
-    SetAdminPassword(*Driver, Password);
+    SetAdminPassword(*Driver, *Password);
 
-    if (listBox->SelectedIndex() != 0) {
+    if (SelectedIndex() != 0) {
         Controller().IsComConnection = false;
         Controller().NextPageClass = &TfmTCPParams::staticMetaObject;
     } else {
@@ -68,19 +59,12 @@ void TfmSelectPortType::Next()
 
 void TfmSelectPortType::mouseDoubleClickEvent(QMouseEvent *AEvent)
 {
-    TParamPage::mouseDoubleClickEvent(AEvent);
-    Controller().Next();
+    TChoicePage::mouseDoubleClickEvent(AEvent);
+    CallHandler([] { Controller().Next(); });
 }
 
-void TfmSelectPortType::resizeEvent(QResizeEvent *AEvent)
+void TfmSelectPortType::PlaceControls()
 {
-    TParamPage::resizeEvent(AEvent);
-    FormResize();
-}
-
-void TfmSelectPortType::FormResize()
-{
-    listBox->CentreInParent(ListTop);
     const int Top = listBox->geometry().bottom() + 30;
     const int EditHeight = edtSysAdminPassword->height();
     lblPassword->move(listBox->x(), Top + (EditHeight - lblPassword->height()) / 2);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "core/ParamPage.h"
+#include "pages/ChoicePage.h"
 
 class QLabel;
 class QLineEdit;
-class TChoiceList;
 
 // How the computer reaches the register (serial port or TCP), and the system administrator
 // password the wizard works with.
-class TfmSelectPortType : public TParamPage
+class TfmSelectPortType : public TChoicePage
 {
     Q_OBJECT
 public:
@@ -19,12 +18,11 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *AEvent) override;
-    void resizeEvent(QResizeEvent *AEvent) override;
+    // The password row under the list: the label at the list's left edge, the edit 10 pixels
+    // right of the label.
+    void PlaceControls() override;
 
 private:
-    void FormResize();
-
-    TChoiceList *listBox = nullptr;
     QLabel *lblPassword = nullptr;
     QLineEdit *edtSysAdminPassword = nullptr;
 };

@@ -15,8 +15,6 @@
 namespace {
 constexpr int DeviceTop = 10;
 constexpr int ListTop = 50;
-// Model parameter whose value above 0 means the register has the ОФД table.
-constexpr int OFDTableParam = 73;
 // The storage's line under the choices: two lines of text at most.
 constexpr int FNGap = 16;
 constexpr int FNHeight = 40;
@@ -33,48 +31,38 @@ const QStringList &BaseItems()
 }
 } // namespace
 
-TfmSelectWorkType::TfmSelectWorkType(QWidget *AParent) : TParamPage(AParent)
+TfmSelectWorkType::TfmSelectWorkType(QWidget *AParent) : TChoicePage(BaseItems(), ListTop, AParent)
 {
     setObjectName(QStringLiteral("fmSelectWorkType"));
     setWindowTitle(QStringLiteral("Выберите тип работы"));
-    resize(DesignedWidth, DesignedHeight);
 
     lblDevice = new QLabel(this);
     lblDevice->setObjectName(QStringLiteral("lblDevice"));
     lblDevice->setFont(BoldArial(16));
-
-    listBox = new TChoiceList(this);
-    listBox->setObjectName(QStringLiteral("listBox"));
-    listBox->SetItems(BaseItems());
 
     lblFN = new QLabel(this);
     lblFN->setObjectName(QStringLiteral("lblFN"));
     lblFN->setFont(BoldArial(13));
     lblFN->setWordWrap(true);
     lblFN->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    FormResize();
+    PlaceControls();
 }
 
 void TfmSelectWorkType::FormShow()
 {
     TDisconnectGuard Guard(Driver);
     Controller().ClearRegParams();
-    listBox->SetItems(BaseItems());
+    SetItems(BaseItems());
     // Nothing from an earlier register stays when this one cannot be read.
     lblFN->clear();
     FFNLife.reset();
-    FormResize();
 
-    Driver->SetModelParamNumber(OFDTableParam);
-    CheckDriverResult(Driver->ReadModelParamValue());
-    Controller().RegParams.OFDEnabled = false;
-    if (Driver->ModelParamValue().toInt() > 0) {
-        listBox->SetItems(BaseItems() + QStringList{QStringLiteral("Настройка связи с ОФД")});
-        Controller().RegParams.OFDEnabled = true;
-        FormResize();
+    // A model without the ОФД table gives it the number 0.
+    Controller().RegParams.OFDEnabled = ModelTableNumber(DeviceTable::OFD) > 0;
+    if (Controller().RegParams.OFDEnabled) {
+        SetItems(BaseItems() + QStringList{QStringLiteral("Настройка связи с ОФД")});
     }
-    listBox->setCurrentRow(0);
-    listBox->setFocus();
+    SelectFirst();
     lblDevice->setText(Controller().KKTName + QStringLiteral(", зав. номер ") + Controller().KKTSN);
     ShowFNLife();
 }
@@ -92,9 +80,7 @@ void TfmSelectWorkType::ShowFNLife()
     } catch (const Exception &E) {
         Text = QStringLiteral("ФН: не удалось прочитать состояние (") + E.Message() + u')';
     }
-    QPalette Palette = lblFN->palette();
-    Palette.setColor(QPalette::WindowText, Attention ? QColor(Qt::red) : palette().color(QPalette::WindowText));
-    lblFN->setPalette(Palette);
+    SetTextColor(lblFN, Attention ? QColor(Qt::red) : palette().color(QPalette::WindowText));
     lblFN->setText(Text);
 }
 
@@ -104,7 +90,7 @@ void TfmSelectWorkType::Next()
     C.IsOFDSettingMode = false;
     const TParamPageClass AfterReregistration =
         C.Q9Mode ? &TfmKKTParamsQ9::staticMetaObject : &TfmSelectClientType::staticMetaObject;
-    switch (listBox->SelectedIndex()) {
+    switch (SelectedIndex()) {
     case 0:
         C.RegParams.FirstTime = true;
         C.NextPageClass = &TfmEnterSerial::staticMetaObject;
@@ -147,15 +133,8 @@ void TfmSelectWorkType::WarnValidityEnding(const TFNLifeInfo &AInfo)
     Dialogs().ShowError(Text, QStringLiteral("Внимание"));
 }
 
-void TfmSelectWorkType::resizeEvent(QResizeEvent *AEvent)
+void TfmSelectWorkType::PlaceControls()
 {
-    TParamPage::resizeEvent(AEvent);
-    FormResize();
-}
-
-void TfmSelectWorkType::FormResize()
-{
-    listBox->CentreInParent(ListTop);
     lblDevice->setGeometry(listBox->x(), DeviceTop, qMax(0, width() - listBox->x() - 8), 26);
     lblFN->setGeometry(listBox->x(), listBox->geometry().bottom() + FNGap, qMax(0, width() - listBox->x() - 8),
                        FNHeight);

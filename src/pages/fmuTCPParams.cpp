@@ -2,7 +2,9 @@
 
 #include "base/Exceptions.h"
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
 
@@ -27,41 +29,26 @@ TfmTCPParams::TfmTCPParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmTCPParams"));
     setWindowTitle(QStringLiteral("Параметры подключения по TCP"));
-    resize(DesignedWidth, DesignedHeight);
 
-    constexpr int LabelLeft = 200;
-    constexpr int EditLeft = 280;
-    constexpr int EditWidth = 250;
-
-    lblIP = new QLabel(QStringLiteral("IP адрес:"), this);
+    TPageForm Form(this, 250);
+    edtIP = Form.AddAddress("edtIP", QStringLiteral("IP адрес:"));
+    lblIP = Form.LastLabel();
     lblIP->setObjectName(QStringLiteral("lblIP"));
-    edtIP = new TIPAddressEdit(this);
-    edtIP->setObjectName(QStringLiteral("edtIP"));
-    edtIP->setGeometry(EditLeft, 40, EditWidth, 24);
-    lblIP->setGeometry(LabelLeft, 40, EditLeft - LabelLeft - 8, 24);
-
-    lblTCPPort = new QLabel(QStringLiteral("Порт:"), this);
+    edtTCPPort = Form.AddPortEdit();
+    lblTCPPort = Form.LastLabel();
     lblTCPPort->setObjectName(QStringLiteral("lblTCPPort"));
-    edtTCPPort = new QLineEdit(this);
-    edtTCPPort->setObjectName(QStringLiteral("edtTCPPort"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setGeometry(EditLeft, 76, EditWidth, 24);
-    lblTCPPort->setGeometry(LabelLeft, 76, EditLeft - LabelLeft - 8, 24);
 
     btnCheckConnection = new QPushButton(QStringLiteral("Проверить связь c ККТ"), this);
     btnCheckConnection->setObjectName(QStringLiteral("btnCheckConnection"));
     btnCheckConnection->setAutoDefault(false);
-    btnCheckConnection->setGeometry(EditLeft, 116, EditWidth, 30);
-    connect(btnCheckConnection, &QPushButton::clicked, this, &TfmTCPParams::btnCheckConnectionClick);
+    Form.AddRow(btnCheckConnection, QString());
+    btnCheckConnection->setMinimumHeight(30);
+    ConnectHandler(btnCheckConnection, &QPushButton::clicked, this, &TfmTCPParams::btnCheckConnectionClick);
 
-    lblInfo = new QLabel(this);
-    lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setWordWrap(true);
-    lblInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblInfo = Form.AddNote("lblInfo");
     QFont InfoFont(QStringLiteral("Arial"), 10);
     InfoFont.setBold(true);
     lblInfo->setFont(InfoFont);
-    lblInfo->setGeometry(40, 170, DesignedWidth - 80, 120);
 }
 
 void TfmTCPParams::FormShow()
@@ -76,10 +63,7 @@ void TfmTCPParams::btnCheckConnectionClick()
 {
     // The link is closed at the end also when a step fails.
     TDisconnectGuard Guard(Driver);
-    const QString PortText = edtTCPPort->text();
-    if (PortText.isEmpty())
-        throw Exception(QStringLiteral("Введите номер TCP-порта"));
-    const int Port = NumberFromText(PortText, QStringLiteral("Порт"));
+    const int Port = TCPPortFromText(edtTCPPort->text());
 
     TWaitCursor Wait;
     SetTCPConnection(*Driver, edtIP->Text(), Port);

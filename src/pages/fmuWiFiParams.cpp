@@ -3,6 +3,7 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "pages/IPAddressEdit.h"
+#include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDExchangeState.h"
 
@@ -11,8 +12,6 @@
 #include <QLineEdit>
 
 namespace {
-constexpr int WiFiTable = 22;
-
 // The WiFi table keeps addresses as text: what the register holds is shown and written back as
 // it is; an address the user edited is written as the edit shows it once complete.
 QString AddressText(const TIPAddressEdit *AEdit)
@@ -25,9 +24,9 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
 {
     setObjectName(QStringLiteral("fmWiFiParams"));
     setWindowTitle(QStringLiteral("Настройки подключения WiFi"));
-    resize(DesignedWidth, DesignedHeight);
 
-    TNetworkForm Form(this, QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
+    TPageForm Form(this, NetworkFieldWidth);
+    Form.AddHint(QStringLiteral("Введите настройки сети и нажмите \"Далее\""));
     edtWiFiSSID = Form.AddEdit("edtWiFiSSID", QStringLiteral("Точка доступа WiFI:"));
     edtWiFiPass = Form.AddEdit("edtWiFiPass", QStringLiteral("Пароль WiFi:"));
     edtWiFiPass->setEchoMode(QLineEdit::Password);
@@ -37,26 +36,24 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
     // The address itself is not edited here; it carries the register's value back unchanged.
     FAddresses.ipStatic->hide();
     FAddresses.lblStatic->hide();
-    edtTCPPort = Form.AddEdit("edtTCPPort", QStringLiteral("Порт:"));
-    SetDigitsOnly(edtTCPPort);
-    edtTCPPort->setText(QStringLiteral("7779"));
+    edtTCPPort = Form.AddPortEdit(QStringLiteral("7779"));
 
-    connect(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
+    ConnectHandler(chkDHCP, &QCheckBox::clicked, this, &TfmWiFiParams::UpdateControls);
     UpdateControls();
 }
 
 void TfmWiFiParams::FormShow()
 {
     TDisconnectGuard Guard(Driver);
-    edtWiFiSSID->setText(ReadTableStr(21, 1, 7));
-    edtWiFiPass->setText(ReadTableStr(21, 1, 8));
-    chkDHCP->setChecked(ReadTableInt(WiFiTable, 1, 1) == 0);
+    edtWiFiSSID->setText(ReadField(DeviceField::WiFiSSID));
+    edtWiFiPass->setText(ReadField(DeviceField::WiFiPassword));
+    chkDHCP->setChecked(ReadField(DeviceField::WiFiStatic) == 0);
     UpdateControls();
-    FAddresses.ipStatic->setText(ReadTableStr(WiFiTable, 1, 2));
-    FAddresses.ipMask->setText(ReadTableStr(WiFiTable, 1, 3));
-    FAddresses.ipGateway->setText(ReadTableStr(WiFiTable, 1, 4));
-    FAddresses.ipDNS->setText(ReadTableStr(WiFiTable, 1, 5));
-    edtTCPPort->setText(QString::number(ReadTableInt(21, 1, 4)));
+    FAddresses.ipStatic->setText(ReadField(DeviceField::WiFiAddress));
+    FAddresses.ipMask->setText(ReadField(DeviceField::WiFiMask));
+    FAddresses.ipGateway->setText(ReadField(DeviceField::WiFiGateway));
+    FAddresses.ipDNS->setText(ReadField(DeviceField::WiFiDNS));
+    edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
 }
 
 void TfmWiFiParams::Next()
@@ -65,21 +62,21 @@ void TfmWiFiParams::Next()
     CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), true);
     {
         TDisconnectGuard Guard(Driver);
-        WriteTableInt(21, 1, 3, 1);
-        WriteTableInt(21, 1, 6, 1);
-        WriteTableStr(21, 1, 7, edtWiFiSSID->text());
-        WriteTableStr(21, 1, 8, edtWiFiPass->text());
+        WriteField(DeviceField::LinkOFDExchange, 1);
+        WriteField(DeviceField::LinkWiFi, 1);
+        WriteField(DeviceField::WiFiSSID, edtWiFiSSID->text());
+        WriteField(DeviceField::WiFiPassword, edtWiFiPass->text());
         if (chkDHCP->isChecked()) {
-            WriteTableInt(WiFiTable, 1, 1, 0);
+            WriteField(DeviceField::WiFiStatic, 0);
         } else {
-            WriteTableInt(WiFiTable, 1, 1, 1);
-            WriteTableStr(WiFiTable, 1, 2, AddressText(FAddresses.ipStatic));
-            WriteTableStr(WiFiTable, 1, 3, AddressText(FAddresses.ipMask));
-            WriteTableStr(WiFiTable, 1, 4, AddressText(FAddresses.ipGateway));
-            WriteTableStr(WiFiTable, 1, 5, AddressText(FAddresses.ipDNS));
+            WriteField(DeviceField::WiFiStatic, 1);
+            WriteField(DeviceField::WiFiAddress, AddressText(FAddresses.ipStatic));
+            WriteField(DeviceField::WiFiMask, AddressText(FAddresses.ipMask));
+            WriteField(DeviceField::WiFiGateway, AddressText(FAddresses.ipGateway));
+            WriteField(DeviceField::WiFiDNS, AddressText(FAddresses.ipDNS));
         }
-        WriteTableInt(21, 1, 9, 0);
-        WriteTableInt(21, 1, 4, PortFromText(edtTCPPort->text()));
+        WriteField(DeviceField::LinkRNDIS, 0);
+        WriteField(DeviceField::LinkTCPPort, PortFromText(edtTCPPort->text()));
     }
     // The LAN check reads only the wired address table, so a WiFi link is proved by the
     // exchange with the ОФД that the next page shows.

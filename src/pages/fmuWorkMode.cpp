@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "registration/RegCodes.h"
@@ -110,7 +111,7 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
     CreateFFD12Sets(GroupFont);
 
     // Programmatic changes of the box count as well, so the edit always follows it.
-    connect(chkWorkMode2, &QCheckBox::toggled, this, [this] { UpdateAutomatNumber(); });
+    ConnectHandler(chkWorkMode2, &QCheckBox::toggled, this, [this] { UpdateAutomatNumber(); });
     UpdateAutomatNumber();
 }
 
@@ -215,7 +216,7 @@ void TfmWorkMode::FormShow()
 
     SetBoxes(FTaxBoxes, P.TaxSystem == NotChosen ? 0 : P.TaxSystem);
     SetBoxes(FWorkModeBoxes, P.WorkMode == NotChosen ? 0 : P.WorkMode);
-    SetBoxes(FAgentBoxes, P.Agent == NotChosen ? ReadTableIntOpt(18, 1, 16) : P.Agent);
+    SetBoxes(FAgentBoxes, P.Agent == NotChosen ? ReadField(DeviceField::Agent) : P.Agent);
 
     const bool ShowReason = !P.FirstTime && !P.NewFN;
     lblReasonCode->setVisible(ShowReason);
@@ -223,7 +224,7 @@ void TfmWorkMode::FormShow()
 
     if (!P.FirstTime) {
         if (P.OFDEnabled)
-            edtAutomatNumber->setText(ReadTableStr(24, 1, 1));
+            edtAutomatNumber->setText(ReadField(DeviceField::AutomatNumber));
         if (Driver->FNGetFiscalizationResult() == 0) {
             if (P.WorkMode == NotChosen)
                 SetBoxes(FWorkModeBoxes, Driver->WorkMode());
@@ -242,7 +243,7 @@ void TfmWorkMode::ShowFFD12Sets()
     if (Conditions)
         // The register keeps the conditions of its registration like the agent kinds.
         SetBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits ? P.UsageConditions
-                                                                        : uint32_t(ReadTableIntOpt(18, 1, 17)));
+                                                                        : uint32_t(ReadField(DeviceField::UsageConditions)));
     if (Reasons) {
         SetBoxes(FReasonBoxes, P.ChangeReasons != NotChosenBits ? P.ChangeReasons : 0);
         // The fiscal storage tells this reason itself: it was replaced or it was not.

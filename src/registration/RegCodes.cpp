@@ -1,6 +1,7 @@
 #include "registration/RegCodes.h"
 
 #include "base/Exceptions.h"
+#include "device/TextUtils.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -104,14 +105,6 @@ QString ZeroPadded(const QString &AText, int AWidth)
     return AText.size() >= AWidth ? AText : QString(AWidth - AText.size(), u'0') + AText;
 }
 
-bool IsAsciiDigits(const QString &AText)
-{
-    for (QChar C : AText)
-        if (C < u'0' || C > u'9')
-            return false;
-    return !AText.isEmpty();
-}
-
 } // namespace
 
 QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QString &ASerial)
@@ -122,7 +115,7 @@ QString RNMCheckValue(const QString &AOrderNumber, const QString &AINN, const QS
 
 bool IsValidRNM(const QString &ARNM, const QString &AINN, const QString &ASerial)
 {
-    if (ARNM.size() != 16 || !IsAsciiDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
+    if (ARNM.size() != 16 || !IsDigits(ARNM) || AINN.size() > 12 || ASerial.size() > 20)
         return false;
     return ARNM.mid(10) == RNMCheckValue(ARNM.left(10), AINN, ASerial);
 }
@@ -147,9 +140,7 @@ bool IsWindows1251Char(char32_t ACode)
 qsizetype UnstorableCharIndex(const QString &AText)
 {
     for (qsizetype I = 0; I < AText.size(); ++I) {
-        const char32_t Code = AText.at(I).unicode();
-        if (Code < 32 || Code == 127 || (Code >= 0x80 && Code <= 0x9F) || Code == 0x2028 || Code == 0x2029
-            || !IsWindows1251Char(Code))
+        if (IsLineBreakOrControl(AText.at(I)) || !IsWindows1251Char(AText.at(I).unicode()))
             return I;
     }
     return -1;

@@ -51,3 +51,23 @@ struct TRegParams
     // ReasonCode.
     uint32_t ChangeReasons = 0;
 };
+
+// The data of an archive-closing document, as the register gives them after the closing
+// (ReadCloseFNReport) and the archive-closing report file holds them.
+struct TQ9CloseFNRec
+{
+    QString UserName;
+    QString Address;
+    QString PayPlace;
+    QString INN;
+    QString RNM;
+    QString KKTSerial;
+    int32_t FFD = 0;
+    int32_t SessionNumber = 0;
+    QString Cashier;
+    QString CashierINN;
+    QString FNSerial;
+    QDateTime DateTime;
+    int32_t DocNumber = 0;
+    QString FiscalSign;
+};

@@ -5,7 +5,7 @@
 #include "device/untDriver.h"
 #include "registration/RegCodes.h"
 
-#include <functional>
+#include <iterator>
 
 namespace {
 
@@ -13,32 +13,6 @@ namespace {
 constexpr int TagAgent = 1057;
 constexpr int TagCashierINN = 1203;
 constexpr int TagChangeReasons = 1205;
-
-// Logical tables and their fields.
-constexpr int TableFiscal = 18;
-constexpr int TableOFD = 19;
-constexpr int TableAutomat = 24;
-
-// The conditions of use of ФФД 1.2 (the bits of tag 1290 the register does not take from its
-// work mode), kept by the register like the agent kinds.
-constexpr int FieldUsageConditions = 17;
-
-// Result of a table access to a field the register does not have.
-constexpr int NoSuchField = 93;
-
-// Place of settlement, sender e-mail and agent kinds are fields that older models lack. An empty
-// value (or no agent) needs no field, so their absence is no error then; a value that the model
-// cannot keep still fails with the register's message.
-void WriteOptionalField(bool AEmpty, const std::function<void()> &AWrite)
-{
-    try {
-        AWrite();
-    } catch (const Exception &) {
-        if (AEmpty && Driver->ResultCode() == NoSuchField)
-            return;
-        throw;
-    }
-}
 
 } // namespace
 
@@ -49,6 +23,20 @@ TRegReportType RegReportType(const TRegParams &AParams)
     return AParams.NewFN ? rtNewFN : rtReregistration;
 }
 
+void WriteOFDSettings(const TRegParams &AParams, const std::function<void()> &AFiscalRest)
+{
+    WriteField(DeviceField::OFDName, AParams.OFDName);
+    WriteField(DeviceField::OFDUrl, AParams.OFDUrl);
+    WriteField(DeviceField::OFDINN, AParams.OFDINN);
+    WriteField(DeviceField::TaxOfficeURL, AParams.TaxOfficeURL);
+    if (AFiscalRest)
+        AFiscalRest();
+    if (AParams.OFDEnabled) {
+        WriteField(DeviceField::OFDServer, AParams.OFDServer);
+        WriteField(DeviceField::OFDPort, AParams.OFDPort);
+    }
+}
+
 // The registration in this order; ФФД 1.2 adds, at the places marked:
 //   settings: table 18 field 17, the conditions of use, after the agent kinds;
 //   report:   tag 1205, the reasons of a re-registration (ФФД 1.1 too), after tag 1203.
@@ -57,28 +45,22 @@ void WriteRegParams(const TRegParams &AParams)
 {
     const bool Alt = IsAltLayoutModel();
 
-    WriteTableInt(TableFiscal, 1, 5, AParams.TaxSystem);
-    WriteTableStr(TableFiscal, 1, 7, AParams.User);
-    WriteTableStr(TableFiscal, 1, 8, AParams.Cashier);
-    WriteTableStr(TableFiscal, 1, 9, AParams.Address);
-    WriteTableStr(TableFiscal, 1, 10, AParams.OFDName);
-    WriteTableStr(TableFiscal, 1, 11, AParams.OFDUrl);
-    WriteTableStr(TableFiscal, 1, 12, AParams.OFDINN);
-    WriteTableStr(TableFiscal, 1, 13, AParams.TaxOfficeURL);
-    WriteOptionalField(AParams.PayPlace.isEmpty(), [&] { WriteTableStr(TableFiscal, 1, 14, AParams.PayPlace); });
-    WriteOptionalField(AParams.SenderEmail.isEmpty(),
-                       [&] { WriteTableStr(TableFiscal, 1, 15, AParams.SenderEmail); });
-    // Alt-layout models take the agent kinds as a tag of the report instead.
-    if (!Alt)
-        WriteOptionalField(AParams.Agent == 0, [&] { WriteTableInt(TableFiscal, 1, 16, AParams.Agent); });
-    if (FFDHasUsageConditions(AParams.FFD))
-        WriteTableInt(TableFiscal, 1, FieldUsageConditions, int(ChosenBits(AParams.UsageConditions)));
-    if (AParams.OFDEnabled) {
-        WriteTableStr(TableOFD, 1, 1, AParams.OFDServer);
-        WriteTableInt(TableOFD, 1, 2, AParams.OFDPort);
-    }
+    WriteField(DeviceField::TaxSystem, AParams.TaxSystem);
+    WriteField(DeviceField::User, AParams.User);
+    WriteField(DeviceField::Cashier, AParams.Cashier);
+    WriteField(DeviceField::Address, AParams.Address);
+    WriteOFDSettings(AParams, [&] {
+        // Place of settlement, sender e-mail and agent kinds are fields that older models lack.
+        WriteField(DeviceField::PayPlace, AParams.PayPlace);
+        WriteField(DeviceField::SenderEmail, AParams.SenderEmail);
+        // Alt-layout models take the agent kinds as a tag of the report instead.
+        if (!Alt)
+            WriteField(DeviceField::Agent, AParams.Agent);
+        if (FFDHasUsageConditions(AParams.FFD))
+            WriteField(DeviceField::UsageConditions, int(ChosenBits(AParams.UsageConditions)));
+    });
     if (IsWorkModeAutomatic(AParams.WorkMode) && AParams.OFDEnabled)
-        WriteTableStr(TableAutomat, 1, 1, AParams.AutomatNumber);
+        WriteField(DeviceField::AutomatNumber, AParams.AutomatNumber);
     WriteFFDVersion(AParams.FFD);
 
     const TRegReportType ReportType = RegReportType(AParams);
@@ -121,13 +103,57 @@ void ReadRegistrationResult(TRegParams &AParams)
     AParams.ReasonCode = Driver->RegistrationReasonCode();
     AParams.DocNumber = Driver->DocumentNumber();
     AParams.FiscalSign = Driver->FiscalSignAsString();
-    AParams.KKTSerial = TrimText(ReadTableStr(TableFiscal, 1, 1));
-    AParams.Cashier = TrimText(ReadTableStr(TableFiscal, 1, 8));
-    AParams.User = TrimText(ReadTableStr(TableFiscal, 1, 7));
-    AParams.Address = TrimText(ReadTableStr(TableFiscal, 1, 9));
-    AParams.OFDName = TrimText(ReadTableStr(TableFiscal, 1, 10));
-    AParams.OFDUrl = TrimText(ReadTableStr(TableFiscal, 1, 11));
-    AParams.OFDINN = TrimText(ReadTableStr(TableFiscal, 1, 12));
+    AParams.KKTSerial = TrimText(ReadField(DeviceField::KKTSerial));
+    AParams.Cashier = TrimText(ReadField(DeviceField::Cashier));
+    AParams.User = TrimText(ReadField(DeviceField::User));
+    AParams.Address = TrimText(ReadField(DeviceField::Address));
+    AParams.OFDName = TrimText(ReadField(DeviceField::OFDName));
+    AParams.OFDUrl = TrimText(ReadField(DeviceField::OFDUrl));
+    AParams.OFDINN = TrimText(ReadField(DeviceField::OFDINN));
     AParams.VersionKKT = QStringLiteral("001");
     AParams.DocType = AParams.FirstTime ? 1 : 2;
+}
+
+void ReadCloseFNReport(TQ9CloseFNRec &AParams, bool AClosedBefore, int &ADone)
+{
+    TQ9CloseFNRec &P = AParams;
+    const std::function<void()> Reads[] = {
+        [&] {
+            if (!AClosedBefore) {
+                P.DocNumber = Driver->DocumentNumber();
+                P.FiscalSign = Driver->FiscalSignAsString();
+                return;
+            }
+            // The closing document is the storage's last one, which FNGetStatus designates.
+            CheckDriverResult(Driver->FNGetStatus());
+            P.DocNumber = Driver->DocumentNumber();
+            CheckDriverResult(Driver->FNFindDocument());
+            P.FiscalSign = Driver->FiscalSignAsString();
+        },
+        [&] { P.Address = TrimText(ReadField(DeviceField::Address)); },
+        // Models older than the place of settlement have no such field: the line stays empty.
+        [&] { P.PayPlace = TrimText(ReadField(DeviceField::PayPlace)); },
+        [&] { P.UserName = TrimText(ReadField(DeviceField::User)); },
+        [&] { P.INN = TrimText(ReadField(DeviceField::INN)); },
+        [&] { P.RNM = TrimText(ReadField(DeviceField::RNM)); },
+        [&] { P.KKTSerial = TrimText(ReadField(DeviceField::KKTSerial)); },
+        [&] { P.FFD = ReadFFDVersion(); },
+        [&] {
+            P.Cashier = TrimText(ReadField(DeviceField::Cashier));
+            P.CashierINN.clear();
+        },
+        [&] { P.FNSerial = TrimText(ReadField(DeviceField::FNSerial)); },
+        // The document number the closing left in the driver designates the closing document.
+        [&] {
+            CheckDriverResult(Driver->FNGetStatus());
+            CheckDriverResult(Driver->FNFindDocument());
+            P.DateTime = QDateTime(Driver->Date(), Driver->Time());
+        },
+        [&] {
+            CheckDriverResult(Driver->FNGetCurrentSessionParams());
+            P.SessionNumber = Driver->SessionNumber();
+        },
+    };
+    for (; ADone < int(std::size(Reads)); ++ADone)
+        Reads[ADone]();
 }

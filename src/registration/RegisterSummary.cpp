@@ -75,8 +75,8 @@ QStringList ReadRegisterSummary()
     } catch (const Exception &E) {
         Lines.append(QStringLiteral("ФН: не удалось прочитать (") + E.Message() + u')');
     }
-    AddLine(Lines, QStringLiteral("Регистрационный номер ККТ"), []() -> QString { return OrNone(ReadTableStr(18, 1, 3)); });
-    AddLine(Lines, QStringLiteral("ИНН пользователя"), []() -> QString { return OrNone(ReadTableStr(18, 1, 2)); });
+    AddLine(Lines, QStringLiteral("Регистрационный номер ККТ"), []() -> QString { return OrNone(ReadField(DeviceField::RNM)); });
+    AddLine(Lines, QStringLiteral("ИНН пользователя"), []() -> QString { return OrNone(ReadField(DeviceField::INN)); });
     AddLine(Lines, QStringLiteral("Версия ФФД"), []() -> QString {
         const int Code = ReadFFDVersion();
         QString Name = QStringLiteral("код ") + QString::number(Code);
@@ -85,14 +85,14 @@ QStringList ReadRegisterSummary()
     });
     AddLine(Lines, QStringLiteral("ОФД"), []() -> QString {
         QStringList Parts;
-        if (const QString Name = TrimText(ReadTableStr(18, 1, 10)); !Name.isEmpty())
+        if (const QString Name = TrimText(ReadField(DeviceField::OFDName)); !Name.isEmpty())
             Parts.append(Name);
-        if (const QString INN = TrimText(ReadTableStr(18, 1, 12)); !INN.isEmpty())
+        if (const QString INN = TrimText(ReadField(DeviceField::OFDINN)); !INN.isEmpty())
             Parts.append(QStringLiteral("ИНН ") + INN);
         // A model without the ОФД table has no server to name.
-        if (ModelTableNumber(19) > 0)
-            if (const QString Server = TrimText(ReadTableStr(19, 1, 1)); !Server.isEmpty())
-                Parts.append(QStringLiteral("сервер ") + Server + u':' + QString::number(ReadTableInt(19, 1, 2)));
+        if (ModelTableNumber(DeviceTable::OFD) > 0)
+            if (const QString Server = TrimText(ReadField(DeviceField::OFDServer)); !Server.isEmpty())
+                Parts.append(QStringLiteral("сервер ") + Server + u':' + QString::number(ReadField(DeviceField::OFDPort)));
         return Parts.isEmpty() ? QStringLiteral("не задан") : Parts.join(QStringLiteral(", "));
     });
     AddLine(Lines, QStringLiteral("Неотправленных документов в ОФД"), []() -> QString {

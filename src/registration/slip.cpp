@@ -1,5 +1,7 @@
 #include "registration/slip.h"
 
+#include "device/TextUtils.h"
+
 TSlip::TSlip(int AWidth) : FWidth(AWidth) {}
 
 void TSlip::Clear()
@@ -9,18 +11,19 @@ void TSlip::Clear()
 
 void TSlip::AddStr(const QString &AStr, bool ACentered)
 {
+    const QString Str = OneLineText(AStr);
     if (ACentered) {
-        const qsizetype Pad = (FWidth - AStr.size()) / 2;
-        FLines.append(QString(Pad > 0 ? Pad : 0, u' ') + AStr);
+        const qsizetype Pad = (FWidth - Str.size()) / 2;
+        FLines.append(QString(Pad > 0 ? Pad : 0, u' ') + Str);
         return;
     }
     if (FWidth < 1) {
-        if (!AStr.isEmpty())
-            FLines.append(AStr);
+        if (!Str.isEmpty())
+            FLines.append(Str);
         return;
     }
-    for (qsizetype Pos = 0; Pos < AStr.size(); Pos += FWidth)
-        FLines.append(AStr.mid(Pos, FWidth));
+    for (qsizetype Pos = 0; Pos < Str.size(); Pos += FWidth)
+        FLines.append(Str.mid(Pos, FWidth));
 }
 
 void TSlip::AddPair(const QString &AStr1, const QString &AStr2)
@@ -29,14 +32,18 @@ void TSlip::AddPair(const QString &AStr1, const QString &AStr2)
         AddPair2(AStr1, AStr2);
         return;
     }
-    qsizetype Gap = FWidth - (AStr1.size() + AStr2.size());
+    const QString Str1 = OneLineText(AStr1);
+    const QString Str2 = OneLineText(AStr2);
+    qsizetype Gap = FWidth - (Str1.size() + Str2.size());
     if (Gap < 1)
         Gap = 1;
-    AddStr(AStr1 + QString(Gap, u' ') + AStr2, false);
+    AddStr(Str1 + QString(Gap, u' ') + Str2, false);
 }
 
 void TSlip::AddPair2(const QString &AStr1, const QString &AStr2)
 {
-    const qsizetype Pad = FWidth2 - AStr1.size();
-    FLines.append(AStr1 + QString(Pad > 0 ? Pad : 0, u' ') + QStringLiteral(": ") + AStr2);
+    const QString Str1 = OneLineText(AStr1);
+    const QString Str2 = OneLineText(AStr2);
+    const qsizetype Pad = FWidth2 - Str1.size();
+    FLines.append(Str1 + QString(Pad > 0 ? Pad : 0, u' ') + QStringLiteral(": ") + Str2);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Builder of fixed-width text lines: centred texts, texts wrapped at the width, label/value
 // pairs with the value at the right edge or in a second column. Lengths count UTF-16 units,
-// one per Cyrillic letter.
+// one per Cyrillic letter. Every text is made one line first (OneLineText): a line break or
+// control character in a value becomes a blank and never starts a line of its own.
 
 #include <QString>
 #include <QStringList>

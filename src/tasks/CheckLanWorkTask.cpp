@@ -46,12 +46,12 @@ void TCheckLANWorkTask::Check()
         } else {
             if (!Driver)
                 throw Exception(QStringLiteral("Нет связи с ККТ: драйвер не создан"));
-            if (ReadTableInt(16, 1, 1) == 0) {
+            if (ReadField(DeviceField::WiredStatic) == 0) {
                 State().SetText(QStringLiteral("Ожидание получения IP адреса..."));
                 const uint32_t Start = GetTickCount();
                 int DhcpState = 0;
                 for (;;) {
-                    DhcpState = ReadTableInt(16, 1, 2);
+                    DhcpState = ReadField(DeviceField::WiredDHCPState);
                     State().CheckStopFlag();
                     const int32_t Passed = static_cast<int32_t>(GetTickCount() - Start);
                     if (std::abs(int64_t(Passed)) > LanDhcpWaitLimit || DhcpState == LanDhcpObtained)
@@ -63,14 +63,14 @@ void TCheckLANWorkTask::Check()
                                     + QString::number(DhcpState));
             }
             State().StepProgress(1);
-            const int A = ReadTableInt(16, 1, 3);
-            const int B = ReadTableInt(16, 1, 4);
-            const int C = ReadTableInt(16, 1, 5);
-            const int D = ReadTableInt(16, 1, 6);
+            const int A = ReadField(NextField(DeviceField::WiredAddress, 0));
+            const int B = ReadField(NextField(DeviceField::WiredAddress, 1));
+            const int C = ReadField(NextField(DeviceField::WiredAddress, 2));
+            const int D = ReadField(NextField(DeviceField::WiredAddress, 3));
             Address = QStringLiteral("%1.%2.%3.%4")
                           .arg(QString::number(A), QString::number(B), QString::number(C),
                                QString::number(D));
-            Port = ReadTableInt(21, 1, 4);
+            Port = ReadField(DeviceField::LinkTCPPort);
         }
         State().SetText(QStringLiteral("Подключение по сети... ") + Address + QStringLiteral(": ")
                         + QString::number(Port));

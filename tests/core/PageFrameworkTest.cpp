@@ -6,6 +6,8 @@
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "pages/PageList.h"
+#include "pages/fmuSelectPortType.h"
+#include "support/PageTestUtils.h"
 
 #include <QFile>
 #include <QLabel>
@@ -178,9 +180,50 @@ TEST(MainWindow, GrowsForTheLargestPageAndKeepsTheButtonsCentred)
         EXPECT_EQ(Buttons->x(), (900 - 297) / 2);
         EXPECT_EQ(Window.Page(0)->size(), QSize(900, 500 - 41 - 66));
     }
+    // The larger page is built behind the first frame, and the window grows then.
     TfmMain Window({&TSmallPage::staticMetaObject, &TLargePage::staticMetaObject});
     Window.show();
-    EXPECT_EQ(Window.size(), QSize(800, 400 + 41 + 66));
+    EXPECT_TRUE(WaitFor([&] { return Window.size() == QSize(800, 400 + 41 + 66); }));
+    EXPECT_EQ(Window.minimumSize(), QSize(800, 400 + 41 + 66));
+}
+
+// The window appears with its first page only; the others are built once, behind the first
+// frame, and the window keeps the size it showed with.
+TEST(MainWindow, BuildsTheOtherPagesAfterTheFirstFrameAtTheSameSize)
+{
+    TScriptedDialogs Dialogs;
+    FreshBench();
+    TfmMain Window(WizardPageClasses());
+    auto Built = [&] { return Window.findChildren<TParamPage *>().size(); };
+    EXPECT_EQ(Built(), 1);
+    Window.show();
+    EXPECT_EQ(Built(), 1);
+    EXPECT_EQ(Window.size(), QSize(730, 458)); // as with every page built before the window
+    EXPECT_EQ(Window.PageIndex(), 0);
+    ASSERT_TRUE(WaitFor([&] { return Built() == 26; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Built(), 26);
+    EXPECT_EQ(Window.size(), QSize(730, 458));
+    EXPECT_EQ(Window.minimumSize(), QSize(730, 458));
+}
+
+// A step taken before the other pages exist builds them then, each once, and finds its page.
+TEST(MainWindow, AStepBeforeTheFirstFrameReachesABuiltPage)
+{
+    TScriptedDialogs Dialogs;
+    FreshBench();
+    TfmMain Window(WizardPageClasses());
+    Window.show();
+    ASSERT_EQ(Window.findChildren<TParamPage *>().size(), 1);
+    ClickNext(Window);
+    EXPECT_TRUE(IsShown(Window, &TfmSelectPortType::staticMetaObject));
+    EXPECT_EQ(Window.findChildren<TParamPage *>().size(), 26);
+    EXPECT_EQ(Window.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(),
+              "Выберите тип подключения к ККТ");
+    QCoreApplication::processEvents(); // the queued build finds nothing left to do
+    EXPECT_EQ(Window.findChildren<TParamPage *>().size(), 26);
+    EXPECT_EQ(Window.Pages()->Count(), 26);
+    EXPECT_EQ(Controller().CurrentPage, Window.PageOfClass(&TfmSelectPortType::staticMetaObject));
 }
 
 TEST(MainWindow, DriverSettingsButtonDisconnectsThenOpensTheDriversDialog)

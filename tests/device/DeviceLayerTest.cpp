@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The default bench: Driver reaches "kkt1" (Касса-100Ф) on COM3; "kkt2" (Касса-20К, the
@@ -163,6 +165,35 @@ TEST_F(DeviceLayer, OptionalReadersAcceptOnlyAMissingField)
     EXPECT_EQ(ReadTableStrOpt(18, 1, 13), QStringLiteral("www.nalog.ru"));
 }
 
+TEST_F(DeviceLayer, OptionalFieldsOfTheCatalogueOnAModelThatLacksThem)
+{
+    UseModelWithoutOFD(); // table 18 without fields 14 to 17
+    const QString NoField = QStringLiteral("Ошибка 93, Поле таблицы не определено");
+    EXPECT_EQ(ReadField(DeviceField::PayPlace), QString());
+    EXPECT_EQ(ReadField(DeviceField::Agent), 0);
+    EXPECT_EQ(ReadField(DeviceField::UsageConditions), 0);
+    // Nothing to keep needs no field; a value does, and fails with the register's message.
+    const struct
+    {
+        const char *Case;
+        std::function<void()> Write;
+        QString Error;
+    } Writes[] = {
+        {"empty text", [] { WriteField(DeviceField::SenderEmail, QString()); }, QString()},
+        {"zero", [] { WriteField(DeviceField::Agent, 0); }, QString()},
+        {"text", [] { WriteField(DeviceField::PayPlace, QStringLiteral("Зал")); }, NoField},
+        {"number", [] { WriteField(DeviceField::Agent, 1); }, NoField},
+    };
+    for (const auto &W : Writes)
+        EXPECT_EQ(ErrorOf(W.Write), W.Error) << W.Case;
+
+    // A field every model has raises on a missing field like any other failure.
+    VirtualBench().InjectFault(QStringLiteral("ReadTable"), 93);
+    EXPECT_EQ(ErrorOf([] { ReadField(DeviceField::User); }), NoField);
+    VirtualBench().InjectFault(QStringLiteral("WriteTable"), 93);
+    EXPECT_EQ(ErrorOf([] { WriteField(DeviceField::User, QString()); }), NoField);
+}
+
 TEST_F(DeviceLayer, IsAltLayoutModelByModelCode)
 {
     for (int Model = 0; Model <= 45; ++Model) {
@@ -279,9 +310,12 @@ TEST(TOrmelBaudrateTest, BothWaysWithValuesOutsideTheTable)
     for (int Code = 0; Code < 10; ++Code) {
         EXPECT_EQ(TOrmelBaudrate::BaudrateToCode(Rates[Code]), Code);
         EXPECT_EQ(TOrmelBaudrate::CodeToBaudrate(Code), Rates[Code]);
+        EXPECT_TRUE(TOrmelBaudrate::IsSupported(Rates[Code]));
     }
-    for (int Rate : {1200, 0, -1, 14400, 1000000})
+    for (int Rate : {1200, 0, -1, 14400, 1000000}) {
         EXPECT_EQ(TOrmelBaudrate::BaudrateToCode(Rate), 6) << Rate;
+        EXPECT_FALSE(TOrmelBaudrate::IsSupported(Rate)) << Rate;
+    }
     for (int Code : {10, -1, 100})
         EXPECT_EQ(TOrmelBaudrate::CodeToBaudrate(Code), 115200) << Code;
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 class SearchDeviceTest : public testing::Test
@@ -218,4 +221,46 @@ TEST_F(SearchDeviceTest, PortsAreSearchedInParallelAndDroppingASearchWaitsForIt)
     ASSERT_FALSE(Log.isEmpty());
     EXPECT_EQ(Log.constLast().Method, QStringLiteral("Disconnect"));
     EXPECT_LE(Attempts(2).size(), 2) << "stopped in its first attempt, or just after it";
+}
+
+TEST_F(SearchDeviceTest, TheFinishHandlerRunsOnceOnTheSearchThreadAfterTheFinalState)
+{
+    AddRegister(QStringLiteral("kkt1"), 3, 115200);
+    VirtualBench().AddPort(5);
+    enum TEnd { Found, NotFound, Stopped };
+    const struct
+    {
+        TEnd End;
+        int Com;
+        const char *Text;
+    } Cases[] = {{Found, 3, "Касса-100Ф, COM3, 115200, ЗН: 0000123456"},
+                 {NotFound, 5, "Не найдено"},
+                 {Stopped, 5, "Поиск отменен"}};
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        std::atomic<int> Calls{0};
+        std::atomic<bool> OnOtherThread{false};
+        const std::thread::id Caller = std::this_thread::get_id();
+        auto Device = std::make_shared<TOrmelSearchDevice>();
+        TSearchParamsRec Params;
+        Params.PortNumber = Case.Com;
+        Params.Timeout = 300;
+        Device->SetParams(Params);
+        Device->SetOnFinished([&] {
+            OnOtherThread = std::this_thread::get_id() != Caller;
+            ++Calls;
+        });
+        Device->Search();
+        if (Case.End == Stopped)
+            Device->Stop();
+        // The state a handler's news leads to is already the final one.
+        ASSERT_TRUE(WaitFor([&] { return Calls > 0; }, 20000));
+        const TSearchState State = Device->GetState();
+        EXPECT_TRUE(State.Finished);
+        EXPECT_EQ(State.Succeded, Case.End == Found);
+        EXPECT_EQ(State.Text, QString::fromUtf8(Case.Text));
+        Device.reset(); // the thread has ended: no late call
+        EXPECT_EQ(Calls, 1);
+        EXPECT_TRUE(OnOtherThread);
+    }
 }

@@ -144,6 +144,14 @@ TEST_F(TSessionLog, ValuesAndMasking)
              D.WriteTable();
          },
          "ValueOfFieldString=\"ООО \\\"Ромашка\\\"\\r\\nМосква\\\\1\"", QString()},
+        {"the other control characters and separators as \\u codes",
+         [&](TOrmel &D) {
+             Cell(D, 14, 9);
+             D.SetValueOfFieldString(QStringLiteral("А") + QChar(0x2028) + QStringLiteral("Б") + QChar(0)
+                                     + QStringLiteral("В") + QChar(0x85) + QStringLiteral("Г\vД"));
+             D.WriteTable();
+         },
+         "ValueOfFieldString=\"А\\u2028Б\\u0000В\\u0085Г\\u000bД\"", QString()},
         {"an integer value and a property set twice shows its last value",
          [&](TOrmel &D) {
              Cell(D, 14, 5);

@@ -1,13 +1,19 @@
 // The bench file: loading, refusing bad files, saving back, start-up.
 
 #include "support/EmulatorTest.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace {
 
@@ -95,6 +101,12 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
          "нет таблицы 18"},
         {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 300}}]})",
          "число 300 вне допустимых пределов 0..255"},
+        // Fields whose value the register computes: a value for them would never be read.
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.1": "0012345678"}}]})",
+         "параметр \"registers[0].tables.14.1.1\": значение поля вычисляет сам регистр (заводской номер ККТ "
+         "задается параметром \"serial\")"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.2": 10}}]})",
+         "значение поля вычисляет сам регистр"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "baudRate": 1000}]})", "скорость 1000 не поддерживается"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"state": "open"}}]})",
          "неизвестное состояние ФН \"open\""},
@@ -105,6 +117,27 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         {R"({"registers": [{"id": "a", "model": "Касса-5", "com": 3}, {"id": "b", "model": "Касса-5", "com": 3}]})",
          "порт COM3 уже занят"},
         {R"({"timeScale": 0})", "ожидалось положительное число"},
+        // Numbers the simulated clock or an integer cannot hold.
+        {R"({"timeScale": 1e-300})", "параметр \"timeScale\": число 1e-300 вне допустимых пределов 0.000001..1000"},
+        {R"({"timeScale": 1e300})", "число 1e+300 вне допустимых пределов 0.000001..1000"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "uModel": 9223372036854775808}]})",
+         "параметр \"registers[0].uModel\": число 9.223372036854776e+18 вне допустимых пределов 0..255"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"shift": -1e30}}]})",
+         "число -1e+30 вне допустимых пределов 0..99999"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"documents": [{"number": 1e19, "kind": "registration", "dateTime": "2018-03-05T14:07:00"}]}}]})",
+         "вне допустимых пределов 1..99999999"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "tables": {"18.1.7": 5.5}}]})", "поле строковое"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 2.5}}]})", "ожидалось целое число"},
+        // A string with a zero character in it is quoted whole, the zero made visible.
+        {"{\"registers\": [{\"id\": \"a\", \"model\": \"Касса\\u0000-1\"}]}",
+         "неизвестная модель \"Касса\\u0000-1\" (известны: "},
+        {"{\"registers\": [{\"id\": \"a\\nb\", \"model\": \"Касса-5\"}, {\"id\": \"a\\nb\", \"model\": \"Касса-5\"}]}",
+         "регистр \"a\\u000ab\" уже описан"},
+        // Other encodings are named.
+        {QByteArray("\xFF\xFE{\0}\0", 6), "файл в кодировке UTF-16, а нужна UTF-8"},
+        {QByteArray("\xFE\xFF\0{\0}", 6), "файл в кодировке UTF-16, а нужна UTF-8"},
+        {QByteArray("{\0\"\0", 4), "файл в кодировке UTF-16, а нужна UTF-8"},
+        {QByteArray("\xFF\xFE\0\0{\0\0\0", 8), "файл в кодировке UTF-32, а нужна UTF-8"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"validUntil": "05.03.2021"}}]})",
          "параметр \"registers[0].fn.validUntil\": ожидалась дата вида 2018-03-05"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"urgentReplacement": 1}}]})",
@@ -116,6 +149,7 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         EXPECT_FALSE(VirtualBench().LoadJson(C.Text, QStringLiteral("/tmp/bad.json"), &Error));
         EXPECT_TRUE(Error.startsWith(QStringLiteral("Ошибка в файле стенда \"/tmp/bad.json\": "))) << Error.toStdString();
         EXPECT_TRUE(Error.contains(QString::fromUtf8(C.Problem))) << Error.toStdString();
+        EXPECT_FALSE(Error.contains(QChar(0))) << Error.toStdString();
         EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
         EXPECT_EQ(VirtualBench().Ports().size(), 2);
     }
@@ -196,6 +230,69 @@ TEST_F(TBenchFile, SavedAndLoadedBackToTheSameState)
     EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда"))) << Error.toStdString();
 }
 
+// Every value of a file that sets every key is written back under its key, unchanged: the
+// writer writes all that the reader reads. (A register's "com" is the reader's shortcut for a
+// port; it comes back among the ports.)
+TEST_F(TBenchFile, EveryKeyReadIsWrittenBackUnchanged)
+{
+    const QByteArray Json = R"json({
+  "save": true, "timeScale": 0.001, "clock": "2018-03-05T14:07:00",
+  "driver": {"installed": true, "version": "4.13.0.594", "connectionType": 6, "comNumber": 5,
+             "baudRate": 9600, "timeout": 150, "computerName": "127.0.0.2", "tcpPort": 7790,
+             "tcpConnectionTimeout": 900, "password": 7, "sysAdminPassword": 31},
+  "ports": [{"com": 3, "name": "Порт стенда", "register": "a", "held": true}],
+  "registers": [
+    {"id": "a", "model": "Касса-100Ф", "uModel": 46, "description": "Касса-100Ф в зале",
+     "serial": "0012345678", "softDate": "2018-02-21", "softVersion": "3.1.5", "adminPassword": 31,
+     "powered": false, "baudRate": 9600, "tcpAddress": "127.0.0.1", "tcpPort": 7791, "paperOut": true,
+     "clockOffset": 60, "tcpHeld": true, "fonts": [{"printWidth": 500, "charWidth": 10}],
+     "tables": {"14.1.7": "ООО Ромашка", "16.1.1": 1, "21.1.4": 7792},
+     "fn": {"serial": "9999078900000002", "version": "fn v 1.1.0.3", "state": "registered",
+            "lastDocument": 2, "shift": 3, "shiftOpen": true, "unsent": 1,
+            "validUntil": "2021-03-05", "firstUnsent": "2018-03-05T14:00:00",
+            "urgentReplacement": true, "memoryNearlyFull": true,
+            "documents": [{"number": 2, "kind": "registration", "dateTime": "2018-03-05T14:00:00",
+                           "fiscalSign": "1234567890", "reportType": 1, "inn": "7727563778",
+                           "rnm": "0000000001013236", "taxType": 1, "workMode": 4, "reasonCode": 3,
+                           "tags": {"1057": 3, "1203": "500100732259"}}]},
+     "network": {"dhcpAddress": "192.168.1.11", "dhcpDelayMs": 3001, "connected": false,
+                 "ofdReachable": false, "ofdSendDelayMs": 60001},
+     "tape": ["Строка чека"]}
+  ]
+})json";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("full.json"), &Error)) << Error.toStdString();
+
+    // Leaves by path ("/" between keys: table keys have dots).
+    std::function<void(const QJsonValue &, const QString &, QMap<QString, QJsonValue> &)> Leaves =
+        [&](const QJsonValue &AValue, const QString &APath, QMap<QString, QJsonValue> &ALeaves) {
+            if (AValue.isObject()) {
+                const QJsonObject O = AValue.toObject();
+                for (auto It = O.begin(); It != O.end(); ++It)
+                    Leaves(It.value(), APath + u'/' + It.key(), ALeaves);
+            } else if (AValue.isArray()) {
+                const QJsonArray A = AValue.toArray();
+                for (qsizetype I = 0; I < A.size(); ++I)
+                    Leaves(A[I], APath + QStringLiteral("[%1]").arg(I), ALeaves);
+            } else {
+                ALeaves.insert(APath, AValue);
+            }
+        };
+    QMap<QString, QJsonValue> Given, Written;
+    Leaves(QJsonDocument::fromJson(Json).object(), QString(), Given);
+    Leaves(QJsonDocument::fromJson(VirtualBench().SaveJson()).object(), QString(), Written);
+    ASSERT_FALSE(Given.isEmpty());
+    for (auto It = Given.cbegin(); It != Given.cend(); ++It) {
+        if (!Written.contains(It.key())) {
+            ADD_FAILURE() << "not written: " << It.key().toStdString();
+            continue;
+        }
+        if (It.key() != QStringLiteral("/clock")) { // the registers' clock has run on meanwhile
+            EXPECT_EQ(Written.value(It.key()), It.value()) << It.key().toStdString();
+        }
+    }
+}
+
 TEST_F(TBenchFile, TheStoragesLife)
 {
     const QByteArray Json = R"json({"clock": "2018-03-05T14:07:00", "registers": [
@@ -251,6 +348,136 @@ TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
     ASSERT_TRUE(StartVirtualRegister(QString(), &Error));
     EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
     EXPECT_TRUE(SaveVirtualRegister(&Error));
+}
+
+// Only a regular file of a sensible size is read: a device, a FIFO or a folder is refused at
+// once with the usual message naming the file, and the bench stays as it was.
+TEST_F(TBenchFile, OnlyRegularFilesOfSensibleSizeAreRead)
+{
+    const QString Fifo = Dir.filePath(QStringLiteral("fifo.json"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QString Large = Dir.filePath(QStringLiteral("large.json"));
+    {
+        QFile File(Large);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(File.resize(64 * 1024 * 1024 + 1)); // sparse: takes no room on the disk
+    }
+    const QString Limit = Write(QStringLiteral("limit.json"), QByteArray("{}") + QByteArray(64 * 1024 * 1024 - 2, ' '));
+    const QString Link = Dir.filePath(QStringLiteral("link.json"));
+    ASSERT_TRUE(QFile::link(Write(QStringLiteral("target.json"), SmallBench), Link));
+    const struct
+    {
+        QString File;
+        const char *Problem; // nullptr: read
+    } Cases[] = {
+        {QStringLiteral("/dev/zero"), "это не обычный файл (устройство, канал или сокет)"},
+        {QStringLiteral("/dev/null"), "это не обычный файл (устройство, канал или сокет)"},
+        {Fifo, "это не обычный файл (устройство, канал или сокет)"},
+        {Dir.path(), "это папка, а не файл"},
+        {Large, "файл больше 64 МБ"},
+        {Dir.filePath(QStringLiteral("none.json")), "файл не найден"},
+        {Limit, nullptr},
+        {Link, nullptr},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.File.toStdString());
+        VirtualBench().ResetForTest();
+        QString Error;
+        const bool Loaded = VirtualBench().LoadFile(C.File, &Error);
+        if (!C.Problem) {
+            EXPECT_TRUE(Loaded) << Error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(Loaded);
+        EXPECT_EQ(Error, QStringLiteral("Ошибка в файле стенда \"") + C.File + QStringLiteral("\": ")
+                             + QString::fromUtf8(C.Problem));
+        EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
+    }
+}
+
+// A save that the disk cannot take (a file size limit stands in for a full disk) says why,
+// keeps the old file whole and leaves nothing beside it; the program ends with that message.
+TEST_F(TBenchFile, FailedSaveSaysWhyAndKeepsTheOldFile)
+{
+    const QString Name = Write(QStringLiteral("bench.json"), SmallBench);
+    QString Error;
+    ASSERT_TRUE(StartVirtualRegister(Name, &Error))
+        << Error.toStdString();
+    ASSERT_GT(VirtualBench().SaveJson().size(), 1000);
+
+    bool SavedOk = true;
+    {
+        const TFileSizeLimit Limit(1000);
+        ASSERT_TRUE(Limit.IsSet());
+        SavedOk = SaveVirtualRegister(&Error);
+    }
+
+    EXPECT_FALSE(SavedOk);
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда \"") + Name + QStringLiteral("\": ")))
+        << Error.toStdString();
+    // The system's own words say why.
+    EXPECT_TRUE(Error.contains(QStringLiteral("(File too large)"))) << Error.toStdString();
+    QFile File(Name);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    EXPECT_EQ(File.readAll(), SmallBench);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("bench.json")});
+    EXPECT_TRUE(SaveVirtualRegister(&Error)) << Error.toStdString();
+}
+
+// Many registers load in linear time: duplicates are found by hash, not by comparing with
+// every earlier register (which took minutes for a hundred thousand).
+TEST_F(TBenchFile, AHundredThousandRegistersLoadInSeconds)
+{
+    const auto Bench = [](int ACount, bool ADuplicateAtTheEnd) -> QByteArray {
+        QByteArray Json = "{\"registers\": [";
+        for (int I = 0; I < ACount; ++I) {
+            const int Id = ADuplicateAtTheEnd && I == ACount - 1 ? 0 : I;
+            Json += "{\"id\": \"r" + QByteArray::number(Id) + "\", \"model\": \"Касса-5\", \"tcpAddress\": \"10."
+                    + QByteArray::number(Id / 65536 % 256) + '.' + QByteArray::number(Id / 256 % 256) + '.'
+                    + QByteArray::number(Id % 256) + "\", \"tcpPort\": 7778}";
+            Json += I + 1 < ACount ? "," : "";
+        }
+        return Json + "], \"ports\": [{\"com\": 1, \"register\": \"r1\"}, {\"com\": 2}]}";
+    };
+    // The last register repeats the first one's id: found, and nothing kept of the file.
+    QString Error;
+    EXPECT_FALSE(VirtualBench().LoadJson(Bench(100000, true), QStringLiteral("many.json"), &Error));
+    EXPECT_TRUE(Error.contains(QStringLiteral("параметр \"registers[99999].id\": регистр \"r0\" уже описан")))
+        << Error.toStdString();
+
+    QElapsedTimer Timer;
+    Timer.start();
+    ASSERT_TRUE(VirtualBench().LoadJson(Bench(100000, false), QStringLiteral("many.json"), &Error))
+        << Error.toStdString();
+    const qint64 Elapsed = Timer.elapsed();
+    EXPECT_EQ(VirtualBench().RegisterIds().size(), 100000);
+    EXPECT_EQ(VirtualBench().Ports().size(), 2);
+    // Generous for a loaded machine and the sanitizer builds; comparing each register with every
+    // earlier one takes many minutes here.
+    EXPECT_LT(Elapsed, 100000) << Elapsed << " ms";
+    RecordProperty("LoadMs", int(Elapsed));
+}
+
+// The WiFi password typed in the wizard reaches the register but not the saved bench file, as
+// it never reaches the command log; a UTF-8 byte-order mark in front of the file is accepted.
+TEST_F(TBenchFile, SavedFileKeepsTheWiFiPasswordOut)
+{
+    auto D = SerialDriver();
+    ASSERT_EQ(WriteStr(*D, 21, 7, QStringLiteral("МояСеть")), 0);
+    ASSERT_EQ(WriteStr(*D, 21, 8, QStringLiteral("секрет-12345")), 0);
+    D.reset();
+    EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 8).toString(), QStringLiteral("секрет-12345"));
+    const QByteArray Saved = VirtualBench().SaveJson();
+    EXPECT_FALSE(Saved.contains("секрет-12345"));
+    EXPECT_FALSE(VirtualBench().Log().join(u'\n').contains(QStringLiteral("секрет-12345")));
+    const QJsonObject Tables = RegistersOf(Saved)[0].toObject()[QStringLiteral("tables")].toObject();
+    EXPECT_EQ(Tables[QStringLiteral("21.1.7")].toString(), QStringLiteral("МояСеть"));
+    EXPECT_FALSE(Tables.contains(QStringLiteral("21.1.8")));
+
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson("\xEF\xBB\xBF" + Saved, QStringLiteral("bom.json"), &Error)) << Error.toStdString();
+    EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 7).toString(), QStringLiteral("МояСеть"));
+    EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 8).toString(), QString());
 }
 
 } // namespace

@@ -232,6 +232,19 @@ TEST_F(TConnection, FaultsOnceAlwaysAndByTableAndField)
     VirtualBench().ClearFaults();
     EXPECT_EQ(Read(8), 0);
 
+    // A fault that lets matching calls pass first hits the next one after them, once.
+    F = TVirtualFault();
+    F.Method = QStringLiteral("ReadTable");
+    F.Field = 8;
+    F.Code = 4;
+    F.Skip = 2;
+    VirtualBench().InjectFault(F);
+    EXPECT_EQ(Read(8), 0);
+    EXPECT_EQ(Read(7), 0);
+    EXPECT_EQ(Read(8), 0);
+    EXPECT_EQ(Read(8), 4);
+    EXPECT_EQ(Read(8), 0);
+
     // A fault only for another register leaves this one alone; a negative one waits first.
     F = TVirtualFault();
     F.Method = QStringLiteral("GetECRStatus");

@@ -4,6 +4,8 @@
 
 #include "base/Exceptions.h"
 #include "files/ReportFiles.h"
+#include "support/ControlCharCases.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -11,8 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#include <functional>
 
 namespace {
 
@@ -126,46 +127,100 @@ TEST_F(ReportFiles, ExistingFileIsReplaced)
     EXPECT_EQ(FileBytes(File), FixtureBytes(QStringLiteral("kkt_params.txt")));
 }
 
-TEST_F(ReportFiles, LineBreakInValueCannotForgeALine)
+// A line break or control character in a value, in any of the files, is written as one blank:
+// the file keeps its lines, and no raw control character reaches it.
+TEST_F(ReportFiles, ControlCharactersInValuesAreWrittenAsOneBlank)
 {
-    TRegParams P = SampleRegistered();
-    P.User = QStringLiteral("ООО Ромашка\r\nИНН пользователя: 0000000000\nконец\rвсё");
-    const QString File = Target();
-    WriteRegReportFile(P, File);
-    const QByteArray Written = FileBytes(File);
-    EXPECT_EQ(Written.count('\r'), Written.count("\r\n"));
-    EXPECT_EQ(Written.count('\n'), Written.count("\r\n"));
-    QStringDecoder Decoder("windows-1251");
-    const QStringList Lines = QString(Decoder.decode(Written)).split(QStringLiteral("\r\n"));
-    ASSERT_EQ(Lines.size(), 33); // 32 lines and the empty rest after the last CR LF
-    EXPECT_EQ(Lines[2], QStringLiteral("наименование пользователя: ООО Ромашка ИНН пользователя: 0000000000 конец всё"));
-    EXPECT_EQ(Lines[4], QStringLiteral("ИНН пользователя: 7707083893"));
+    const auto Value = [](const QString &ASeparator) -> QString {
+        return QStringLiteral("ООО Ромашка") + ASeparator + QStringLiteral("ИНН пользователя: 0000000000")
+               + ASeparator + ASeparator + QStringLiteral("конец");
+    };
+    const struct
+    {
+        const char *Name;
+        std::function<void(const QString &, const QString &)> Write;
+    } Writers[] = {
+        {"registration report",
+         [](const QString &AValue, const QString &AFile) {
+             TRegParams P = SampleRegistered();
+             P.User = AValue;
+             P.PayPlace = AValue;
+             WriteRegReportFile(P, AFile);
+         }},
+        {"archive-closing report",
+         [](const QString &AValue, const QString &AFile) {
+             TQ9CloseFNRec R = FilledCloseFN();
+             R.UserName = AValue;
+             R.FiscalSign = AValue;
+             WriteCloseFNReportFile(R, AFile);
+         }},
+        {"device parameters",
+         [](const QString &AValue, const QString &AFile) {
+             TQ9KKTParamsRec R = FilledKKTParams();
+             R.AutomatNumber = AValue;
+             WriteKKTParamsFile(R, AFile);
+         }},
+        {"lines as shown", [](const QString &AValue, const QString &AFile) { WriteAnsiTextFile(AFile, {AValue, AValue}); }},
+    };
+    for (const auto &Writer : Writers) {
+        const QString Plain = Target(QStringLiteral("plain.txt"));
+        Writer.Write(Value(QStringLiteral(" ")), Plain);
+        const QByteArray Expected = FileBytes(Plain);
+        for (const TControlCharCase &Case : ControlCharCases) {
+            SCOPED_TRACE(std::string(Writer.Name) + ", " + Case.Name);
+            const QString File = Target();
+            Writer.Write(Value(Case.Chars), File);
+            const QByteArray Written = FileBytes(File);
+            EXPECT_EQ(Written, Expected);
+            for (char Byte : Written) {
+                if (Byte != '\r' && Byte != '\n') {
+                    ASSERT_FALSE(uchar(Byte) < 0x20 || uchar(Byte) == 0x7F) << int(Byte);
+                }
+            }
+        }
+    }
 }
 
-TEST_F(ReportFiles, CharacterOutsideCodePageIsRefusedAndNothingWritten)
+// A character that Windows-1251 cannot hold is written as "?", once for each place it takes,
+// and named, once, in the notice for the user; the rest of the file is written as usual.
+TEST_F(ReportFiles, CharacterOutsideCodePageIsWrittenAsQuestionMark)
 {
-    const QString File = Target();
-    const QByteArray Old("old contents\r\n");
+    const struct
     {
-        QFile OldFile(File);
-        ASSERT_TRUE(OldFile.open(QIODevice::WriteOnly));
-        OldFile.write(Old);
-    }
-    for (const QString &Model : {QStringLiteral("Kasse Müller"), QStringLiteral("Касса \U0001F600")}) {
+        QString Model;
+        const char *Written;
+        TReplacedChars Replaced;
+        QString Notice;
+    } Cases[] = {
+        {QStringLiteral("Касса Café"), "Касса Caf?", {U'é'},
+         QStringLiteral("символ, которого нет в кодировке Windows-1251, записан знаком \"?\": \"é\" (U+00E9)")},
+        {QStringLiteral("Kasse Müller Ü ü"), "Kasse M?ller ? ?", {U'ü', U'Ü'},
+         QStringLiteral("символы, которых нет в кодировке Windows-1251, записаны знаком \"?\": \"ü\" (U+00FC), "
+                        "\"Ü\" (U+00DC)")},
+        // Outside the 16-bit range: one character, one "?".
+        {QStringLiteral("Касса \U0001F600"), "Касса ?", {U'\U0001F600'}, QStringLiteral("\"\U0001F600\" (U+1F600)")},
+        {QStringLiteral("αβγδεζηθικλμ"), "????????????", {}, QStringLiteral("(U+03BA) и еще 2")},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Written);
+        const QString File = Target();
         TQ9KKTParamsRec R = FilledKKTParams();
-        R.KKTModel = Model;
-        try {
-            WriteKKTParamsFile(R, File);
-            ADD_FAILURE() << "no error";
-        } catch (const Exception &E) {
-            EXPECT_TRUE(E.Message().startsWith(QStringLiteral("Не удалось записать файл \"") + File))
-                << E.Message().toStdString();
-            EXPECT_TRUE(E.Message().contains(QStringLiteral("в строке 5 нельзя записать в кодировке Windows-1251")))
-                << E.Message().toStdString();
+        R.KKTModel = Case.Model;
+        const TReplacedChars Replaced = WriteKKTParamsFile(R, File);
+        if (!Case.Replaced.isEmpty()) {
+            EXPECT_EQ(Replaced, Case.Replaced);
         }
-        EXPECT_EQ(FileBytes(File), Old);
+        const QString Text = QStringDecoder("windows-1251").decode(FileBytes(File));
+        const QStringList Lines = Text.split(QStringLiteral("\r\n"));
+        ASSERT_EQ(Lines.size(), 9);
+        EXPECT_EQ(Lines[4], QStringLiteral("Модель ККТ: ") + QString::fromUtf8(Case.Written));
+        EXPECT_EQ(Lines[5], QStringLiteral("зав. номер ФН: 9999078900001234"));
+        const QString Notice = ReplacedCharsNotice(File, Replaced);
+        EXPECT_TRUE(Notice.startsWith(QStringLiteral("Файл \"") + File + QStringLiteral("\" сохранен, но ")))
+            << Notice.toStdString();
+        EXPECT_TRUE(Notice.contains(Case.Notice)) << Notice.toStdString();
     }
-    EXPECT_EQ(DirEntries(), QStringList{QStringLiteral("out.txt")});
+    EXPECT_TRUE(ReplacedCharsNotice(Target(), WriteKKTParamsFile(FilledKKTParams(), Target())).isEmpty());
 }
 
 // A file size limit makes the write fail after some bytes, as a full disk would.
@@ -178,20 +233,16 @@ TEST_F(ReportFiles, FailedWriteKeepsOldFileAndLeavesNoPart)
         ASSERT_TRUE(OldFile.open(QIODevice::WriteOnly));
         OldFile.write(Old);
     }
-    rlimit Saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Saved), 0);
-    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit Limited = Saved;
-    Limited.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limited), 0);
     QString Message;
-    try {
-        WriteRegReportFile(SampleRegistered(), File);
-    } catch (const Exception &E) {
-        Message = E.Message();
+    {
+        const TFileSizeLimit Limit(100);
+        ASSERT_TRUE(Limit.IsSet());
+        try {
+            WriteRegReportFile(SampleRegistered(), File);
+        } catch (const Exception &E) {
+            Message = E.Message();
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &Saved);
-    std::signal(SIGXFSZ, OldHandler);
 
     EXPECT_TRUE(Message.startsWith(QStringLiteral("Не удалось записать файл \"") + File + QStringLiteral("\": ")))
         << Message.toStdString();

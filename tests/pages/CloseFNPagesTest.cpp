@@ -2,6 +2,7 @@
 // closing report file of the exchange mode, against the virtual register.
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 #include "pages/fmuCloseFN.h"
@@ -324,52 +325,169 @@ TEST_F(TCloseFNPages, ExchangeModeOnAModelWithoutThePlaceOfSettlement)
     EXPECT_TRUE(ClosePage()->Q9Params().DateTime.isValid());
 }
 
-TEST_F(TCloseFNPages, DriverErrorWhileGatheringTheReportDataKeepsWhatWasRead)
+// After the closing, a failure of any read for the report: the archive stays closed, the page
+// keeps what was read, "Повторить" reads again from the failed read only (never closing
+// again), and the report saved then is the one a clean closing gives.
+TEST_F(TCloseFNPages, FailedReadAfterTheClosingIsRepeatedAloneAndTheReportIsKept)
 {
-    const int Table = VirtualBench().Register(Kkt).RealTable(18);
-    VirtualBench().SetTableValue(Kkt, Table, 1, 1, QStringLiteral("0123456789"));
-    VirtualBench().SetTableValue(Kkt, Table, 1, 4, QStringLiteral("9999078900001234"));
-    OpenAtCheck(true);
-    VirtualBench().InjectFault(QStringLiteral("FNFindDocument"), 8, true, QStringLiteral("Нет документа"));
-    VirtualBench().ClearLog();
-    EnterClosing();
-    EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
-    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 8, Нет документа.")});
-    EXPECT_FALSE(SaveQ9Button()->isVisible());
-    EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
-    const TQ9CloseFNRec &Params = ClosePage()->Q9Params();
-    EXPECT_EQ(Params.KKTSerial, "0123456789");
-    EXPECT_EQ(Params.FNSerial, "9999078900001234");
-    EXPECT_FALSE(Params.DateTime.isValid());
-    EXPECT_EQ(Params.SessionNumber, 0);
+    const auto Prepare = [this] {
+        CloseWindow();
+        FreshBench();
+        VirtualBench().SetFNState(Kkt, TFNState::Registered);
+        VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) {
+            R.Network.OfdReachable = false;
+            R.FN.Shift = 7;
+        });
+        const int Table = VirtualBench().Register(Kkt).RealTable(18);
+        VirtualBench().SetTableValue(Kkt, Table, 1, 1, QStringLiteral("0123456789"));
+        VirtualBench().SetTableValue(Kkt, Table, 1, 4, QStringLiteral("9999078900001234"));
+        VirtualBench().SetTableValue(Kkt, Table, 1, 7, QStringLiteral("ООО Ромашка"));
+        OpenAtCheck(true);
+        VirtualBench().SetCurrentDateTime(QDateTime(QDate(2018, 3, 5), QTime(14, 7, 0)));
+        VirtualBench().ClearLog();
+    };
+    const auto SaveReport = [this](const QString &AName) {
+        const QString Path = Dir.filePath(AName);
+        Dialogs.QueueFileName(Path);
+        Click(SaveQ9Button());
+        return Cp1251FileText(Path);
+    };
 
-    ClickNext();
-    EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
-}
-
-TEST_F(TCloseFNPages, SecondVisitClosesAgainAndShowsTheFailureInRed)
-{
-    OpenAtCheck(true);
+    // A clean closing: the reads it makes and the report it gives.
+    Prepare();
     EnterClosing();
     ASSERT_TRUE(SaveQ9Button()->isVisible());
-    const int FirstDocument = ClosePage()->Q9Params().DocNumber;
-    // The closing document itself waits for the ОФД until it is sent.
-    VirtualBench().SetUnsent(Kkt, 0);
+    const QList<TVirtualLogEntry> Clean = VirtualBench().LogEntries();
+    ASSERT_EQ(Clean.first().Method, "FNCloseFiscalMode");
+    const QString CleanReport = SaveReport(QStringLiteral("clean.txt"));
+    ASSERT_TRUE(CleanReport.contains(QStringLiteral("наименование пользователя: ООО Ромашка\r\n")));
 
-    ClickPrev();
-    ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+    QStringList Seen;
+    for (qsizetype I = 1; I < Clean.size(); ++I) {
+        const TVirtualLogEntry &Read = Clean[I];
+        if (Read.Method == QLatin1String("Disconnect") || Seen.contains(Read.Text()))
+            continue;
+        Seen.append(Read.Text());
+        SCOPED_TRACE(Read.Text().toStdString());
+        Prepare();
+        VirtualBench().InjectFault(FaultAt(Read, 8, QStringLiteral("Сбой чтения")));
+        Dialogs.Clear();
+        EnterClosing();
+        EXPECT_EQ(CloseStatus()->text(), "Архив ФН успешно закрыт ");
+        EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 8, Сбой чтения.")});
+        EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
+        EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::ArchiveClosed);
+        EXPECT_FALSE(SaveQ9Button()->isVisible());
+        auto *Retry = FindControl<QPushButton>(*ClosePage(), "btnRetry");
+        ASSERT_TRUE(Retry->isVisible());
+        EXPECT_TRUE(FindControl<QLabel>(*ClosePage(), "lblRetry")->isVisible());
+        if (Read.Text() == Clean.last().Text() || I == 1)
+            SaveShot(*Window, QStringLiteral("CloseFN-Retry"));
+
+        const QStringList Failed = VirtualBench().Log();
+        ASSERT_GE(Failed.size(), 2);
+        ASSERT_EQ(Failed[Failed.size() - 2], Read.Text());
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        Click(Retry);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        // The rest of the clean closing's reads, from the one that failed (or the call before it
+        // that the failed one needs: the table number, the document number); nothing before.
+        const QStringList Retried = VirtualBench().Log();
+        EXPECT_TRUE(Retried.size() == Clean.size() - I || Retried.size() == Clean.size() - I + 1)
+            << Retried.join(u'\n').toStdString();
+        QStringList CleanTail;
+        for (qsizetype J = Clean.size() - Retried.size(); J < Clean.size(); ++J)
+            CleanTail.append(Clean[J].Text());
+        EXPECT_EQ(Retried, CleanTail);
+        EXPECT_FALSE(Retry->isVisible());
+        ASSERT_TRUE(SaveQ9Button()->isVisible());
+        EXPECT_EQ(SaveReport(QStringLiteral("retried.txt")), CleanReport);
+    }
+    EXPECT_GE(Seen.size(), 11);
+}
+
+// A later visit, in the same run or after the program was started again, recognises the
+// storage whose archive is closed: no failure shown, and in the exchange mode the report of
+// the closing document is offered again. A closing refused for another reason is shown red.
+TEST_F(TCloseFNPages, LaterVisitRecognisesTheClosedArchiveAndStillOffersTheReport)
+{
+    struct TCase
+    {
+        const char *Name;
+        bool Q9;
+        bool Restarted;
+    };
+    for (const TCase Case : {TCase{"same run", true, false}, TCase{"program started again", true, true},
+                             TCase{"outside the exchange mode", false, false}}) {
+        SCOPED_TRACE(Case.Name);
+        CloseWindow();
+        FreshBench();
+        VirtualBench().SetFNState(Kkt, TFNState::Registered);
+        OpenAtCheck(Case.Q9);
+        EnterClosing();
+        QString FirstReport;
+        if (Case.Q9) {
+            ASSERT_TRUE(SaveQ9Button()->isVisible());
+            Dialogs.QueueFileName(Dir.filePath(QStringLiteral("first.txt")));
+            Click(SaveQ9Button());
+            FirstReport = Cp1251FileText(Dir.filePath(QStringLiteral("first.txt")));
+        }
+        const int Documents = int(VirtualBench().FiscalStorage(Kkt).Documents.size());
+        // The closing document itself waits for the ОФД until it is sent.
+        VirtualBench().SetUnsent(Kkt, 0);
+        if (Case.Restarted) {
+            CloseWindow();
+            FreeDriver();
+            ResetController();
+            OpenAtCheck(Case.Q9);
+        } else {
+            ClickPrev();
+            ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
+        }
+        VirtualBench().ClearLog();
+        Dialogs.Clear();
+        EnterClosing();
+        const QStringList Log = VirtualBench().Log();
+        ASSERT_GE(Log.size(), 3);
+        EXPECT_EQ(Log.mid(0, 2), (QStringList{"FNCloseFiscalMode", "FNGetStatus"}));
+        EXPECT_NE(VirtualBench().LogEntries().first().Result, 0);
+        EXPECT_EQ(Log.last(), "Disconnect");
+        EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Архив ФН уже закрыт"));
+        EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::black));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).Documents.size(), Documents);
+        EXPECT_EQ(SaveQ9Button()->isVisible(), Case.Q9);
+        if (Case.Q9) {
+            Dialogs.QueueFileName(Dir.filePath(QStringLiteral("again.txt")));
+            Click(SaveQ9Button());
+            EXPECT_EQ(Cp1251FileText(Dir.filePath(QStringLiteral("again.txt"))), FirstReport);
+            if (Case.Restarted)
+                SaveShot(*Window, QStringLiteral("CloseFN-ClosedBefore"));
+        }
+        ASSERT_TRUE(NextButton(*Window)->isEnabled());
+        ClickNext();
+        EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
+    }
+}
+
+TEST_F(TCloseFNPages, RefusedClosingIsShownInRed)
+{
+    VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.FN.ShiftOpen = true; });
+    OpenAtCheck(true);
     VirtualBench().ClearLog();
     EnterClosing();
     const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
-    ASSERT_EQ(VirtualBench().Log(), (QStringList{"FNCloseFiscalMode", "Disconnect"}));
+    ASSERT_EQ(VirtualBench().Log(), (QStringList{"FNCloseFiscalMode", "FNGetStatus", "Disconnect"}));
     const int Code = Entries.first().Result;
     EXPECT_NE(Code, 0);
     EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Code)
                                          + QStringLiteral(", ") + VirtualCodeDescription(Code));
     EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
     EXPECT_FALSE(SaveQ9Button()->isVisible());
+    EXPECT_FALSE(FindControl<QPushButton>(*ClosePage(), "btnRetry")->isVisible());
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
-    EXPECT_EQ(ClosePage()->Q9Params().DocNumber, FirstDocument);
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt).State, TFNState::Registered);
     SaveShot(*Window, QStringLiteral("CloseFN-Failed"));
 
     ASSERT_TRUE(NextButton(*Window)->isEnabled());

@@ -356,6 +356,30 @@ TEST(IPAddressEdit, HoldsTheAddressAsANumberWithTheFirstOctetHighest)
 
 // The register's one TCP session taken by another program: the page says so instead of "no
 // link", "Далее >" stays disabled, and the check passes once the session is free.
+// A refusal from a button's handler is shown at the slot: click() emits the signal without an
+// event, so no application handler stands between the handler and the test.
+TEST_F(TConnectionPages, RefusalsOfButtonHandlersReachTheErrorBoxAtTheSlot)
+{
+    OpenWindow();
+    ClickNext();
+    Control<QLineEdit>(Page<TfmSelectPortType>(), "edtSysAdminPassword")->clear();
+    EXPECT_NO_THROW(NextButton(*Window)->click());
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Введите пароль системного администратора."});
+    EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+
+    Control<QLineEdit>(Page<TfmSelectPortType>(), "edtSysAdminPassword")
+        ->setText(QString::number(Driver->SysAdminPassword()));
+    Control<QListWidget>(Page<TfmSelectPortType>(), "listBox")->setCurrentRow(1);
+    ClickNext();
+    ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
+    SetTCPAddress(QStringLiteral("127.0.0.1"), QString());
+    Dialogs.Clear();
+    VirtualBench().ClearLog();
+    EXPECT_NO_THROW(TCPControl<QPushButton>("btnCheckConnection")->click());
+    EXPECT_EQ(Dialogs.Errors(), QStringList{"Введите номер TCP-порта."});
+    EXPECT_EQ(VirtualBench().Log(), QStringList{"Disconnect"});
+}
+
 TEST_F(TConnectionPages, TCPSessionHeldByAnotherProgram)
 {
     const QString Kkt2 = QStringLiteral("kkt2");

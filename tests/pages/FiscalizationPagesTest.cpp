@@ -17,6 +17,7 @@
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
 #include "pages/ReportDocument.h"
+#include "support/ControlCharCases.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -295,6 +297,74 @@ TEST_F(TFiscalizationPages, SaveFailureIsReported)
     }
 }
 
+// A value read back from the register with a line break or a control character in it keeps the
+// report's lines on the page, on the receipt and in both saved files; a character that
+// Windows-1251 cannot hold is saved as "?" and the user is told which one.
+TEST_F(TFiscalizationPages, ReadBackValuesNeverStartALineAndOddCharactersAreSavedAsQuestionMarks)
+{
+    Register();
+    Controller().Q9Mode = true;
+    auto *Info = Page<TfmFiscalizationInfo>();
+    QTemporaryDir Dir;
+    const int UserTable = VirtualBench().Register(Kkt).RealTable(18);
+    struct TShown
+    {
+        QStringList Memo;
+        QStringList Printed;
+        QByteArray Saved;
+        QByteArray SavedQ9;
+    };
+    const auto ShowWithUser = [&](const QString &AUser) {
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            R.Values[TVirtualRegister::TableKey(UserTable, 1, 7)] = AUser;
+        });
+        Display(Info);
+        TShown Shown;
+        Shown.Memo = MemoLines(Info);
+        const int TapeBefore = int(VirtualBench().Tape(Kkt).size());
+        Click(Info, "btnPrintReceipt");
+        Shown.Printed = VirtualBench().Tape(Kkt).mid(TapeBefore);
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("shown.txt")));
+        Click(Info, "btnSave");
+        Shown.Saved = FileBytes(Dir.filePath(QStringLiteral("shown.txt")));
+        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("q9.txt")));
+        Click(Info, "btnSaveQ9");
+        Shown.SavedQ9 = FileBytes(Dir.filePath(QStringLiteral("q9.txt")));
+        return Shown;
+    };
+    const TShown Plain = ShowWithUser(QStringLiteral("ООО Ромашка  ИНН пользователя: 1"));
+    ASSERT_TRUE(Plain.Memo.contains(QStringLiteral("Пользователь:   ООО Ромашка  ИНН пользователя: 1")))
+        << Plain.Memo.join(u'\n').toStdString();
+    for (const TControlCharCase &Case : ControlCharCases) {
+        SCOPED_TRACE(Case.Name);
+        Dialogs.Clear();
+        const TShown Shown = ShowWithUser(QStringLiteral("ООО Ромашка") + Case.Chars + QStringLiteral(" ИНН пользователя: 1"));
+        EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_EQ(Shown.Memo, Plain.Memo);
+        EXPECT_EQ(MemoOf(Info)->toPlainText(), Plain.Memo.join(u'\n'));
+        EXPECT_EQ(Shown.Printed, Plain.Printed);
+        EXPECT_EQ(Shown.Saved, Plain.Saved);
+        EXPECT_EQ(Shown.SavedQ9, Plain.SavedQ9);
+    }
+
+    // The registration is done: a value the file cannot hold no longer stops the saving.
+    Dialogs.Clear();
+    const TShown Cafe = ShowWithUser(QStringLiteral("Café"));
+    EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(Cafe.Saved)).contains(QStringLiteral("Caf?\r\n")));
+    EXPECT_TRUE(QString(QStringDecoder("windows-1251").decode(Cafe.SavedQ9))
+                    .contains(QStringLiteral("\r\nнаименование пользователя: Caf?\r\n")));
+    const QStringList Told = Dialogs.Informations();
+    ASSERT_EQ(Told.size(), 2);
+    for (const QString &Name : {QStringLiteral("shown.txt"), QStringLiteral("q9.txt")})
+        EXPECT_EQ(Told.filter(QStringLiteral("Файл \"") + Dir.filePath(Name)
+                              + QStringLiteral("\" сохранен, но символ, которого нет в кодировке Windows-1251, "
+                                               "записан знаком \"?\": \"é\" (U+00E9)"))
+                      .size(),
+                  1)
+            << Told.join(u'\n').toStdString();
+}
+
 // The report is laid out in the printer's line width and shown whole at any of them; a width
 // the register cannot give (a character width of 0, or a print width below one character)
 // falls back to 40 characters.
@@ -455,6 +525,64 @@ TEST_F(TFiscalizationPages, DriverFailuresLeaveThePagesAsTheyWere)
         EXPECT_EQ(Controller().RegParams.FNSerial, Kept.FNSerial);
         EXPECT_EQ(Controller().RegParams.DateTime, Kept.DateTime);
     }
+}
+
+// The registration is done when the result page reads it back: a failure of any of those reads
+// keeps the parameters, offers "Повторить" (printing and saving wait), and the retry reads only
+// what failed, then shows the report a clean read gives.
+TEST_F(TFiscalizationPages, FailedReadOfTheResultIsRepeatedWithTheRetryButton)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    auto *Retry = Info->findChild<QPushButton *>(QStringLiteral("btnRetry"));
+    ASSERT_TRUE(Retry);
+    EXPECT_FALSE(Retry->isVisible());
+    const TRegParams Entered = Controller().RegParams;
+    VirtualBench().ClearLog();
+    Display(Info);
+    const QList<TVirtualLogEntry> Clean = VirtualBench().LogEntries();
+    const QStringList CleanReport = MemoLines(Info);
+    const TRegParams CleanParams = Controller().RegParams;
+    ASSERT_EQ(Clean.first().Method, "WaitForPrinting");
+
+    QStringList Seen;
+    for (qsizetype I = 0; I < Clean.size(); ++I) {
+        const TVirtualLogEntry &Read = Clean[I];
+        if (Read.Method == QLatin1String("Disconnect") || Seen.contains(Read.Text()))
+            continue;
+        Seen.append(Read.Text());
+        SCOPED_TRACE(Read.Text().toStdString());
+        Controller().RegParams = Entered;
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        VirtualBench().InjectFault(FaultAt(Read, 2, FaultText));
+        Display(Info);
+        ExpectDriverError(2);
+        VirtualBench().ClearFaults();
+        EXPECT_TRUE(Retry->isVisible());
+        EXPECT_FALSE(Info->findChild<QPushButton *>(QStringLiteral("btnPrintReceipt"))->isEnabled());
+        EXPECT_FALSE(Info->findChild<QPushButton *>(QStringLiteral("btnSave"))->isEnabled());
+        EXPECT_TRUE(Text<QLabel>(Info, "lbl1").contains(QStringLiteral("Нажмите \"Повторить\"")));
+        EXPECT_EQ(Controller().RegParams.DocNumber, Entered.DocNumber);
+        EXPECT_EQ(Controller().RegParams.FNSerial, Entered.FNSerial);
+        if (Read.Method == QLatin1String("GetFontMetrics"))
+            Shot(QStringLiteral("FiscalizationInfo-Retry"));
+
+        // A read of the register's printer that failed after the result was read repeats alone.
+        const bool ResultRead = Read.Method == QLatin1String("GetFontMetrics");
+        Dialogs.Clear();
+        VirtualBench().ClearLog();
+        Click(Info, "btnRetry");
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
+        EXPECT_FALSE(Retry->isVisible());
+        EXPECT_EQ(VirtualBench().Log().filter(QStringLiteral("FNGetFiscalizationResult")).size(), ResultRead ? 0 : 1);
+        EXPECT_EQ(MemoLines(Info), CleanReport);
+        EXPECT_EQ(Controller().RegParams.DocNumber, CleanParams.DocNumber);
+        EXPECT_EQ(Controller().RegParams.FNSerial, CleanParams.FNSerial);
+        EXPECT_TRUE(Info->findChild<QPushButton *>(QStringLiteral("btnPrintReceipt"))->isEnabled());
+        ExpectDisconnected();
+    }
+    EXPECT_GE(Seen.size(), 10);
 }
 
 namespace {

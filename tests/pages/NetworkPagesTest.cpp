@@ -23,6 +23,7 @@
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -565,6 +566,24 @@ TEST_F(NetworkPagesTest, EnterRepeatsAFailedCheckAndGoesOnAfterASuccessfulOne)
     EXPECT_EQ(QApplication::focusWidget(), NextButton(*Window));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
+}
+
+TEST_F(NetworkPagesTest, AStopWaitingForAConnectionAttemptShowsThatTheCheckIsStopping)
+{
+    // The unreachable address keeps the connection test waiting for its time-out (10000
+    // simulated ms, two seconds here); a stop meanwhile waits for the attempt to end.
+    VirtualBench().SetTimeScale(0.2);
+    EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
+    TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
+    ASSERT_NE(Page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Page->Task()->State().Text().startsWith(QStringLiteral("Подключение по сети...")); }));
+    TPaintLog Paints(Control<QLabel>("lblStatus"));
+    Click(Control<QPushButton>("btnStop"));
+    EXPECT_TRUE(Paints.Showed(QStringLiteral("Операция отменяется..."), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ExpectEnded();
+    // The attempt's own outcome is the final word.
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка подключения к : 10.0.0.15:7779, "))) << Status().toStdString();
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)

@@ -17,6 +17,7 @@
 #include "pages/fmuSelectPortType.h"
 #include "pages/fmuSelectWorkType.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -44,10 +45,13 @@ protected:
         VirtualBench().AddRegister(R);
         VirtualBench().AddPort(ACom, AId);
     }
-    // From the first page over "COM-порт" to the search page, which starts its search.
-    void OpenSearch()
+    // From the first page over "COM-порт" to the search page, which starts its search;
+    // without its poll, the page learns of the searches' ends only from the searches.
+    void OpenSearch(bool AWithoutPoll = false)
     {
         OpenWindow();
+        if (AWithoutPoll)
+            Page<TfmSearchDevice>()->findChild<QTimer *>(QStringLiteral("Timer"))->setInterval(3600 * 1000);
         ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
         Control<QListWidget>("listBox")->setCurrentRow(0);
@@ -66,6 +70,9 @@ protected:
         return Result;
     }
     bool Idle() { return Status() == QStringLiteral("Поиск завершен"); }
+    // The search of APorts ports started last has ended and the page has seen it (until its
+    // first update after a start the status may still say "Поиск завершен" from before).
+    bool Ended(int APorts) { return SearchPage->SearchDevices().size() == APorts && AllFinished() && Idle(); }
     bool AllFinished()
     {
         for (const auto &Device : SearchPage->SearchDevices())
@@ -94,8 +101,9 @@ protected:
 
 TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
 {
-    // COM4 answers only at 9600, the eighth rate tried: it is found well after COM1.
-    VirtualBench().SetTimeScale(0.02);
+    // COM4 answers only at 9600, the eighth rate tried: it is found well after COM1 (350 ms
+    // here, so that a busy machine still sees the two one after the other).
+    VirtualBench().SetTimeScale(0.05);
     AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
     VirtualBench().AddPort(2);
     AddRegister(QStringLiteral("kkt2"), VirtualModelAltLayout, 4, 9600, QStringLiteral("0000000444"));
@@ -143,6 +151,94 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_EQ(Driver->ComNumber(), 1);
     EXPECT_EQ(Driver->BaudRate(), TOrmelBaudrate::BaudrateToCode(115200));
     EXPECT_EQ(Controller().KKTName, QStringLiteral("Касса-100Ф"));
+}
+
+TEST_F(SearchPageTest, AFoundRegisterIsListedWithoutWaitingForThePoll)
+{
+    AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
+    VirtualBench().AddPort(2);
+    OpenSearch(true);
+    ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
+    EXPECT_EQ(Items(), QStringList({QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111")}));
+    EXPECT_TRUE(List()->item(0)->isSelected());
+    EXPECT_TRUE(NextButton(*Window)->isEnabled());
+    // The last search to end turns the page idle the same way.
+    ASSERT_TRUE(WaitFor([&] { return Idle(); }));
+    ExpectIdle();
+}
+
+TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
+{
+    VirtualBench().AddPort(1);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return Ended(1); }));
+    auto BackAndAgain = [&] {
+        ClickPrev();
+        ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
+        ClickNext();
+        ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
+    };
+    // Every search has ended: coming back waits for nothing and shows nothing of it.
+    {
+        TPaintLog Paints(Find<QLabel>("lblStatus"));
+        BackAndAgain();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(Paints.Showed(QStringLiteral("Остановка поиска..."), Qt::WaitCursor));
+    }
+    ASSERT_TRUE(WaitFor([&] { return Ended(1); }));
+
+    // An attempt on a port without an answer lasts two seconds at this scale: the new search
+    // starts only after the current attempt of the stopped one, and the page says so.
+    VirtualBench().SetTimeScale(2);
+    Click(Find<QPushButton>("btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList{QStringLiteral("Поиск: 115200")}; }));
+    TPaintLog Paints(Find<QLabel>("lblStatus"));
+    TPaintLog Caption(FindControl<QLabel>(*Window, "lblCaption"));
+    TPaintLog PortTypes(Control<QListWidget>(Page<TfmSelectPortType>(), "listBox"));
+    BackAndAgain();
+    EXPECT_TRUE(Paints.Showed(QStringLiteral("Остановка поиска..."), Qt::WaitCursor));
+    // What is painted then is the search page alone, under its own caption.
+    EXPECT_TRUE(Caption.Showed(QStringLiteral("Поиск устройств"), Qt::WaitCursor));
+    EXPECT_FALSE(PortTypes.Showed(QString(), Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList{QStringLiteral("Поиск: 115200")}; }));
+    EXPECT_EQ(Status(), QStringLiteral("Поиск устройств.."));
+}
+
+TEST_F(SearchPageTest, ManyPortsAreSearchedAndListedInPortOrder)
+{
+    // The search objects are made away from the window's thread; each port gets one, in
+    // port order, and a register on any of them is listed.
+    TVirtualRegister R = MakeVirtualRegister(QStringLiteral("kkt1"), VirtualModelWithOFD);
+    R.Baudrate = 57600;
+    R.Serial = QStringLiteral("0000000040");
+    VirtualBench().AddRegister(R);
+    for (int Com = 1; Com <= 64; ++Com)
+        VirtualBench().AddPort(Com, Com == 40 ? R.Id : QString());
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return Ended(64); }, 20000));
+    ExpectIdle();
+    for (int I = 0; I < 64; ++I)
+        EXPECT_EQ(SearchPage->SearchDevices()[I]->GetParams().PortNumber, I + 1);
+    EXPECT_EQ(Items(), QStringList({QStringLiteral("Касса-100Ф, COM40, 57600, ЗН: 0000000040")}));
+}
+
+TEST_F(SearchPageTest, ADriverThatCannotBeCreatedIsReportedOnce)
+{
+    VirtualBench().AddPort(1);
+    VirtualBench().AddPort(2);
+    OpenSearch();
+    ASSERT_TRUE(WaitFor([&] { return Ended(2); }));
+    VirtualBench().SetDriverInstalled(false);
+    Click(Find<QPushButton>("btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return !Dialogs.Errors().isEmpty() && Idle(); }));
+    int Ticks = 0;
+    QObject::connect(SearchPage->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
+    ASSERT_TRUE(WaitFor([&] { return Ticks >= 2; })); // later polls say nothing more
+    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Драйвер ККТ не установлен.")});
+    EXPECT_TRUE(SearchPage->SearchDevices().isEmpty());
+    ExpectIdle();
+    VirtualBench().SetDriverInstalled(true);
 }
 
 TEST_F(SearchPageTest, NoPortsAtAll)

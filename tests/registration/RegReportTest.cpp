@@ -4,6 +4,8 @@
 
 #include "registration/RegReport.h"
 
+#include "support/ControlCharCases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +120,38 @@ TEST(RegistrationReport, DocumentHeadRightAligned)
                         QStringLiteral("ФПД:                  2857395514"),
                         QStringLiteral("РНМ ККТ:        0000000001010091"),
                     }));
+}
+
+// A line break or control character in any value, read back from the register or taken from a
+// parameter file, becomes one blank in both layouts: it never starts a report line of its own,
+// on the screen, in the saved file or on the receipt.
+TEST(RegistrationReport, ControlCharactersInValuesBecomeOneBlank)
+{
+    struct TLayout
+    {
+        const char *Name;
+        int Width;
+        bool RightAligned;
+    };
+    for (const TLayout Layout : {TLayout{"preview", 80, false}, TLayout{"receipt", 32, true}}) {
+        const auto Lines = [&](const QString &ASeparator) {
+            TRegParams P = SampleParams();
+            P.User = QStringLiteral("ООО") + ASeparator + QStringLiteral("Ромашка");
+            P.Address = ASeparator + QStringLiteral("Москва") + ASeparator;
+            P.PayPlace = QStringLiteral("Зал") + ASeparator + ASeparator + QStringLiteral("2");
+            P.AutomatNumber = QStringLiteral("A") + ASeparator + QStringLiteral("7");
+            TSlip Slip(Layout.Width);
+            Slip.SetWidth2(24);
+            Slip.SetRightAligned(Layout.RightAligned);
+            FillRegistrationReport(Slip, P, true);
+            return Slip.Lines();
+        };
+        const QStringList WithBlanks = Lines(QStringLiteral(" "));
+        for (const TControlCharCase &Case : ControlCharCases) {
+            SCOPED_TRACE(std::string(Layout.Name) + ", " + Case.Name);
+            EXPECT_EQ(Lines(Case.Chars), WithBlanks);
+        }
+    }
 }
 
 TEST(RegistrationReport, LaterFormatsShowTheirSets)

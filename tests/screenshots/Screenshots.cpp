@@ -87,6 +87,7 @@ TEST_F(TScreenshots, FirstRegistrationFoundByTheSearch)
     ASSERT_EQ(Shown(), "TfmEnterSerial");
     Type("edtSerial", QStringLiteral("0012345678"));
     Next();
+    RNM = ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678"));
     FillRegistrationData(false);
     Next();
     ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();

@@ -8,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -111,4 +114,42 @@ QString SaveShot(QWidget &AWidget, const QString &AName)
     const QString Path = Dir + QLatin1Char('/') + AName + QStringLiteral(".png");
     QCoreApplication::processEvents();
     return AWidget.grab().save(Path) ? Path : QString();
+}
+
+TPaintLog::TPaintLog(QWidget *AWidget) : QObject(AWidget)
+{
+    AWidget->installEventFilter(this);
+}
+
+bool TPaintLog::eventFilter(QObject *AObject, QEvent *AEvent)
+{
+    if (AEvent->type() == QEvent::Paint) {
+        const QCursor *Cursor = QGuiApplication::overrideCursor();
+        auto *Label = qobject_cast<QLabel *>(AObject);
+        FPaints.append({Label ? Label->text() : QString(), Cursor ? Cursor->shape() : Qt::ArrowCursor});
+    }
+    return false;
+}
+
+bool TPaintLog::Showed(const QString &AText, Qt::CursorShape ACursor) const
+{
+    return FPaints.contains(std::pair(AText, ACursor));
+}
+
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription)
+{
+    TVirtualFault Fault;
+    Fault.Method = AEntry.Method;
+    Fault.RegisterId = AEntry.RegisterId;
+    Fault.Code = ACode;
+    Fault.Description = ADescription;
+    const auto Number = [&](const char *AKey) {
+        const QRegularExpressionMatch M =
+            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)")).match(AEntry.Args);
+        return M.hasMatch() ? M.captured(1).toInt() : -1;
+    };
+    Fault.Table = Number("T");
+    Fault.Field = Number("F");
+    Fault.Param = AEntry.Method == QLatin1String("FNSendTag") ? Number("Tag") : Number("N");
+    return Fault;
 }

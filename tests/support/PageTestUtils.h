@@ -5,6 +5,7 @@
 #include "support/Wait.h"
 
 #include "core/fmuMain.h"
+#include "emulator/VirtualBench.h"
 
 #include <QWidget>
 
@@ -77,3 +78,23 @@ bool WalkToWorkType(TfmMain &AWindow);
 
 // Grabs AWidget into /tmp/shots/<AName>.png; the path, or empty when it could not be saved.
 QString SaveShot(QWidget &AWidget, const QString &AName);
+
+// What a widget showed each time it was painted (a label's text, empty for other widgets),
+// with the application's cursor at that moment (Qt::ArrowCursor when none was set): paints
+// made while the window's thread waits.
+class TPaintLog : public QObject
+{
+public:
+    explicit TPaintLog(QWidget *AWidget);
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override;
+    // Whether a paint showed AText under ACursor.
+    bool Showed(const QString &AText, Qt::CursorShape ACursor) const;
+
+private:
+    QList<std::pair<QString, Qt::CursorShape>> FPaints;
+};
+
+// The fault that makes the call of a log entry fail with ACode and ADescription: the same
+// method, and for a table, model parameter or tag call the same table and field, parameter or
+// tag.
+TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription);

@@ -67,6 +67,8 @@ TEST_F(SerialPortsTest, LoadPortsKeepsTheSourceOrderAndFilters)
         QStringLiteral("Printer Port (LPT1)"),
         QStringLiteral("Виртуальный порт ККТ (COM3)"),
         QStringLiteral("Без номера"),
+        // No port has the number 0.
+        QStringLiteral("Нулевой порт (COM0)"),
         QStringLiteral("USB-SERIAL CH340 (COM11)"),
     }));
     TSerialPorts Ports;
