@@ -15,10 +15,11 @@
 // given). Before the first measured phase one unmeasured phase warms the window, its pages and
 // their text layout.
 
+#include "base/ComponentModel.h"
+#include "controller/untController.h"
 #include "core/Application.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"

@@ -10,6 +10,7 @@
 // peak memory is the process's VmHWM once the window has settled (for the wizard: after the
 // pages built behind the first frame).
 
+#include "base/ComponentModel.h"
 #include "core/Application.h"
 #include "core/fmuMain.h"
 #include "emulator/VirtualRegister.h"

@@ -1,11 +1,13 @@
 // Start-up: the application object, the session log, the main window with every page, the
 // message loop.
+#include "base/ComponentModel.h"
 #include "core/Application.h"
 #include "core/CommandLine.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
 #include <QDir>
@@ -48,6 +50,7 @@ int main(int argc, char **argv)
         CloseSessionLog();
         return Result;
     }
+    InstallVirtualPropertiesDialog();
     LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
                + (VirtualBench().FileName().isEmpty()
                       ? QStringLiteral("стенд по умолчанию")

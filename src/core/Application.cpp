@@ -1,7 +1,7 @@
 #include "core/Application.h"
 
+#include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "device/untDriver.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "core/Dialogs.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/SessionLog.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "core/fmuMain.h"
 
+#include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"

@@ -2,8 +2,8 @@
 // The main window: a caption strip, the page area and the button bar; it owns the pages and
 // carries out the navigation steps on its buttons.
 
+#include "controller/untController.h"
 #include "core/ParamPage.h"
-#include "core/untController.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "device/DeviceFields.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/untDriver.h"
 
 #include <functional>

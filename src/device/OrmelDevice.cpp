@@ -1,6 +1,6 @@
 #include "device/OrmelDevice.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 
 TOrmelDevice::TOrmelDevice() : FInner(CreateOrmel()) {}
 

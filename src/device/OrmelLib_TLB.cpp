@@ -1,6 +1,6 @@
 #include "device/OrmelLib_TLB.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/LoggedOrmel.h"
 #include "device/SessionLog.h"
 

@@ -1,6 +1,6 @@
 #include "device/OrmelSearchDevice.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/TextUtils.h"
 #include "device/untDriver.h"

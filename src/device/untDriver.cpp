@@ -1,6 +1,6 @@
 #include "device/untDriver.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/untUtils2.h"
 
 #include <QElapsedTimer>

@@ -19,6 +19,24 @@ extern TOrmel *Driver;
 void CreateDriver();
 void FreeDriver();
 
+// Closes the link of a driver object (the shared Driver or one of a task's own) when a scope
+// ends, normally or by an exception, so that the register is free between two operations.
+class TDisconnectGuard
+{
+public:
+    explicit TDisconnectGuard(TOrmel *ADriver) : FDriver(ADriver) {}
+    ~TDisconnectGuard()
+    {
+        if (FDriver)
+            FDriver->Disconnect();
+    }
+    TDisconnectGuard(const TDisconnectGuard &) = delete;
+    TDisconnectGuard &operator=(const TDisconnectGuard &) = delete;
+
+private:
+    TOrmel *FDriver;
+};
+
 // Nothing for 0; otherwise raises "Ошибка <code>, <description of Driver>".
 void CheckDriverResult(int ACode);
 

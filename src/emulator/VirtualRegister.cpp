@@ -5,7 +5,6 @@
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualBenchPrivate.h"
-#include "emulator/VirtualPropertiesDialog.h"
 #include "registration/RegCodes.h"
 
 #include <QCoreApplication>
@@ -604,6 +603,20 @@ int TVirtualOrmel::ReadModelParamValue()
                });
 }
 
+namespace {
+// Set and read on the user-interface thread only.
+TVirtualPropertiesView &PropertiesView()
+{
+    static TVirtualPropertiesView View;
+    return View;
+}
+} // namespace
+
+void SetVirtualPropertiesView(TVirtualPropertiesView AView)
+{
+    PropertiesView() = std::move(AView);
+}
+
 int TVirtualOrmel::ShowProperties()
 {
     bool Show = false;
@@ -613,8 +626,8 @@ int TVirtualOrmel::ShowProperties()
                && QThread::currentThread() == QCoreApplication::instance()->thread();
         return Ok;
     });
-    if (Code == Ok && Show)
-        ShowVirtualPropertiesDialog(*this);
+    if (Code == Ok && Show && PropertiesView())
+        PropertiesView()(*this);
     return Code;
 }
 

@@ -24,6 +24,12 @@ void ResetVirtualRegisterForTest(double AScale = 0.001);
 // when the bench cannot be used; nothing is installed then.
 bool StartVirtualRegister(const QString &ABenchFile, QString *AError);
 
+// The window of the driver's own settings (ShowProperties), installed from above by the
+// program: this folder has no widgets. Without one, ShowProperties only logs and counts the call.
+class TVirtualOrmel;
+using TVirtualPropertiesView = std::function<void(TVirtualOrmel &)>;
+void SetVirtualPropertiesView(TVirtualPropertiesView AView);
+
 // Program end: saves the bench back to its file when the file asked for it ("save": true).
 // True when there was nothing to do or the file was written.
 bool SaveVirtualRegister(QString *AError);

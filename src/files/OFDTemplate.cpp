@@ -1,6 +1,6 @@
 #include "files/OFDTemplate.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/TextFiles.h"
 
 #include <QDomDocument>

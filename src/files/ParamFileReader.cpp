@@ -1,6 +1,6 @@
 #include "files/ParamFileReader.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
 #include "files/TextFiles.h"

@@ -1,6 +1,6 @@
 #include "files/TextFiles.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/TextUtils.h"
 #include "registration/RegCodes.h"
 

@@ -1,7 +1,7 @@
 #include "pages/ChoicePage.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 
 TChoiceList::TChoiceList(QWidget *AParent) : QListWidget(AParent)

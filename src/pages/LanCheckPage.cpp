@@ -1,7 +1,7 @@
 #include "pages/LanCheckPage.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/BusyIndicator.h"
 #include "pages/StopFeedback.h"
 #include "pages/PageUtils.h"

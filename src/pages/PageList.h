@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/untController.h"
+#include "controller/untController.h"
 
 #include <QList>
 

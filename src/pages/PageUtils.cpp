@@ -1,8 +1,8 @@
 #include "pages/PageUtils.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "registration/RegCodes.h"
 
 #include <QApplication>

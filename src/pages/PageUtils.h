@@ -17,20 +17,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QWidget;
 
-// Closes the link to the register when a page operation ends, normally or by an exception.
-class TDisconnectGuard
-{
-public:
-    TDisconnectGuard() = default;
-    TDisconnectGuard(const TDisconnectGuard &) = delete;
-    TDisconnectGuard &operator=(const TDisconnectGuard &) = delete;
-    ~TDisconnectGuard()
-    {
-        if (Driver)
-            Driver->Disconnect();
-    }
-};
-
 // An edit enabled with the window colour, or disabled with the button-face colour.
 void SetEditEnabled(QWidget *AEdit, bool AEnable);
 

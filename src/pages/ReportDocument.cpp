@@ -1,6 +1,6 @@
 #include "pages/ReportDocument.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/TextFiles.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCloseFN.h"
 
@@ -48,7 +48,7 @@ void TfmCheckStatusBeforeCloseFN::FormShow()
 
 void TfmCheckStatusBeforeCloseFN::UpdateState()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
     SetTextColor(lblOFDStatus, Count <= 0 ? Qt::black : Qt::red);

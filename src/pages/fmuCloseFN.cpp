@@ -1,7 +1,7 @@
 #include "pages/fmuCloseFN.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
 #include "registration/RegProcedure.h"
@@ -40,7 +40,7 @@ TfmCloseFN::TfmCloseFN(QWidget *AParent) : TParamPage(AParent)
     btnRetry->setObjectName(QStringLiteral("btnRetry"));
     btnRetry->setFont(BoldArial(16));
     ConnectHandler(btnRetry, &QPushButton::clicked, this, [this] {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         ReadQ9Params();
     });
     SetRetryShown(false);
@@ -74,7 +74,7 @@ void TfmCloseFN::FormShow()
     btnSaveQ9->hide();
     SetRetryShown(false);
     FReadsDone = 0;
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     FClosedBefore = false;
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {

@@ -1,7 +1,7 @@
 #include "pages/fmuConnectDevice.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "device/untDriver.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectPortType.h"

@@ -1,7 +1,7 @@
 #include "pages/fmuEnterSerial.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuKKTParamsQ9.h"
@@ -60,7 +60,7 @@ void TfmEnterSerial::Next()
 
 bool TfmEnterSerial::IsSerialEntered()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->ReadSerialNumber());
     return !IsZeroSerial(Driver->SerialNumber());
 }
@@ -70,7 +70,7 @@ void TfmEnterSerial::WriteSerial()
     if (edtSerial->text().isEmpty())
         return;
     const QString Number = ExtractSerial(edtSerial->text());
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->ReadSerialNumber());
     const QString Current = Driver->SerialNumber();
     if (IsZeroSerial(Current)) {

@@ -1,7 +1,7 @@
 #include "pages/fmuEthernetParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
@@ -28,7 +28,7 @@ TfmEthernetParams::TfmEthernetParams(QWidget *AParent) : TParamPage(AParent)
 
 void TfmEthernetParams::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     chkDHCP->setChecked(ReadField(DeviceField::WiredStatic) == 0);
     UpdateControls();
     FAddresses.ReadWiredTable();
@@ -39,7 +39,7 @@ void TfmEthernetParams::Next()
 {
     TController &C = Controller();
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteField(DeviceField::LinkOFDExchange, 1);
         WriteField(DeviceField::LinkWiFi, 0);
         if (chkDHCP->isChecked()) {

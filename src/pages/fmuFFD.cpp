@@ -1,6 +1,6 @@
 #include "pages/fmuFFD.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDParams.h"
@@ -51,7 +51,7 @@ void TfmFFD::SetItems(uint32_t AVersions)
 
 void TfmFFD::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const int Code = ReadFFDVersion();
     SetItems(ReadFFDVersions());
     // A code the list does not hold leaves it on its previous item.

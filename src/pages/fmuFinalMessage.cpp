@@ -1,6 +1,6 @@
 #include "pages/fmuFinalMessage.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuConnectDevice.h"
 

@@ -1,13 +1,13 @@
 #include "pages/fmuFiscalizationBefore.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationInfo.h"
 #include "registration/RegProcedure.h"
 #include "registration/RegReport.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -84,7 +84,7 @@ void TfmFiscalizationBefore::resizeEvent(QResizeEvent *AEvent)
 
 void TfmFiscalizationBefore::FormShow()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     PlaceMemo();
     const TRegParams &Params = Controller().RegParams;
     lbl1->setText(Params.FirstTime
@@ -103,7 +103,7 @@ void TfmFiscalizationBefore::CheckDeviceClock()
 {
     // Every document of the registration carries the register's clock, and after it the clock
     // cannot be set back before the last document: a wrong clock is put right now or never.
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     QString Warning;
     try {
         const QDateTime Device = ReadDeviceDateTime();
@@ -124,7 +124,7 @@ void TfmFiscalizationBefore::CheckDeviceClock()
 void TfmFiscalizationBefore::btnSetClockClick()
 {
     {
-        TDisconnectGuard Disconnect;
+        TDisconnectGuard Disconnect(Driver);
         SetDeviceDateTime(QDateTime::currentDateTime());
     }
     CheckDeviceClock();
@@ -132,7 +132,7 @@ void TfmFiscalizationBefore::btnSetClockClick()
 
 void TfmFiscalizationBefore::Next()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     WriteRegParams(Controller().RegParams);
     Controller().NextPageClass = &TfmFiscalizationInfo::staticMetaObject;
 }

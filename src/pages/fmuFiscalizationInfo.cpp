@@ -1,7 +1,7 @@
 #include "pages/fmuFiscalizationInfo.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "files/ReportFiles.h"
 #include "files/TextFiles.h"
 #include "pages/PageUtils.h"
@@ -113,7 +113,7 @@ void TfmFiscalizationInfo::ReadAndShowResult()
                                  "Нажмите \"Повторить\", чтобы прочитать его еще раз"));
     int CharsPerLine = 0;
     {
-        TDisconnectGuard Disconnect;
+        TDisconnectGuard Disconnect(Driver);
         if (!FResultRead) {
             FResult = Controller().RegParams;
             ReadRegistrationResult(FResult);

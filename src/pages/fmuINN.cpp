@@ -1,7 +1,7 @@
 #include "pages/fmuINN.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuWorkMode.h"
@@ -57,7 +57,7 @@ void TfmINN::FormShow()
     edtINN->setMaxLength(Controller().Yur ? LegalINNLength : PersonINNLength);
     edtRNM->setMaxLength(RNMLength);
     if (!P.FirstTime) {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         const QString INN = TrimText(ReadField(DeviceField::INN));
         const QString RNM = TrimText(ReadField(DeviceField::RNM));
         ShowRegisterValue(edtINN, INN);
@@ -93,7 +93,7 @@ void TfmINN::CheckRNM()
     // The check value depends on the serial number the register holds.
     QString Serial;
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         CheckDriverResult(Driver->ReadSerialNumber());
         Serial = TrimText(Driver->SerialNumber());
     }

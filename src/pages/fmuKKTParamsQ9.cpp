@@ -1,7 +1,7 @@
 #include "pages/fmuKKTParamsQ9.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "files/ReportFiles.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
@@ -33,7 +33,7 @@ void TfmKKTParamsQ9::Next()
     Params.AutomatNumber = edtAutomatNumber->text();
     {
         // The register is free again before the dialog opens.
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         CheckDriverResult(Driver->ReadSerialNumber());
         Params.KKTSerial = Driver->SerialNumber();
         CheckDriverResult(Driver->GetDeviceMetrics());

@@ -1,7 +1,7 @@
 #include "pages/fmuOFDExchangeState.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFinalMessage.h"
 
@@ -29,7 +29,7 @@ void TfmOFDExchangeState::FormShow()
 
 void TfmOFDExchangeState::UpdateState()
 {
-    TDisconnectGuard Disconnect;
+    TDisconnectGuard Disconnect(Driver);
     CheckDriverResult(Driver->FNGetInfoExchangeStatus());
     const int Count = Driver->MessageCount();
     if (Count != 0) {

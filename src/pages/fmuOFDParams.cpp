@@ -1,8 +1,8 @@
 #include "pages/fmuOFDParams.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "files/OFDTemplate.h"
 #include "registration/RegProcedure.h"
 #include "pages/PageForm.h"
@@ -59,7 +59,7 @@ void TfmOFDParams::FormShow()
 
 void TfmOFDParams::ReadFromKKT()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const TRegParams &P = Controller().RegParams;
     // Everything is read before an edit changes, so a failed read leaves the page as it was.
     QString Server = edtOFDServer->text();
@@ -111,7 +111,7 @@ void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     WriteOFDSettings(AParams);
 }
 

@@ -1,8 +1,8 @@
 #include "pages/fmuOpenRegParamsQ9.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "files/ParamFileReader.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
@@ -52,7 +52,7 @@ void TfmOpenRegParamsQ9::Next()
     };
     for (const auto &[Name, Text] : Texts)
         CheckStorableText(QString::fromUtf16(Name), *Text);
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();
     CheckDriverResult(Driver->ReadSerialNumber());

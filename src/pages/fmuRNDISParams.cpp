@@ -1,7 +1,7 @@
 #include "pages/fmuRNDISParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
@@ -24,7 +24,7 @@ TfmRNDISParams::TfmRNDISParams(QWidget *AParent) : TParamPage(AParent)
 void TfmRNDISParams::FormShow()
 {
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         FAddresses.ReadWiredTable();
         edtTCPPort->setText(QString::number(ReadField(DeviceField::LinkTCPPort)));
     }
@@ -35,7 +35,7 @@ void TfmRNDISParams::Next()
 {
     TController &C = Controller();
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteField(DeviceField::LinkOFDExchange, 1);
         WriteField(DeviceField::LinkWiFi, 0);
         WriteField(DeviceField::WiredStatic, 1);

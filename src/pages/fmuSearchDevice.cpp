@@ -1,7 +1,7 @@
 #include "pages/fmuSearchDevice.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/OrmelSearchDevice.h"
 #include "device/untDriver.h"
 #include "pages/BusyIndicator.h"

@@ -1,6 +1,6 @@
 #include "pages/fmuSelectClientType.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/fmuFFD.h"
 
 TfmSelectClientType::TfmSelectClientType(QWidget *AParent)

@@ -1,6 +1,6 @@
 #include "pages/fmuSelectNetType.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "pages/fmuEthernetParams.h"
 #include "pages/fmuRNDISParams.h"
 #include "pages/fmuWiFiParams.h"

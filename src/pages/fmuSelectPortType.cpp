@@ -1,8 +1,8 @@
 #include "pages/fmuSelectPortType.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSearchDevice.h"
 #include "pages/fmuTCPParams.h"

@@ -1,8 +1,8 @@
 #include "pages/fmuSelectWorkType.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 #include "pages/fmuEnterSerial.h"
@@ -50,7 +50,7 @@ TfmSelectWorkType::TfmSelectWorkType(QWidget *AParent) : TChoicePage(BaseItems()
 
 void TfmSelectWorkType::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     Controller().ClearRegParams();
     SetItems(BaseItems());
     // Nothing from an earlier register stays when this one cannot be read.

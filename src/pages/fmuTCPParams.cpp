@@ -1,8 +1,8 @@
 #include "pages/fmuTCPParams.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
@@ -62,7 +62,7 @@ void TfmTCPParams::FormShow()
 void TfmTCPParams::btnCheckConnectionClick()
 {
     // The link is closed at the end also when a step fails.
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const int Port = TCPPortFromText(edtTCPPort->text());
 
     TWaitCursor Wait;

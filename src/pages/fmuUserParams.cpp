@@ -1,7 +1,7 @@
 #include "pages/fmuUserParams.h"
 
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuINN.h"
@@ -25,7 +25,7 @@ TfmUserParams::TfmUserParams(QWidget *AParent) : TParamPage(AParent)
 
 void TfmUserParams::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     const TRegParams &P = Controller().RegParams;
     // Read into locals first, so that a failed read leaves the edits as they were.
     const QString User = StoredOr(P.User, [] { return ReadField(DeviceField::User); });
@@ -42,7 +42,7 @@ void TfmUserParams::FormShow()
 
 void TfmUserParams::Next()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     RequireValue(edtUser, QStringLiteral("Наименование организации"));
     RequireValue(edtOperator, QStringLiteral("Имя оператора"));
     RequireValue(edtAddress, QStringLiteral("Адрес организации"));

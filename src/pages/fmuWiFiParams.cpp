@@ -1,7 +1,7 @@
 #include "pages/fmuWiFiParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
@@ -44,7 +44,7 @@ TfmWiFiParams::TfmWiFiParams(QWidget *AParent) : TParamPage(AParent)
 
 void TfmWiFiParams::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     edtWiFiSSID->setText(ReadField(DeviceField::WiFiSSID));
     edtWiFiPass->setText(ReadField(DeviceField::WiFiPassword));
     chkDHCP->setChecked(ReadField(DeviceField::WiFiStatic) == 0);
@@ -61,7 +61,7 @@ void TfmWiFiParams::Next()
     CheckStorableEdit(edtWiFiSSID, QStringLiteral("Точка доступа WiFi"));
     CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), true);
     {
-        TDisconnectGuard Guard;
+        TDisconnectGuard Guard(Driver);
         WriteField(DeviceField::LinkOFDExchange, 1);
         WriteField(DeviceField::LinkWiFi, 1);
         WriteField(DeviceField::WiFiSSID, edtWiFiSSID->text());

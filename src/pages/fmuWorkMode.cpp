@@ -1,8 +1,8 @@
 #include "pages/fmuWorkMode.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "registration/RegCodes.h"
@@ -204,7 +204,7 @@ void TfmWorkMode::UpdateAutomatNumber()
 
 void TfmWorkMode::FormShow()
 {
-    TDisconnectGuard Guard;
+    TDisconnectGuard Guard(Driver);
     UpdateAutomatNumber();
     const TRegParams &P = Controller().RegParams;
 

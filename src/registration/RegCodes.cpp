@@ -1,6 +1,6 @@
 #include "registration/RegCodes.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/TextUtils.h"
 
 #include <QStringDecoder>

@@ -107,23 +107,18 @@ int GetCharsPerLine(int AFontType)
 
 void PrintReceiptLines(const QStringList &ALines)
 {
-    try {
-        for (const QString &Line : ALines) {
-            Driver->SetStringForPrinting(Line);
-            Driver->PrintString();
-            Driver->WaitForPrinting();
-        }
-        Driver->SetStringQuantity(FeedLinesAfterReport);
-        CheckDriverResult(Driver->FeedDocument());
-        CheckDriverResult(Driver->WaitForPrinting());
-        Driver->SetCutType(true);
-        Driver->SetModelParamNumber(CutterModelParam);
-        CheckDriverResult(Driver->ReadModelParamValue());
-        if (Driver->ModelParamValue().toBool())
-            Driver->CutCheck();
-    } catch (...) {
-        Driver->Disconnect();
-        throw;
+    TDisconnectGuard Guard(Driver);
+    for (const QString &Line : ALines) {
+        Driver->SetStringForPrinting(Line);
+        Driver->PrintString();
+        Driver->WaitForPrinting();
     }
-    Driver->Disconnect();
+    Driver->SetStringQuantity(FeedLinesAfterReport);
+    CheckDriverResult(Driver->FeedDocument());
+    CheckDriverResult(Driver->WaitForPrinting());
+    Driver->SetCutType(true);
+    Driver->SetModelParamNumber(CutterModelParam);
+    CheckDriverResult(Driver->ReadModelParamValue());
+    if (Driver->ModelParamValue().toBool())
+        Driver->CutCheck();
 }

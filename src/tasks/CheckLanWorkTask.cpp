@@ -1,33 +1,12 @@
 #include "tasks/CheckLanWorkTask.h"
 
-#include "core/Application.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
+#include "base/ComponentModel.h"
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "device/untDriver.h"
 
 #include <cstdlib>
 #include <memory>
-
-namespace {
-
-// Disconnects a driver object when the scope ends, normally or by an exception.
-class TDisconnectGuard
-{
-public:
-    explicit TDisconnectGuard(TOrmel *ADriver) : FDriver(ADriver) {}
-    ~TDisconnectGuard()
-    {
-        if (FDriver)
-            FDriver->Disconnect();
-    }
-    TDisconnectGuard(const TDisconnectGuard &) = delete;
-    TDisconnectGuard &operator=(const TDisconnectGuard &) = delete;
-
-private:
-    TOrmel *FDriver;
-};
-
-} // namespace
 
 TCheckLANWorkTask::~TCheckLANWorkTask()
 {

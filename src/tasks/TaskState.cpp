@@ -1,6 +1,6 @@
 #include "tasks/TaskState.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/untDriver.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,9 @@
 // The forward, back and home steps of the main window, on small pages of the test's own.
+#include "support/PageTest.h"
+
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 #include "core/fmuMain.h"
 
 #include <QCoreApplication>
@@ -65,41 +68,24 @@ TEST_PAGE(TPageC, TTestPage, "Страница C")
 TEST_PAGE(TPageB2, TPageB, "Страница B2") // derived from B, registered after it
 TEST_PAGE(TPageUnregistered, TTestPage, "Нет в списке")
 
-class TNavigation : public testing::Test
+class TNavigation : public TPageTest
 {
 protected:
     void SetUp() override
     {
+        TPageTest::SetUp();
         Script = TPageScript();
-        ResetController();
-        Window = std::make_unique<TfmMain>(QList<TParamPageClass>{
-            &TPageA::staticMetaObject, &TPageB::staticMetaObject, &TPageC::staticMetaObject,
-            &TPageB2::staticMetaObject});
-        Window->show();
+        OpenWindow({&TPageA::staticMetaObject, &TPageB::staticMetaObject, &TPageC::staticMetaObject,
+                    &TPageB2::staticMetaObject});
     }
-    void TearDown() override { Window.reset(); }
 
     // The next page that a page's Next names.
     static void Leads(const char *AFrom, TParamPageClass ATo)
     {
         Script.Next[QLatin1String(AFrom)] = [ATo] { Controller().NextPageClass = ATo; };
     }
-    void Click(const char *AButton)
-    {
-        auto *Button = Window->findChild<QAbstractButton *>(QLatin1String(AButton));
-        ASSERT_NE(Button, nullptr);
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
-    bool Enabled(const char *AButton) const
-    {
-        return Window->findChild<QAbstractButton *>(QLatin1String(AButton))->isEnabled();
-    }
-    QString Shown() const { return Window->Page(Window->PageIndex())->objectName(); }
-    QString TopText() const { return Window->findChild<QLabel *>(QStringLiteral("lblCaption"))->text(); }
-    TParamPage *Page(int I) const { return Window->Page(I); }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
+    QString TopText() const { return Control<QLabel>("lblCaption")->text(); }
+    TParamPage *PageAt(int I) const { return Window->Page(I); }
 };
 
 TEST_F(TNavigation, ForwardThenBackWalksTheChainInReverse)
@@ -109,12 +95,12 @@ TEST_F(TNavigation, ForwardThenBackWalksTheChainInReverse)
     Click("btnNext");
     Click("btnNext");
     EXPECT_EQ(Shown(), "TPageC");
-    EXPECT_EQ(Page(2)->PrevPage, Page(1));
-    EXPECT_EQ(Page(1)->PrevPage, Page(0));
+    EXPECT_EQ(PageAt(2)->PrevPage, PageAt(1));
+    EXPECT_EQ(PageAt(1)->PrevPage, PageAt(0));
 
     Click("btnPrev");
     EXPECT_EQ(Shown(), "TPageB");
-    EXPECT_EQ(Controller().CurrentPage, Page(1));
+    EXPECT_EQ(Controller().CurrentPage, PageAt(1));
     // The back step keeps the class named by the last forward step.
     EXPECT_EQ(Controller().NextPageClass, &TPageC::staticMetaObject);
     Click("btnPrev");
@@ -135,10 +121,10 @@ TEST_F(TNavigation, RefusedNextChangesNothing)
     Click("btnNext");
 
     EXPECT_EQ(Shown(), "TPageB");
-    EXPECT_EQ(Controller().CurrentPage, Page(1));
+    EXPECT_EQ(Controller().CurrentPage, PageAt(1));
     EXPECT_EQ(Controller().NextPageClass, &TPageB::staticMetaObject);
-    EXPECT_EQ(Page(1)->PrevPage, Page(0));
-    EXPECT_EQ(Page(2)->PrevPage, nullptr);
+    EXPECT_EQ(PageAt(1)->PrevPage, PageAt(0));
+    EXPECT_EQ(PageAt(2)->PrevPage, nullptr);
     EXPECT_EQ(Script.Shown["TPageC"], ShownBefore);
     ASSERT_EQ(Dialogs.Messages().size(), 1);
     EXPECT_EQ(Dialogs.Messages()[0].Kind, TMessageKind::Error);
@@ -153,7 +139,7 @@ TEST_F(TNavigation, FailingShowHandlerStillSwitchesThePage)
     Click("btnNext");
     EXPECT_EQ(Shown(), "TPageB");
     EXPECT_EQ(TopText(), "Страница B");
-    EXPECT_FALSE(Page(0)->isVisible());
+    EXPECT_FALSE(PageAt(0)->isVisible());
     EXPECT_EQ(Dialogs.Errors(), QStringList({"Ошибка -1, Нет связи."}));
     Click("btnPrev");
     EXPECT_EQ(Shown(), "TPageA");
@@ -167,7 +153,7 @@ TEST_F(TNavigation, NextNamingNoPageStaysAndKeepsTheBackLink)
     const int ShowsOfB = Script.Shown["TPageB"];
     Click("btnNext");
     EXPECT_EQ(Shown(), "TPageB");
-    EXPECT_EQ(Page(1)->PrevPage, Page(0));
+    EXPECT_EQ(PageAt(1)->PrevPage, PageAt(0));
     EXPECT_EQ(Script.Shown["TPageB"], ShowsOfB); // not shown anew
     Click("btnPrev");
     EXPECT_EQ(Shown(), "TPageA");
@@ -254,13 +240,13 @@ TEST_F(TNavigation, HomeMakesTheFirstPageCurrentAlsoWhenItsShowHandlerFails)
     Script.FailingShow = QStringLiteral("TPageA");
     Click("btnHome");
     EXPECT_EQ(Shown(), "TPageA");
-    EXPECT_EQ(Controller().CurrentPage, Page(0));
+    EXPECT_EQ(Controller().CurrentPage, PageAt(0));
     EXPECT_EQ(Dialogs.Errors(), QStringList({"Ошибка -1, Нет связи."}));
     // "Далее >" now runs the first page's step, not that of the page left.
     Leads("TPageA", &TPageB::staticMetaObject);
     Click("btnNext");
     EXPECT_EQ(Shown(), "TPageB");
-    EXPECT_EQ(Page(1)->PrevPage, Page(0));
+    EXPECT_EQ(PageAt(1)->PrevPage, PageAt(0));
 }
 
 TEST(MainWindowWithoutPages, NavigationDoesNothing)
@@ -289,11 +275,11 @@ TEST_F(TNavigation, HomeKeepsTheControllerState)
     Click("btnNext");
     Click("btnHome");
     EXPECT_EQ(Shown(), "TPageA");
-    EXPECT_EQ(Controller().CurrentPage, Page(0));
+    EXPECT_EQ(Controller().CurrentPage, PageAt(0));
     EXPECT_EQ(Controller().RegParams.INN, "7707083893");
     EXPECT_EQ(Controller().KKTName, "Касса");
     EXPECT_EQ(Controller().NextPageClass, &TPageC::staticMetaObject);
-    EXPECT_EQ(Page(2)->PrevPage, Page(0));
+    EXPECT_EQ(PageAt(2)->PrevPage, PageAt(0));
 }
 
 TEST_F(TNavigation, EnterPressesNextUnlessAButtonHasFocus)

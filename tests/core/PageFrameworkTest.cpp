@@ -246,38 +246,4 @@ TEST(MainWindow, DriverSettingsButtonDisconnectsThenOpensTheDriversDialog)
     EXPECT_EQ(Driver, nullptr); // the window frees the driver object when it is destroyed
 }
 
-TEST(Controller, ClearRegParamsResetsOneRunAndKeepsTheLastResult)
-{
-    ResetController();
-    TRegParams &R = Controller().RegParams;
-    R.FirstTime = true;
-    R.OFDEnabled = true;
-    R.NewFN = true;
-    R.INN = QStringLiteral("7707083893");
-    R.Cashier = QStringLiteral("Иванов");
-    R.TaxSystem = 1;
-    R.Agent = 0;
-    R.WorkMode = 4;
-    R.ReasonCode = 2;
-    R.FFD = 2;
-    R.OFDServer = QStringLiteral("ofd.example");
-    R.OFDPort = 7777;
-    R.CashierINN = QStringLiteral("500100732259");
-    R.FNSerial = QStringLiteral("9999078900001234");
-    R.DocNumber = 12;
-    R.FiscalSign = QStringLiteral("3826110570");
-    Controller().KKTName = QStringLiteral("Касса");
-
-    Controller().ClearRegParams();
-    EXPECT_TRUE(R.INN.isEmpty() && R.Cashier.isEmpty() && R.OFDServer.isEmpty() && R.CashierINN.isEmpty());
-    for (int Code : {int(R.TaxSystem), int(R.Agent), int(R.WorkMode), R.ReasonCode, R.FFD})
-        EXPECT_EQ(Code, 255);
-    EXPECT_EQ(R.OFDPort, 0);
-    EXPECT_TRUE(R.FirstTime && R.OFDEnabled && R.NewFN);
-    EXPECT_EQ(R.FNSerial, "9999078900001234");
-    EXPECT_EQ(R.DocNumber, 12);
-    EXPECT_EQ(R.FiscalSign, "3826110570");
-    EXPECT_EQ(Controller().KKTName, "Касса");
-}
-
 #include "PageFrameworkTest.moc"

@@ -3,8 +3,8 @@
 // button's click(), a timer event handed to the timer itself, a row set in code), so no
 // QApplication::notify stands on the stack: an exception the connection let through would
 // reach the test.
+#include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
 
 #include <QCoreApplication>
 #include <QListWidget>

@@ -1,7 +1,9 @@
 // The device access layer against the virtual register, checked through its command log.
 
-#include "support/BenchData.h"
-#include "core/Exceptions.h"
+#include "support/EmulatorTest.h"
+#include "support/ErrorOf.h"
+
+#include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
@@ -13,29 +15,11 @@
 
 namespace {
 
-template <class TFunction>
-QString ErrorOf(TFunction &&AFunction)
-{
-    try {
-        AFunction();
-    } catch (const Exception &E) {
-        return E.Message();
-    }
-    return QString();
-}
-
 // The default bench: Driver reaches "kkt1" (Касса-100Ф) on COM3; "kkt2" (Касса-20К, the
 // alternative layout group) answers over TCP at 127.0.0.1:7778.
-class DeviceLayer : public testing::Test
+class DeviceLayer : public TSharedDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        ResetVirtualRegisterForTest();
-        CreateAdminDriver();
-    }
-    void TearDown() override { FreeDriver(); }
-
     void UseAltModel() { SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778); }
     // "kkt3" (Касса-5, no ОФД table) on COM4.
     void UseModelWithoutOFD()

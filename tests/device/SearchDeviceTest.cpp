@@ -2,7 +2,7 @@
 #include "device/OrmelSearchDevice.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"
-#include "support/PageTestUtils.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ class SearchDeviceTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FreshBench();
+        ResetVirtualRegisterForTest();
         VirtualBench().Clear();
     }
 

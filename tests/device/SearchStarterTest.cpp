@@ -2,7 +2,7 @@
 #include "device/SearchStarter.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"
-#include "support/PageTestUtils.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ class SearchStarterTest : public testing::Test
 protected:
     void SetUp() override
     {
-        FreshBench();
+        ResetVirtualRegisterForTest();
         VirtualBench().Clear();
     }
     // Everything started, taken and finished; the searches gathered in Searches.

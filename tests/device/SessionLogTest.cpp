@@ -1,23 +1,18 @@
 // The session log: the lines of driver calls and their masking, day files, the 30 days kept,
-// buffering, failed writes, and the driver-settings dialog's log folder. Every test writes into
-// a temporary folder of its own.
+// buffering and failed writes. Every test writes into a temporary folder of its own.
 
-#include "core/Dialogs.h"
+#include "support/BenchData.h"
+#include "support/SessionLogTest.h"
+
 #include "device/LoggedOrmel.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"
-#include "emulator/VirtualPropertiesDialog.h"
 #include "emulator/VirtualRegister.h"
-#include "support/BenchData.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -29,47 +24,9 @@ namespace {
 
 const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3: logical table 18 is its table 14
 
-class TSessionLogTest : public testing::Test
+class TSessionLog : public TSessionLogTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(Dir.isValid());
-        ResetVirtualRegisterForTest();
-        Folder = Dir.filePath(QStringLiteral("log"));
-        OpenSessionLog(Folder);
-    }
-    void TearDown() override
-    {
-        CloseSessionLog();
-        SetSessionLogClock(nullptr);
-        FreeDriver();
-    }
-
-    // Every line of every day file, files in date order.
-    QStringList FileLines() const
-    {
-        QStringList Lines;
-        const QStringList Names = QDir(Folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
-        for (const QString &Name : Names)
-            Lines += FileLines(Name);
-        return Lines;
-    }
-    QStringList FileLines(const QString &AName) const
-    {
-        QFile File(QDir(Folder).filePath(AName));
-        if (!File.open(QIODevice::ReadOnly))
-            return {};
-        QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
-        if (!Lines.isEmpty() && Lines.last().isEmpty())
-            Lines.removeLast();
-        return Lines;
-    }
-    QStringList Lines()
-    {
-        FlushSessionLog();
-        return FileLines();
-    }
     // The lines of driver calls without their time stamp and duration, which vary.
     QStringList DriverCalls()
     {
@@ -86,12 +43,9 @@ protected:
         }
         return Result;
     }
-
-    QTemporaryDir Dir;
-    QString Folder;
 };
 
-TEST_F(TSessionLogTest, EveryDriverObjectIsLoggedWhileTheLogIsOpen)
+TEST_F(TSessionLog, EveryDriverObjectIsLoggedWhileTheLogIsOpen)
 {
     CreateDriver();
     EXPECT_NE(dynamic_cast<TLoggedOrmel *>(Driver), nullptr);
@@ -100,7 +54,7 @@ TEST_F(TSessionLogTest, EveryDriverObjectIsLoggedWhileTheLogIsOpen)
     EXPECT_NE(dynamic_cast<TVirtualOrmel *>(Plain.get()), nullptr);
 }
 
-TEST_F(TSessionLogTest, ALineACallWithTimeArgumentsResultDurationAndOutputs)
+TEST_F(TSessionLog, ALineACallWithTimeArgumentsResultDurationAndOutputs)
 {
     CreateAdminDriver();
     SetSerialConnection(*Driver, 3, 115200);
@@ -134,7 +88,7 @@ TEST_F(TSessionLogTest, ALineACallWithTimeArgumentsResultDurationAndOutputs)
 }
 
 // What the log shows of a value, and that a password never appears.
-TEST_F(TSessionLogTest, ValuesAndMasking)
+TEST_F(TSessionLog, ValuesAndMasking)
 {
     struct TCase
     {
@@ -245,26 +199,7 @@ TEST_F(TSessionLogTest, ValuesAndMasking)
     }
 }
 
-TEST_F(TSessionLogTest, MessagesAndFileDialogsAreLogged)
-{
-    TScriptedDialogs Scripted;
-    ShowErrorBox(QStringLiteral("Ошибка 1, Нет связи\r\nПроверьте кабель"));
-    ShowInfoBox(QStringLiteral("Готово"));
-    ShowMessageBox(QStringLiteral("Заводской номер успешно введен!"));
-    Scripted.QueueFileName(QStringLiteral("/tmp/отчет.txt"));
-    Dialogs().SaveFileName(QStringLiteral("Сохранить"), QString(), QString(), QString());
-    Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), QString(), QString(), QStringLiteral("xml"));
-    QStringList Texts;
-    for (const QString &Line : Lines())
-        Texts.append(Line.mid(13));
-    EXPECT_EQ(Texts, QStringList({"[ошибка] Ошибка 1, Нет связи\\r\\nПроверьте кабель.",
-                                  "[информация] Готово", "[сообщение] Заводской номер успешно введен!",
-                                  "[сохранить файл] Сохранить: /tmp/отчет.txt",
-                                  "[открыть файл] Открыть шаблон: отменено"}));
-    EXPECT_EQ(Scripted.Messages().size(), 3); // the dialogs still get everything
-}
-
-TEST_F(TSessionLogTest, BufferedUntilFlushedOrLarge)
+TEST_F(TSessionLog, BufferedUntilFlushedOrLarge)
 {
     LogSession(QStringLiteral("первая строка"));
     EXPECT_TRUE(FileLines().isEmpty());
@@ -282,7 +217,7 @@ TEST_F(TSessionLogTest, BufferedUntilFlushedOrLarge)
     EXPECT_EQ(FileLines().size(), 1001);
 }
 
-TEST_F(TSessionLogTest, OneFileADayAcrossMidnight)
+TEST_F(TSessionLog, OneFileADayAcrossMidnight)
 {
     QDateTime Now(QDate(2026, 3, 1), QTime(23, 59, 59, 500));
     SetSessionLogClock([&Now] { return Now; });
@@ -294,7 +229,7 @@ TEST_F(TSessionLogTest, OneFileADayAcrossMidnight)
     EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")), QStringList({"00:00:00.100 после полуночи"}));
 }
 
-TEST_F(TSessionLogTest, OpeningKeepsTheLast30Days)
+TEST_F(TSessionLog, OpeningKeepsTheLast30Days)
 {
     CloseSessionLog();
     const QDate Today(2026, 3, 31);
@@ -313,7 +248,7 @@ TEST_F(TSessionLogTest, OpeningKeepsTheLast30Days)
     EXPECT_EQ(Left, Expected);
 }
 
-TEST_F(TSessionLogTest, AFailedWriteStopsNothing)
+TEST_F(TSessionLog, AFailedWriteStopsNothing)
 {
     // A folder that cannot be made: its parent is a file.
     const QString Blocker = Dir.filePath(QStringLiteral("file"));
@@ -339,7 +274,7 @@ TEST_F(TSessionLogTest, AFailedWriteStopsNothing)
 
 // Search threads log through driver objects of their own while the user-interface thread logs
 // its own events: no line is lost or mixed with another.
-TEST_F(TSessionLogTest, ThreadsLogSideBySide)
+TEST_F(TSessionLog, ThreadsLogSideBySide)
 {
     constexpr int Threads = 4;
     constexpr int Calls = 50;
@@ -372,42 +307,4 @@ TEST_F(TSessionLogTest, ThreadsLogSideBySide)
     EXPECT_EQ(PageLines, Calls);
 }
 
-// Receives what QDesktopServices would open: nothing is launched in a test.
-class TUrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> Urls;
-public slots:
-    void Open(const QUrl &AUrl) { Urls.append(AUrl); }
-};
-
-TEST_F(TSessionLogTest, TheDriverSettingsDialogShowsAndOpensTheLogFolder)
-{
-    TUrlCatcher Catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &Catcher, "Open");
-    LogSession(QStringLiteral("до открытия папки"));
-    {
-        TVirtualOrmel D;
-        TfmVirtualProperties Dialog(D);
-        auto *FolderEdit = Dialog.findChild<QLineEdit *>(QStringLiteral("edtLogFolder"));
-        auto *Open = Dialog.findChild<QPushButton *>(QStringLiteral("btnOpenLogFolder"));
-        ASSERT_TRUE(FolderEdit && Open);
-        EXPECT_EQ(FolderEdit->text(), QDir::toNativeSeparators(Folder));
-        Open->click();
-        EXPECT_EQ(Catcher.Urls, QList<QUrl>({QUrl::fromLocalFile(Folder)}));
-        EXPECT_EQ(FileLines().size(), 1); // the folder shows what was logged so far
-    }
-    CloseSessionLog();
-    {
-        TVirtualOrmel D;
-        TfmVirtualProperties Dialog(D);
-        EXPECT_EQ(Dialog.findChild<QLineEdit *>(QStringLiteral("edtLogFolder"))->text(), "журнал не ведется");
-        EXPECT_FALSE(Dialog.findChild<QPushButton *>(QStringLiteral("btnOpenLogFolder"))->isEnabled());
-    }
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-}
-
 } // namespace
-
-#include "SessionLogTest.moc"

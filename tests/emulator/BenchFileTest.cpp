@@ -1,6 +1,6 @@
 // The bench file: loading, refusing bad files, saving back, start-up.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>

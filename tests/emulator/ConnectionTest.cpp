@@ -1,16 +1,8 @@
 // Links, ports, passwords, the log, fault injection and the driver itself.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 #include "device/USBUtils.h"
-#include "emulator/VirtualPropertiesDialog.h"
-
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPlainTextEdit>
-#include <QSpinBox>
 
 #include <thread>
 
@@ -284,59 +276,6 @@ TEST_F(TConnection, DriverVersionInstallationAndPortNumber)
     EXPECT_THROW(CreateOrmel(), std::exception);
     VirtualBench().SetDriverInstalled(true);
     EXPECT_NE(CreateOrmel(), nullptr);
-}
-
-TEST_F(TConnection, PropertiesDialogStaysClosedInTests)
-{
-    auto D = NewDriver();
-    EXPECT_EQ(D->ShowProperties(), 0);
-    EXPECT_EQ(VirtualBench().PropertiesDialogCalls(), 1);
-    EXPECT_EQ(VirtualBench().Log(), QStringList{QStringLiteral("ShowProperties")});
-    for (QWidget *W : QApplication::topLevelWidgets())
-        EXPECT_FALSE(W->isVisible() && qobject_cast<TfmVirtualProperties *>(W));
-}
-
-TEST_F(TConnection, PropertiesDialogShowsAndAppliesSettings)
-{
-    auto Printer = SerialDriver();
-    Printer->SetStringForPrinting(QStringLiteral("Пробная строка"));
-    ASSERT_EQ(Printer->PrintString(), 0);
-    Printer->Disconnect();
-
-    TVirtualOrmel D;
-    TfmVirtualProperties Dialog(D);
-    auto *Type = Dialog.findChild<QComboBox *>(QStringLiteral("cbConnectionType"));
-    auto *Com = Dialog.findChild<QSpinBox *>(QStringLiteral("edtComNumber"));
-    auto *Baud = Dialog.findChild<QComboBox *>(QStringLiteral("cbBaudRate"));
-    auto *Address = Dialog.findChild<QLineEdit *>(QStringLiteral("edtAddress"));
-    auto *Port = Dialog.findChild<QSpinBox *>(QStringLiteral("edtTCPPort"));
-    auto *Registers = Dialog.findChild<QListWidget *>(QStringLiteral("lvRegisters"));
-    auto *Tape = Dialog.findChild<QPlainTextEdit *>(QStringLiteral("memTape"));
-    ASSERT_TRUE(Type && Com && Baud && Address && Port && Registers && Tape);
-    EXPECT_EQ(Type->currentText(), QStringLiteral("COM-порт"));
-    EXPECT_EQ(Com->value(), 3);
-    EXPECT_EQ(Baud->currentText(), QStringLiteral("115200"));
-    EXPECT_EQ(Address->text(), QStringLiteral("127.0.0.1"));
-    EXPECT_EQ(Port->value(), 7778);
-    EXPECT_FALSE(Address->isEnabled());
-    ASSERT_EQ(Registers->count(), 2);
-    EXPECT_TRUE(Registers->item(0)->text().contains(QStringLiteral("COM3, 115200")));
-    EXPECT_TRUE(Registers->item(0)->text().contains(QStringLiteral("не зарегистрирован")));
-    EXPECT_TRUE(Registers->item(1)->text().contains(QStringLiteral("TCP 127.0.0.1:7778")));
-    EXPECT_EQ(Tape->toPlainText(), QStringLiteral("Пробная строка"));
-
-    Type->setCurrentIndex(1);
-    EXPECT_TRUE(Address->isEnabled());
-    Address->setText(QStringLiteral("192.168.1.11"));
-    Port->setValue(7779);
-    Dialog.accept();
-    EXPECT_EQ(D.ConnectionType(), 6);
-    EXPECT_EQ(D.ComputerName(), QStringLiteral("192.168.1.11"));
-    EXPECT_EQ(D.TCPPort(), 7779);
-    // Later driver objects start with the saved settings.
-    auto Next = NewDriver();
-    EXPECT_EQ(Next->ConnectionType(), 6);
-    EXPECT_EQ(Next->TCPPort(), 7779);
 }
 
 TEST_F(TConnection, PrinterAndPaperTape)

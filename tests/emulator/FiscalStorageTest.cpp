@@ -1,6 +1,6 @@
 // The fiscal storage: registration, re-registration, closing, and refusals in the wrong state.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The fiscal storage of a register with ФФД 1.1 and 1.2: what it refuses in a registration
 // report, with its message and nothing changed, and what it records.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The register's network tables: DHCP, reachability over the virtual network, sending to the ОФД.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 namespace {
 

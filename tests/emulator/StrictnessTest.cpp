@@ -1,17 +1,13 @@
 // What the virtual register refuses as a real register and its fiscal storage do, its command
 // times, its restarts and its storage's life.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
 #include "device/untDriver.h"
-#include "emulator/VirtualPropertiesDialog.h"
-#include "support/PageTestUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
-#include <QPushButton>
 
 #include <set>
 
@@ -333,23 +329,6 @@ TEST_F(TStrictness, SerialNumberAndNetworkSettingsTakeEffectAtARestart)
     ValidReport();
     EXPECT_EQ(Report(), 0) << D->ResultCodeDescription().toStdString();
     EXPECT_EQ(D->SetSerialNumber(), VirtualResult::SerialAlreadySet);
-}
-
-TEST_F(TStrictness, RestartButtonOfTheDriverSettingsDialog)
-{
-    TVirtualOrmel Driver;
-    TfmVirtualProperties Dialog(Driver);
-    auto *Registers = Dialog.findChild<QListWidget *>(QStringLiteral("lvRegisters"));
-    auto *Restart = Dialog.findChild<QPushButton *>(QStringLiteral("btnRestart"));
-    ASSERT_TRUE(Registers && Restart);
-    Registers->setCurrentRow(1);
-    EXPECT_EQ(Restart->text(), QStringLiteral("Перезагрузить kkt2"));
-    Restart->click();
-    EXPECT_TRUE(VirtualBench().IsRestarting(Kkt2));
-    EXPECT_FALSE(VirtualBench().IsRestarting(Kkt1));
-    EXPECT_TRUE(Registers->item(1)->text().contains(QStringLiteral("перезагружается")));
-    Dialog.show();
-    EXPECT_FALSE(SaveShot(Dialog, QStringLiteral("VirtualProperties-Restart")).isEmpty());
 }
 
 TEST_F(TStrictness, CommandsTakeTheirTimeOnTheBenchClock)

@@ -1,8 +1,8 @@
 // Many driver objects on many threads against one bench, as the device search uses them.
 
-#include "EmulatorTestSupport.h"
+#include "support/EmulatorTest.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"

@@ -1,6 +1,8 @@
 #pragma once
 // Where the hand-made byte fixtures of these tests lie.
 
+#include "support/FileData.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -16,13 +18,5 @@ inline QByteArray FixtureBytes(const QString &AName)
     QFile File(FixturePath(AName));
     if (!File.open(QIODevice::ReadOnly))
         return QByteArray("<missing fixture>");
-    return File.readAll();
-}
-
-inline QByteArray FileBytes(const QString &AFileName)
-{
-    QFile File(AFileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return QByteArray("<missing file>");
     return File.readAll();
 }

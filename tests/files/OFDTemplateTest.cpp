@@ -1,7 +1,7 @@
 // The ОФД settings template: written by us, read back, and read from files made elsewhere.
 #include "FixtureDir.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/OFDTemplate.h"
 
 #include <QProcess>

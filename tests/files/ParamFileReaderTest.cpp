@@ -1,7 +1,7 @@
 // Reading the registration parameters from the exchange mode's parameter file.
 #include "FixtureDir.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/ParamFileReader.h"
 
 #include <QTemporaryDir>

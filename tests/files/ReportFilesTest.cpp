@@ -1,7 +1,8 @@
 // The three report and parameter files, byte for byte, and what a failed write leaves.
 #include "FixtureDir.h"
+#include "support/SampleRegParams.h"
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/ReportFiles.h"
 #include "support/ControlCharCases.h"
 #include "support/FileSizeLimit.h"
@@ -47,37 +48,10 @@ TQ9CloseFNRec FilledCloseFN()
     return R;
 }
 
-TRegParams FilledRegParams()
-{
-    TRegParams P;
-    P.User = QStringLiteral("ООО \"Ромашка\"");
-    P.Address = QStringLiteral("г. Москва, ул. Ленина, д. 1");
-    P.INN = QStringLiteral("7707083893");
-    P.RNM = QStringLiteral("0000000001010091");
-    P.KKTSerial = QStringLiteral("0012345678");
-    P.TaxSystem = 0b101;
-    P.DocType = 1;
-    P.WorkMode = 0b100;
-    P.OFDINN = QStringLiteral("7736207543");
-    P.Agent = 4;
-    P.PayPlace = QStringLiteral("Торговый зал №2");
-    P.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
-    P.SenderEmail = QStringLiteral("kassa@example.ru");
-    P.OFDName = QStringLiteral("ОФД-Тест");
-    P.VersionKKT = QStringLiteral("001");
-    P.FFD = 2;
-    P.FNSerial = QStringLiteral("9999078900001234");
-    P.DateTime = QDateTime(QDate(2019, 1, 9), QTime(8, 5, 0));
-    P.DocNumber = 1;
-    P.FiscalSign = QStringLiteral("2857395514");
-    P.Cashier = QStringLiteral("Старший кассир Иванова Мария Петровна");
-    return P;
-}
-
 // A ФФД 1.2 re-registration: marked goods and the printer in an automat, two reasons.
 TRegParams FFD12RegParams()
 {
-    TRegParams P = FilledRegParams();
+    TRegParams P = SampleRegistered();
     P.FFD = 4;
     P.DocType = 2;
     P.UsageConditions = (1u << 1) | (1u << 8);
@@ -89,7 +63,7 @@ TRegParams FFD12RegParams()
 // The sets of the later formats left behind in a record of ФФД 1.05 change nothing.
 TRegParams FFD105WithLaterSets()
 {
-    TRegParams P = FilledRegParams();
+    TRegParams P = SampleRegistered();
     P.UsageConditions = 1u << 8;
     P.ChangeReasons = 1u << 21;
     return P;
@@ -127,7 +101,7 @@ TEST_F(ReportFiles, WritersMatchHandMadeFixtures)
         {"kkt_params_empty.txt", [](const QString &F) { WriteKKTParamsFile(TQ9KKTParamsRec(), F); }},
         {"close_fn.txt", [](const QString &F) { WriteCloseFNReportFile(FilledCloseFN(), F); }},
         {"close_fn_empty.txt", [](const QString &F) { WriteCloseFNReportFile(TQ9CloseFNRec(), F); }},
-        {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FilledRegParams(), F); }},
+        {"reg_report.txt", [](const QString &F) { WriteRegReportFile(SampleRegistered(), F); }},
         {"reg_report_empty.txt", [](const QString &F) { WriteRegReportFile(EmptyRegParams(), F); }},
         {"reg_report_ffd12.txt", [](const QString &F) { WriteRegReportFile(FFD12RegParams(), F); }},
         {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FFD105WithLaterSets(), F); }},
@@ -168,7 +142,7 @@ TEST_F(ReportFiles, ControlCharactersInValuesAreWrittenAsOneBlank)
     } Writers[] = {
         {"registration report",
          [](const QString &AValue, const QString &AFile) {
-             TRegParams P = FilledRegParams();
+             TRegParams P = SampleRegistered();
              P.User = AValue;
              P.PayPlace = AValue;
              WriteRegReportFile(P, AFile);
@@ -264,7 +238,7 @@ TEST_F(ReportFiles, FailedWriteKeepsOldFileAndLeavesNoPart)
         const TFileSizeLimit Limit(100);
         ASSERT_TRUE(Limit.IsSet());
         try {
-            WriteRegReportFile(FilledRegParams(), File);
+            WriteRegReportFile(SampleRegistered(), File);
         } catch (const Exception &E) {
             Message = E.Message();
         }

@@ -1,6 +1,6 @@
 // Fuzz target: the ОФД template loader on arbitrary bytes. A template that loads is saved
 // again and must load back with the same values.
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/OFDTemplate.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // The first byte chooses how the rest is used: as a whole file, or as lines put in front of
 // a complete valid file (the first matching line counts), so that the value parsing is
 // reached and not only the "attribute missing" error.
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "files/ParamFileReader.h"
 
 #include <cstddef>

@@ -1,13 +1,14 @@
 // The archive-closing pages: the check of unsent messages and the closing itself, with the
 // closing report file of the exchange mode, against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
 #include "pages/fmuCloseFN.h"
 #include "pages/fmuSelectWorkType.h"
-#include "support/PageTestUtils.h"
+#include "support/FileData.h"
+#include "support/PageTest.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -43,39 +43,29 @@ QColor TextColour(const QLabel *ALabel)
     return ALabel->palette().color(QPalette::WindowText);
 }
 
-QString ReadAnsiFile(const QString &APath)
-{
-    QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly))
-        return QStringLiteral("<не открыт>");
-    QStringDecoder Decoder("windows-1251");
-    return Decoder.decode(File.readAll());
-}
-
-class TCloseFNPages : public testing::Test
+class TCloseFNPages : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         ASSERT_TRUE(Dir.isValid());
         VirtualBench().SetFNState(Kkt, TFNState::Registered);
         // Unsent documents stay unsent until a test says otherwise.
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Network.OfdReachable = false; });
     }
-    void TearDown() override { Window.reset(); }
 
     void OpenAtWorkType(bool AQ9)
     {
-        Window = MakeMainWindow();
+        OpenWindow();
         Controller().Q9Mode = AQ9;
         ASSERT_TRUE(WalkToWorkType(*Window));
     }
     // "Закрытие архива ФН" on the work-type page.
     void ChooseClosing()
     {
-        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(ClosingItem);
-        ClickNext(*Window);
+        Control<QListWidget>("listBox")->setCurrentRow(ClosingItem);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
     }
     void OpenAtCheck(bool AQ9 = false)
@@ -87,23 +77,21 @@ protected:
     void EnterClosing()
     {
         ASSERT_TRUE(NextButton(*Window)->isEnabled());
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmCloseFN::staticMetaObject));
     }
 
-    QLabel *OFDStatus() { return FindControl<QLabel>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "lblOFDStatus"); }
+    QLabel *OFDStatus() { return Control<QLabel>(Page<TfmCheckStatusBeforeCloseFN>(), "lblOFDStatus"); }
     QPushButton *UpdateButton()
     {
-        return FindControl<QPushButton>(*PageOf<TfmCheckStatusBeforeCloseFN>(*Window), "btnUpdataState");
+        return Control<QPushButton>(Page<TfmCheckStatusBeforeCloseFN>(), "btnUpdataState");
     }
-    TfmCloseFN *ClosePage() { return PageOf<TfmCloseFN>(*Window); }
+    TfmCloseFN *ClosePage() { return Page<TfmCloseFN>(); }
     QLabel *CloseStatus() { return FindControl<QLabel>(*ClosePage(), "lblStatus"); }
     QPushButton *SaveQ9Button() { return FindControl<QPushButton>(*ClosePage(), "btnSaveQ9"); }
     QStringList DirFiles() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
-    TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
-    std::unique_ptr<TfmMain> Window;
 };
 } // namespace
 
@@ -223,7 +211,7 @@ TEST_F(TCloseFNPages, ClosingOutsideTheExchangeModeReadsNoTables)
     EXPECT_EQ(FN.Documents.last().Kind, TVirtualDocument::CloseArchive);
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
 }
 
@@ -301,7 +289,7 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
         "порядковый номер ФД: " + QString::number(Doc.Number),
         "ФП документа: " + Doc.FiscalSign,
     }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-    EXPECT_EQ(ReadAnsiFile(Path), Expected);
+    EXPECT_EQ(Cp1251FileText(Path), Expected);
     EXPECT_FALSE(Doc.FiscalSign.isEmpty());
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 
@@ -343,7 +331,7 @@ TEST_F(TCloseFNPages, ExchangeModeOnAModelWithoutThePlaceOfSettlement)
 TEST_F(TCloseFNPages, FailedReadAfterTheClosingIsRepeatedAloneAndTheReportIsKept)
 {
     const auto Prepare = [this] {
-        Window.reset();
+        CloseWindow();
         FreshBench();
         VirtualBench().SetFNState(Kkt, TFNState::Registered);
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) {
@@ -362,7 +350,7 @@ TEST_F(TCloseFNPages, FailedReadAfterTheClosingIsRepeatedAloneAndTheReportIsKept
         const QString Path = Dir.filePath(AName);
         Dialogs.QueueFileName(Path);
         Click(SaveQ9Button());
-        return ReadAnsiFile(Path);
+        return Cp1251FileText(Path);
     };
 
     // A clean closing: the reads it makes and the report it gives.
@@ -433,7 +421,7 @@ TEST_F(TCloseFNPages, LaterVisitRecognisesTheClosedArchiveAndStillOffersTheRepor
     for (const TCase Case : {TCase{"same run", true, false}, TCase{"program started again", true, true},
                              TCase{"outside the exchange mode", false, false}}) {
         SCOPED_TRACE(Case.Name);
-        Window.reset();
+        CloseWindow();
         FreshBench();
         VirtualBench().SetFNState(Kkt, TFNState::Registered);
         OpenAtCheck(Case.Q9);
@@ -443,18 +431,18 @@ TEST_F(TCloseFNPages, LaterVisitRecognisesTheClosedArchiveAndStillOffersTheRepor
             ASSERT_TRUE(SaveQ9Button()->isVisible());
             Dialogs.QueueFileName(Dir.filePath(QStringLiteral("first.txt")));
             Click(SaveQ9Button());
-            FirstReport = ReadAnsiFile(Dir.filePath(QStringLiteral("first.txt")));
+            FirstReport = Cp1251FileText(Dir.filePath(QStringLiteral("first.txt")));
         }
         const int Documents = int(VirtualBench().FiscalStorage(Kkt).Documents.size());
         // The closing document itself waits for the ОФД until it is sent.
         VirtualBench().SetUnsent(Kkt, 0);
         if (Case.Restarted) {
-            Window.reset();
+            CloseWindow();
             FreeDriver();
             ResetController();
             OpenAtCheck(Case.Q9);
         } else {
-            ClickPrev(*Window);
+            ClickPrev();
             ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
         }
         VirtualBench().ClearLog();
@@ -473,12 +461,12 @@ TEST_F(TCloseFNPages, LaterVisitRecognisesTheClosedArchiveAndStillOffersTheRepor
         if (Case.Q9) {
             Dialogs.QueueFileName(Dir.filePath(QStringLiteral("again.txt")));
             Click(SaveQ9Button());
-            EXPECT_EQ(ReadAnsiFile(Dir.filePath(QStringLiteral("again.txt"))), FirstReport);
+            EXPECT_EQ(Cp1251FileText(Dir.filePath(QStringLiteral("again.txt"))), FirstReport);
             if (Case.Restarted)
                 SaveShot(*Window, QStringLiteral("CloseFN-ClosedBefore"));
         }
         ASSERT_TRUE(NextButton(*Window)->isEnabled());
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
     }
 }
@@ -503,7 +491,7 @@ TEST_F(TCloseFNPages, RefusedClosingIsShownInRed)
     SaveShot(*Window, QStringLiteral("CloseFN-Failed"));
 
     ASSERT_TRUE(NextButton(*Window)->isEnabled());
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
 }
 
@@ -515,7 +503,7 @@ TEST_F(TCloseFNPages, StatusIsBlackAgainAfterAFailureInRed)
     EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Ошибка при закрытии архива ФН: 2, Неверное состояние ФН"));
     EXPECT_EQ(TextColour(CloseStatus()), QColor(Qt::red));
 
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmCheckStatusBeforeCloseFN::staticMetaObject));
     EnterClosing();
     EXPECT_EQ(CloseStatus()->text(), QStringLiteral("Архив ФН успешно закрыт "));

@@ -1,7 +1,7 @@
 // The connection pages against the virtual register: the driver check, the port type with the
 // system administrator password, the TCP address with its connection check, and the address edit.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/IPAddressEdit.h"
@@ -10,7 +10,7 @@
 #include "pages/fmuSelectPortType.h"
 #include "pages/fmuSelectWorkType.h"
 #include "pages/fmuTCPParams.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,42 +29,27 @@ const QString OldWarning = QStringLiteral(
     "Внимание! Установленная версия драйвера ФР меньше минимальной\r\nДля корректной работы "
     "необходима версия не ниже 4.13.0.594");
 
-class TConnectionPages : public testing::Test
+class TConnectionPages : public TPageTest
 {
 protected:
-    void SetUp() override { FreshBench(); }
-    void TearDown() override { Window.reset(); }
-
-    void Open() { Window = MakeMainWindow(); }
-
     // From the first page to the TCP page, choosing TCP with the password shown.
     void GoToTCPPage()
     {
-        Open();
-        ClickNext(*Window);
+        OpenWindow();
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
-        FindControl<QListWidget>(*PageOf<TfmSelectPortType>(*Window), "listBox")->setCurrentRow(1);
-        ClickNext(*Window);
+        Control<QListWidget>(Page<TfmSelectPortType>(), "listBox")->setCurrentRow(1);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
     }
 
-    template <class T> T *TCPControl(const char *AName)
-    {
-        return FindControl<T>(*PageOf<TfmTCPParams>(*Window), AName);
-    }
+    template <class T> T *TCPControl(const char *AName) { return Control<T>(Page<TfmTCPParams>(), AName); }
 
     void SetTCPAddress(const QString &AAddress, const QString &APort)
     {
-        auto *IP = TCPControl<TIPAddressEdit>("edtIP");
-        IP->clear();
-        QTest::keyClicks(IP, AAddress);
-        auto *Port = TCPControl<QLineEdit>("edtTCPPort");
-        Port->clear();
-        QTest::keyClicks(Port, APort);
+        Type(TCPControl<TIPAddressEdit>("edtIP"), AAddress);
+        Type(TCPControl<QLineEdit>("edtTCPPort"), APort);
     }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
 };
 } // namespace
 
@@ -109,26 +94,26 @@ TEST_F(TConnectionPages, DriverVersionDecidesWhetherTheWizardGoesOn)
                                         << "." << C.Version[3]);
         FreshBench();
         VirtualBench().SetDriverVersion(C.Version[0], C.Version[1], C.Version[2], C.Version[3]);
-        Open();
-        auto *Info = FindControl<QLabel>(*PageOf<TfmConnectDevice>(*Window), "lblInfo");
+        OpenWindow();
+        auto *Info = Control<QLabel>(Page<TfmConnectDevice>(), "lblInfo");
         EXPECT_EQ(Info->isVisible(), !C.Passes);
         if (!C.Passes) {
             EXPECT_EQ(Info->text(), OldWarning);
         }
         EXPECT_EQ(NextButton(*Window)->isEnabled(), C.Passes);
         EXPECT_TRUE(SettingsButton(*Window)->isEnabled());
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_EQ(IsShown(*Window, &TfmSelectPortType::staticMetaObject), C.Passes);
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
-        Window.reset();
+        CloseWindow();
     }
 }
 
 TEST_F(TConnectionPages, MissingDriverDisablesNextAndSettings)
 {
     VirtualBench().SetDriverInstalled(false);
-    Open();
-    auto *Info = FindControl<QLabel>(*PageOf<TfmConnectDevice>(*Window), "lblInfo");
+    OpenWindow();
+    auto *Info = Control<QLabel>(Page<TfmConnectDevice>(), "lblInfo");
     EXPECT_TRUE(Info->isVisible());
     EXPECT_EQ(Info->text(), MissingWarning);
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
@@ -140,7 +125,7 @@ TEST_F(TConnectionPages, MissingDriverDisablesNextAndSettings)
     // Home enables the buttons again without a new check; going on is still refused.
     Click(HomeButton(*Window));
     EXPECT_TRUE(NextButton(*Window)->isEnabled());
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmConnectDevice::staticMetaObject));
     ASSERT_EQ(Dialogs.Errors().size(), 1);
     EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не установлен драйвер ФР")));
@@ -148,9 +133,9 @@ TEST_F(TConnectionPages, MissingDriverDisablesNextAndSettings)
 
 TEST_F(TConnectionPages, PortTypePageShowsThePasswordMaskedAndSetsIt)
 {
-    Open();
+    OpenWindow();
     SaveShot(*Window, QStringLiteral("ConnectDevice"));
-    ClickNext(*Window);
+    ClickNext();
     auto *Page = PageOf<TfmSelectPortType>(*Window);
     auto *Password = FindControl<QLineEdit>(*Page, "edtSysAdminPassword");
     auto *List = FindControl<QListWidget>(*Page, "listBox");
@@ -168,17 +153,17 @@ TEST_F(TConnectionPages, PortTypePageShowsThePasswordMaskedAndSetsIt)
     QTest::keyClicks(Password, QStringLiteral("12ab3"));
     EXPECT_EQ(Password->text(), "123");
     List->setCurrentRow(1);
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
     EXPECT_FALSE(Controller().IsComConnection);
     EXPECT_EQ(Driver->SysAdminPassword(), 123);
     EXPECT_EQ(Driver->Password(), 123);
 
     // Back on the page, whatever was typed gives way to the driver's password.
-    ClickPrev(*Window);
+    ClickPrev();
     Password->setText(QStringLiteral("999"));
     Click(HomeButton(*Window));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_EQ(Password->text(), "123");
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
@@ -196,8 +181,8 @@ TEST_F(TConnectionPages, PortTypeChoiceLeadsToSearchOrTCP)
         {1, &TfmTCPParams::staticMetaObject, false},
         {-1, &TfmTCPParams::staticMetaObject, false},
     };
-    Open();
-    ClickNext(*Window);
+    OpenWindow();
+    ClickNext();
     auto *Page = PageOf<TfmSelectPortType>(*Window);
     auto *List = FindControl<QListWidget>(*Page, "listBox");
     for (const TCase &C : Cases) {
@@ -230,14 +215,14 @@ TEST_F(TConnectionPages, PortTypeRefusesAPasswordThatIsNoNumber)
         {"", "Введите пароль системного администратора."},
         {"99999999999", "Пароль системного администратора должен быть числом от 0 до 2147483647."},
     };
-    Open();
-    ClickNext(*Window);
-    auto *Password = FindControl<QLineEdit>(*PageOf<TfmSelectPortType>(*Window), "edtSysAdminPassword");
+    OpenWindow();
+    ClickNext();
+    auto *Password = Control<QLineEdit>(Page<TfmSelectPortType>(), "edtSysAdminPassword");
     const int Before = Driver->SysAdminPassword();
     for (const TCase &C : Cases) {
         Dialogs.Clear();
         Password->setText(QString::fromUtf8(C.Text));
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
         EXPECT_EQ(Dialogs.Errors(), QStringList{QString::fromUtf8(C.Message)});
         EXPECT_EQ(Driver->SysAdminPassword(), Before);
@@ -285,7 +270,7 @@ TEST_F(TConnectionPages, TCPCheckFindsTheRegisterOnlyWhereOneAnswers)
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
     SetTCPAddress(QStringLiteral("127.0.0.1"), QStringLiteral("7778"));
     Click(TCPControl<QPushButton>("btnCheckConnection"));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
@@ -325,7 +310,7 @@ TEST_F(TConnectionPages, TCPCheckFailuresCloseTheLinkAndChangeNothing)
     EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
 
     // Back from the page enables "Далее >" for the page shown next.
-    ClickPrev(*Window);
+    ClickPrev();
     EXPECT_TRUE(NextButton(*Window)->isEnabled());
 }
 
@@ -375,17 +360,17 @@ TEST(IPAddressEdit, HoldsTheAddressAsANumberWithTheFirstOctetHighest)
 // event, so no application handler stands between the handler and the test.
 TEST_F(TConnectionPages, RefusalsOfButtonHandlersReachTheErrorBoxAtTheSlot)
 {
-    Open();
-    ClickNext(*Window);
-    FindControl<QLineEdit>(*PageOf<TfmSelectPortType>(*Window), "edtSysAdminPassword")->clear();
+    OpenWindow();
+    ClickNext();
+    Control<QLineEdit>(Page<TfmSelectPortType>(), "edtSysAdminPassword")->clear();
     EXPECT_NO_THROW(NextButton(*Window)->click());
     EXPECT_EQ(Dialogs.Errors(), QStringList{"Введите пароль системного администратора."});
     EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
 
-    FindControl<QLineEdit>(*PageOf<TfmSelectPortType>(*Window), "edtSysAdminPassword")
+    Control<QLineEdit>(Page<TfmSelectPortType>(), "edtSysAdminPassword")
         ->setText(QString::number(Driver->SysAdminPassword()));
-    FindControl<QListWidget>(*PageOf<TfmSelectPortType>(*Window), "listBox")->setCurrentRow(1);
-    ClickNext(*Window);
+    Control<QListWidget>(Page<TfmSelectPortType>(), "listBox")->setCurrentRow(1);
+    ClickNext();
     ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
     SetTCPAddress(QStringLiteral("127.0.0.1"), QString());
     Dialogs.Clear();

@@ -1,12 +1,14 @@
 // The pages that close a registration: confirmation, result (print and save), ОФД exchange
 // state and the final page, in the real main window against the virtual register.
 #include "support/BenchData.h"
+#include "support/FileData.h"
+#include "support/PageTest.h"
+#include "support/SampleRegParams.h"
+
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/fmuMain.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
-#include "pages/PageList.h"
 #include "pages/fmuConnectDevice.h"
 #include "pages/fmuFinalMessage.h"
 #include "pages/fmuFiscalizationBefore.h"
@@ -16,7 +18,6 @@
 #include "pages/fmuSelectWorkType.h"
 #include "pages/ReportDocument.h"
 #include "support/ControlCharCases.h"
-#include "support/PageTestUtils.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -42,86 +42,38 @@ const QString Kkt = QStringLiteral("kkt1"); // Касса-100Ф on COM3, the dri
 const QString KktSerial = QStringLiteral("0012345678");
 const QString FaultText = QStringLiteral("Сбой для проверки");
 
-class TFiscalizationPages : public testing::Test
+class TFiscalizationPages : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        VirtualBench().ResetForTest();
-        InstallVirtualRegister();
+        TPageTest::SetUp();
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
-        ResetController();
-        Window = std::make_unique<TfmMain>(WizardPageClasses());
-        Window->show();
+        OpenWindow(true);
         CreateAdminDriver();
         FillParams(true, false);
         VirtualBench().ClearLog();
         Dialogs.Clear();
     }
-    void TearDown() override { Window.reset(); }
 
     // Registration data as the pages would have gathered them.
     static void FillParams(bool AFirstTime, bool ANewFN)
     {
         TRegParams &P = Controller().RegParams;
+        P = SampleRegParams(KktSerial);
         P.FirstTime = AFirstTime;
         P.NewFN = ANewFN;
+        // Without the ОФД link, so without the automat's table: not the automatic mode.
         P.OFDEnabled = false;
-        P.INN = QStringLiteral("7712345671");
-        P.RNM = ValidRNM(QStringLiteral("1"), P.INN, KktSerial);
-        P.User = QStringLiteral("ООО \"Ромашка\"");
-        P.Cashier = QStringLiteral("Иванова А.П.");
-        P.Address = QStringLiteral("г. Москва, ул. Садовая, д. 5");
-        P.PayPlace = QStringLiteral("Магазин");
-        P.SenderEmail = QStringLiteral("kassa@example.ru");
-        P.TaxOfficeURL = QStringLiteral("www.nalog.ru");
-        P.OFDName = QStringLiteral("ОФД Тест");
-        P.OFDINN = QStringLiteral("7700000000");
-        P.OFDUrl = QStringLiteral("ofd.example.ru");
-        P.TaxSystem = 1;
         P.WorkMode = 0;
-        P.Agent = 0;
-        P.FFD = 2;
-        P.ReasonCode = 4;
     }
 
-    template <class T> T *Page() const
-    {
-        return qobject_cast<T *>(Window->PageOfClass(&T::staticMetaObject));
-    }
+    // Makes APage the displayed page, running its show handler, by the forward step.
+    void Display(TParamPage *APage) { ShowByForwardStep(APage->metaObject()); }
 
-    // Makes APage the displayed page, running its show handler, through a back step from
-    // another page (the final page first when APage is displayed already).
-    void Display(TParamPage *APage)
-    {
-        if (Window->PageIndex() == APage->Index() && APage != Page<TfmFinalMessage>())
-            Display(Page<TfmFinalMessage>());
-        TParamPage *From = Page<TfmConnectDevice>();
-        Controller().CurrentPage = From;
-        From->PrevPage = APage;
-        Controller().EnablePrev(true);
-        Click(Window.get(), "btnPrev");
-    }
-
-    void Click(QWidget *AParent, const char *AName)
-    {
-        auto *Button = AParent->findChild<QPushButton *>(QLatin1String(AName));
-        ASSERT_TRUE(Button) << AName;
-        ASSERT_TRUE(Button->isVisible() && Button->isEnabled()) << AName;
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
-    void ClickNext() { Click(Window.get(), "btnNext"); }
-
-    template <class T> QString Text(QWidget *AParent, const char *AName)
-    {
-        auto *Control = AParent->findChild<T *>(QLatin1String(AName));
-        return Control ? Control->text() : QStringLiteral("<нет %1>").arg(QLatin1String(AName));
-    }
-    static QPlainTextEdit *MemoOf(QWidget *APage)
-    {
-        return APage->findChild<QPlainTextEdit *>(QStringLiteral("Memo"));
-    }
-    static QStringList MemoLines(QWidget *APage) { return MemoOf(APage)->toPlainText().split(u'\n'); }
+    template <class T> QString Text(QWidget *AParent, const char *AName) { return Control<T>(AParent, AName)->text(); }
+    QPlainTextEdit *MemoOf(QWidget *APage) const { return Control<QPlainTextEdit>(APage, "Memo"); }
+    QStringList MemoLines(QWidget *APage) const { return MemoOf(APage)->toPlainText().split(u'\n'); }
 
     // Runs the registration from the confirmation page and lands on the result page.
     void Register()
@@ -147,31 +99,8 @@ protected:
         ExpectDisconnected();
     }
 
-    void Shot(const QString &AName)
-    {
-        QDir().mkpath(QStringLiteral("/tmp/shots"));
-        QApplication::processEvents();
-        EXPECT_TRUE(Window->grab().save(QStringLiteral("/tmp/shots/%1.png").arg(AName)));
-    }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
+    void Shot(const QString &AName) { EXPECT_FALSE(SaveShot(*Window, AName).isEmpty()) << AName.toStdString(); }
 };
-
-QByteArray Ansi(const QStringList &ALines)
-{
-    QStringEncoder Encoder("windows-1251");
-    QByteArray Data;
-    for (const QString &Line : ALines)
-        Data += QByteArray(Encoder.encode(Line)) + QByteArray("\r\n");
-    return Data;
-}
-
-QByteArray FileBytes(const QString &AFileName)
-{
-    QFile File(AFileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray("<нет файла>");
-}
 
 } // namespace
 
@@ -185,7 +114,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
               QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
     const QStringList Preview = MemoLines(Before);
     ASSERT_FALSE(Preview.isEmpty());
-    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + ValidRNM(QStringLiteral("1"), QStringLiteral("7712345671"), KktSerial));
+    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + SampleRegParams(KktSerial).RNM);
     EXPECT_EQ(MemoOf(Before)->width(), Before->width() - 16);
     Shot(QStringLiteral("FiscalizationBefore"));
     ExpectDisconnected();
@@ -240,7 +169,7 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
-    EXPECT_EQ(FileBytes(FileName), Ansi(Report));
+    EXPECT_EQ(FileBytes(FileName), Cp1251Lines(Report));
 
     // A cancelled dialog writes nothing.
     QFile::remove(FileName);

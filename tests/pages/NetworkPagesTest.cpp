@@ -2,11 +2,11 @@
 // register's tables (checked against the command log), and the LAN check pages.
 
 #include "support/BenchData.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
+#include "base/Exceptions.h"
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/BusyIndicator.h"
@@ -40,25 +40,18 @@ namespace {
 
 const QString Reg = QStringLiteral("kkt1"); // Касса-100Ф on COM3, where the driver points
 
-class NetworkPagesTest : public testing::Test
+class NetworkPagesTest : public TPageTest
 {
 protected:
     void SetUp() override { Restart(); }
-    void TearDown() override { CloseWindow(); }
 
-    void CloseWindow()
-    {
-        if (Window)
-            Window->close();
-        Window.reset();
-    }
     // A fresh bench and wizard, the driver on the register of COM3.
     void Restart()
     {
         CloseWindow();
         Dialogs.Clear();
         FreshBench();
-        Window = MakeMainWindow();
+        OpenWindow();
         CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
         // The user restarts the register when the settings page asks for it and waits until it
@@ -75,31 +68,16 @@ protected:
     void StepFrom(TParamPage *ASource)
     {
         Controller().CurrentPage = ASource;
-        ClickNext(*Window);
+        ClickNext();
     }
     // The Ethernet, WiFi or RNDIS page displayed through the link choice.
     TParamPage *OpenSettings(int ANetType)
     {
-        auto *Net = PageOf<TfmSelectNetType>(*Window);
+        auto *Net = Page<TfmSelectNetType>();
         Net->FormShow();
         FindControl<QListWidget>(*Net, "listBox")->setCurrentRow(ANetType);
         StepFrom(Net);
-        return ShownPage(*Window);
-    }
-    template <class T> T *Find(const char *AName) { return FindControl<T>(*ShownPage(*Window), AName); }
-    void Type(const char *AEdit, const QString &AText)
-    {
-        auto *Edit = Find<QLineEdit>(AEdit);
-        Edit->selectAll();
-        Edit->del();
-        // The key simulation knows only ASCII; other letters arrive as typed text.
-        bool Ascii = true;
-        for (QChar C : AText)
-            Ascii = Ascii && C.unicode() < 128;
-        if (Ascii)
-            QTest::keyClicks(Edit, AText);
-        else
-            Edit->insert(AText);
+        return ShownPage();
     }
     // The writes to the register since the log was last cleared.
     static QStringList Writes()
@@ -143,44 +121,41 @@ protected:
     {
         OpenSettings(ANetType);
         if (!AStatic.isEmpty()) {
-            if (auto *DHCP = ShownPage(*Window)->findChild<QCheckBox *>(QStringLiteral("chkDHCP")))
+            if (auto *DHCP = ShownPage()->findChild<QCheckBox *>(QStringLiteral("chkDHCP")))
                 if (DHCP->isChecked())
                     Click(DHCP);
             Type("ipStatic", AStatic);
         }
-        ClickNext(*Window);
-        return qobject_cast<TLanCheckPage *>(ShownPage(*Window));
+        ClickNext();
+        return qobject_cast<TLanCheckPage *>(ShownPage());
     }
-    QString Status() { return Find<QLabel>("lblStatus")->text(); }
+    QString Status() { return Control<QLabel>("lblStatus")->text(); }
     bool CheckEnded() { return NavigationEnabled(true); }
     // What the page shows while its check runs.
     void ExpectRunning()
     {
         EXPECT_TRUE(NavigationEnabled(false));
-        EXPECT_FALSE(Find<QPushButton>("btnStart")->isEnabled());
-        EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>("btnStart")->isEnabled());
+        EXPECT_TRUE(Control<QPushButton>("btnStop")->isEnabled());
     }
     // ... and after it, whatever its outcome.
     void ExpectEnded()
     {
         EXPECT_TRUE(NavigationEnabled(true));
-        EXPECT_TRUE(Find<QPushButton>("btnStart")->isEnabled());
-        EXPECT_FALSE(Find<QPushButton>("btnStop")->isEnabled());
-        EXPECT_FALSE(Find<TBusyIndicator>("gifProgress")->isVisible());
+        EXPECT_TRUE(Control<QPushButton>("btnStart")->isEnabled());
+        EXPECT_FALSE(Control<QPushButton>("btnStop")->isEnabled());
+        EXPECT_FALSE(Control<TBusyIndicator>("gifProgress")->isVisible());
     }
     bool NavigationEnabled(bool AEnabled)
     {
         return NextButton(*Window)->isEnabled() == AEnabled && PrevButton(*Window)->isEnabled() == AEnabled
                && HomeButton(*Window)->isEnabled() == AEnabled && SettingsButton(*Window)->isEnabled() == AEnabled;
     }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
 };
 
 TEST_F(NetworkPagesTest, LinkChoiceNamesThePageAndTheRNDISFlag)
 {
-    auto *Net = PageOf<TfmSelectNetType>(*Window);
+    auto *Net = Page<TfmSelectNetType>();
     auto *List = FindControl<QListWidget>(*Net, "listBox");
     Net->FormShow();
     EXPECT_EQ(List->currentRow(), 0);
@@ -219,15 +194,15 @@ TEST_F(NetworkPagesTest, EthernetWithDHCPWritesOnlyTheLinkAndLeavesTheAddressAlo
 
     OpenSettings(0);
     ASSERT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
-    EXPECT_TRUE(Find<QCheckBox>("chkDHCP")->isChecked());
+    EXPECT_TRUE(Control<QCheckBox>("chkDHCP")->isChecked());
     for (const char *Name : {"ipStatic", "ipMask", "ipGateway", "ipDNS"})
-        EXPECT_FALSE(Find<QWidget>(Name)->isEnabled()) << Name;
-    EXPECT_TRUE(Find<QLineEdit>("edtTCPPort")->isEnabled());
-    EXPECT_EQ(Find<QLineEdit>("edtTCPPort")->text(), QStringLiteral("7780"));
+        EXPECT_FALSE(Control<QWidget>(Name)->isEnabled()) << Name;
+    EXPECT_TRUE(Control<QLineEdit>("edtTCPPort")->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>("edtTCPPort")->text(), QStringLiteral("7780"));
     EXPECT_EQ(LastCall(), QStringLiteral("Disconnect"));
 
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_EQ(Writes(), QStringList({I(21, 3, 1), I(21, 6, 0), I(16, 1, 0), I(21, 4, 7780), I(21, 9, 0)}));
     EXPECT_EQ(AfterLastWrite(), QStringLiteral("Disconnect"));
     EXPECT_TRUE(Controller().DHCP);
@@ -248,18 +223,18 @@ TEST_F(NetworkPagesTest, EthernetWithStaticAddressWritesEveryOctetAndTheDNS)
 
     OpenSettings(0);
     ASSERT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
-    EXPECT_FALSE(Find<QCheckBox>("chkDHCP")->isChecked());
-    EXPECT_EQ(Find<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.0.5"));
-    EXPECT_EQ(Find<QLineEdit>("ipGateway")->text(), QStringLiteral("192.168.0.1"));
-    EXPECT_EQ(Find<QLineEdit>("ipMask")->text(), QStringLiteral("255.255.255.0"));
-    EXPECT_EQ(Find<QLineEdit>("ipDNS")->text(), QStringLiteral("8.8.4.4"));
-    EXPECT_TRUE(Find<QWidget>("ipDNS")->isEnabled());
+    EXPECT_FALSE(Control<QCheckBox>("chkDHCP")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.0.5"));
+    EXPECT_EQ(Control<QLineEdit>("ipGateway")->text(), QStringLiteral("192.168.0.1"));
+    EXPECT_EQ(Control<QLineEdit>("ipMask")->text(), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(Control<QLineEdit>("ipDNS")->text(), QStringLiteral("8.8.4.4"));
+    EXPECT_TRUE(Control<QWidget>("ipDNS")->isEnabled());
 
     // The switch enables and disables the address edits as it is clicked.
-    Click(Find<QCheckBox>("chkDHCP"));
-    EXPECT_FALSE(Find<QWidget>("ipStatic")->isEnabled());
-    Click(Find<QCheckBox>("chkDHCP"));
-    EXPECT_TRUE(Find<QWidget>("ipStatic")->isEnabled());
+    Click(Control<QCheckBox>("chkDHCP"));
+    EXPECT_FALSE(Control<QWidget>("ipStatic")->isEnabled());
+    Click(Control<QCheckBox>("chkDHCP"));
+    EXPECT_TRUE(Control<QWidget>("ipStatic")->isEnabled());
 
     Type("ipStatic", QStringLiteral("10.0.0.15"));
     Type("ipGateway", QStringLiteral("10.0.0.1"));
@@ -267,7 +242,7 @@ TEST_F(NetworkPagesTest, EthernetWithStaticAddressWritesEveryOctetAndTheDNS)
     Type("ipDNS", QStringLiteral("10.0.0.2"));
     Type("edtTCPPort", QStringLiteral("8000"));
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
 
     QStringList Expected = {I(21, 3, 1), I(21, 6, 0), I(16, 1, 1)};
     const int Octets[] = {10, 0, 0, 15, 10, 0, 0, 1, 255, 0, 0, 0, 10, 0, 0, 2};
@@ -299,11 +274,11 @@ TEST_F(NetworkPagesTest, WiFiNamesAndPasswordsOutsideTheCodePageAreRefusedBefore
         {QStringLiteral("Кафе"), QStringLiteral("pässwörd"), "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
     };
     for (const auto &C : Cases) {
-        Find<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
-        Find<QLineEdit>("edtWiFiPass")->setText(C.Password);
+        Control<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
+        Control<QLineEdit>("edtWiFiPass")->setText(C.Password);
         VirtualBench().ClearLog();
         Dialogs.Clear();
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
         ASSERT_EQ(Dialogs.Errors().size(), 1);
         EXPECT_EQ(Dialogs.Errors()[0], C.Error + u'.');
@@ -326,12 +301,12 @@ TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
         Dialogs.Clear();
         OpenSettings(1);
         ASSERT_TRUE(IsShown(*Window, &TfmWiFiParams::staticMetaObject));
-        EXPECT_EQ(Find<QLineEdit>("edtWiFiSSID")->text(), QStringLiteral("Склад"));
-        EXPECT_EQ(Find<QLineEdit>("edtWiFiPass")->text(), QStringLiteral("секрет"));
-        EXPECT_EQ(Find<QLineEdit>("edtWiFiPass")->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(Find<QCheckBox>("chkDHCP")->isChecked(), DHCP);
-        EXPECT_FALSE(Find<QWidget>("ipStatic")->isVisible());
-        EXPECT_EQ(Find<QWidget>("ipMask")->isEnabled(), !DHCP);
+        EXPECT_EQ(Control<QLineEdit>("edtWiFiSSID")->text(), QStringLiteral("Склад"));
+        EXPECT_EQ(Control<QLineEdit>("edtWiFiPass")->text(), QStringLiteral("секрет"));
+        EXPECT_EQ(Control<QLineEdit>("edtWiFiPass")->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(Control<QCheckBox>("chkDHCP")->isChecked(), DHCP);
+        EXPECT_FALSE(Control<QWidget>("ipStatic")->isVisible());
+        EXPECT_EQ(Control<QWidget>("ipMask")->isEnabled(), !DHCP);
 
         Type("edtWiFiSSID", QStringLiteral("Зал 2"));
         Type("edtWiFiPass", QStringLiteral("пароль 1"));
@@ -342,7 +317,7 @@ TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
         }
         Type("edtTCPPort", QStringLiteral("7781"));
         VirtualBench().ClearLog();
-        ClickNext(*Window);
+        ClickNext();
 
         QStringList Expected = {I(21, 3, 1), I(21, 6, 1), S(21, 7, QStringLiteral("Зал 2")),
                                 S(21, 8, QStringLiteral("***"))}; // the log never shows the password
@@ -371,16 +346,16 @@ TEST_F(NetworkPagesTest, RNDISWritesStaticAddressesAndStoresThemForTheCheck)
     OpenSettings(2);
     ASSERT_TRUE(IsShown(*Window, &TfmRNDISParams::staticMetaObject));
     EXPECT_TRUE(Controller().IsRNDIS);
-    EXPECT_EQ(Find<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.7.1"));
-    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("ipStatic"));
-    EXPECT_EQ(ShownPage(*Window)->findChild<QCheckBox *>(), nullptr);
+    EXPECT_EQ(Control<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.7.1"));
+    EXPECT_EQ(QApplication::focusWidget(), Control<QWidget>("ipStatic"));
+    EXPECT_EQ(ShownPage()->findChild<QCheckBox *>(), nullptr);
 
     Type("ipStatic", QStringLiteral("172.16.0.9"));
     Type("ipGateway", QStringLiteral("172.16.0.1"));
     Type("ipMask", QStringLiteral("255.255.0.0"));
     Type("ipDNS", QStringLiteral("1.1.1.1"));
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
 
     QStringList Expected = {I(21, 3, 1), I(21, 6, 0), I(16, 1, 1)};
     const int Octets[] = {172, 16, 0, 9, 172, 16, 0, 1, 255, 255, 0, 0, 1, 1, 1, 1};
@@ -403,10 +378,10 @@ TEST_F(NetworkPagesTest, PortAsDecimalTextWhereTheRegisterKeepsItAsString)
     VirtualBench().SetTableValue(QStringLiteral("kkt2"), 16, 1, 1, 0);
     OpenSettings(0);
     ASSERT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
-    EXPECT_EQ(Find<QLineEdit>("edtTCPPort")->text(), QStringLiteral("7779"));
+    EXPECT_EQ(Control<QLineEdit>("edtTCPPort")->text(), QStringLiteral("7779"));
     Type("edtTCPPort", QStringLiteral("7790"));
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(VirtualBench().Log(QStringLiteral("kkt2")).contains(S(21, 4, QStringLiteral("7790"))));
     EXPECT_EQ(VirtualBench().TableValue(QStringLiteral("kkt2"), 21, 1, 4).toString(), QStringLiteral("7790"));
 }
@@ -420,7 +395,7 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Type("ipStatic", QStringLiteral("10.0.0.15"));
     Type("edtTCPPort", QString());
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_EQ(Dialogs.Errors(), QStringList(QStringLiteral("Поле \"Порт\": \"\" не является целым числом.")));
     EXPECT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
     EXPECT_EQ(Writes().size(), 3 + 16);
@@ -440,7 +415,7 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Fault.Code = 96;
     VirtualBench().InjectFault(Fault);
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     ASSERT_EQ(Dialogs.Errors().size(), 1);
     EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Ошибка 96, ")));
     EXPECT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
@@ -454,10 +429,10 @@ TEST_F(NetworkPagesTest, FailuresKeepThePageAndWhatWasWrittenBefore)
     Fault.Field = 11;
     VirtualBench().InjectFault(Fault);
     SetWired(3, {192, 168, 3, 3});
-    Find<QLineEdit>("ipMask")->setText(QStringLiteral("1.1.1.1"));
-    EXPECT_THROW(ShownPage(*Window)->FormShow(), Exception);
-    EXPECT_EQ(Find<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.3.3"));
-    EXPECT_EQ(Find<QLineEdit>("ipMask")->text(), QStringLiteral("1.1.1.1"));
+    Control<QLineEdit>("ipMask")->setText(QStringLiteral("1.1.1.1"));
+    EXPECT_THROW(ShownPage()->FormShow(), Exception);
+    EXPECT_EQ(Control<QLineEdit>("ipStatic")->text(), QStringLiteral("192.168.3.3"));
+    EXPECT_EQ(Control<QLineEdit>("ipMask")->text(), QStringLiteral("1.1.1.1"));
     EXPECT_EQ(LastCall(), QStringLiteral("Disconnect"));
 }
 
@@ -498,7 +473,7 @@ TEST_F(NetworkPagesTest, CheckKeepsNavigationOffUntilItEndsWhateverItsOutcome)
         ExpectEnded();
         EXPECT_TRUE(Status().startsWith(Case.Text)) << Status().toStdString();
         EXPECT_EQ(Page->Task()->State().Succeeded(), Case.Text.startsWith(QStringLiteral("Связь")));
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
     }
 }
@@ -513,28 +488,28 @@ TEST_F(NetworkPagesTest, CheckStoppedDuringTheDHCPWaitThenRepeatedAndShownAgain)
     ASSERT_TRUE(WaitFor([&] { return Status() == QStringLiteral("Ожидание получения IP адреса..."); }))
         << Status().toStdString();
     ExpectRunning();
-    EXPECT_TRUE(Find<TBusyIndicator>("gifProgress")->Active());
+    EXPECT_TRUE(Control<TBusyIndicator>("gifProgress")->Active());
     EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmCheckEthernet")).isEmpty());
 
-    Click(Find<QPushButton>("btnStop"));
+    Click(Control<QPushButton>("btnStop"));
     ExpectEnded();
     EXPECT_EQ(Status(), QStringLiteral("Операция отменена"));
     EXPECT_TRUE(Page->Task()->State().UserCancelled());
 
     // "Повторить" once the register has its address.
     EditNetwork([](TVirtualNetwork &N) { N.DhcpDelay = 0; });
-    Click(Find<QPushButton>("btnStart"));
+    Click(Control<QPushButton>("btnStart"));
     ExpectRunning();
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
     EXPECT_TRUE(Page->Task()->State().Succeeded()) << Status().toStdString();
     EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmCheckEthernet-done")).isEmpty());
 
     // Shown again: a new check at once.
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmEthernetParams::staticMetaObject));
     VirtualBench().SetTimeScale(0.001);
-    ClickNext(*Window);
-    ASSERT_EQ(ShownPage(*Window), Page);
+    ClickNext();
+    ASSERT_EQ(ShownPage(), Page);
     ExpectRunning();
     EXPECT_EQ(Status(), QStringLiteral("Подключение..."));
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
@@ -550,7 +525,7 @@ TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
     ASSERT_FALSE(Page->Task()->State().Succeeded());
     EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
-    auto *Start = Find<QPushButton>("btnStart");
+    auto *Start = Control<QPushButton>("btnStart");
     Start->click();
 
     // No event is processed here: the worker's work is done, its completion still waits for
@@ -565,7 +540,7 @@ TEST_F(NetworkPagesTest, RepeatStaysOffUntilTheCheckHasCompleted)
     QTimerEvent Tick(Timer->timerId());
     QCoreApplication::sendEvent(Timer, &Tick);
     EXPECT_FALSE(Start->isEnabled());
-    EXPECT_TRUE(Find<QPushButton>("btnStop")->isEnabled());
+    EXPECT_TRUE(Control<QPushButton>("btnStop")->isEnabled());
     EXPECT_TRUE(NavigationEnabled(false));
 
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }));
@@ -580,7 +555,7 @@ TEST_F(NetworkPagesTest, EnterRepeatsAFailedCheckAndGoesOnAfterASuccessfulOne)
     ASSERT_NE(Page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
     ASSERT_FALSE(Page->Task()->State().Succeeded());
-    EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>("btnStart"));
+    EXPECT_EQ(QApplication::focusWidget(), Control<QPushButton>("btnStart"));
 
     // Enter on "Повторить", now with the cable in.
     EditNetwork([](TVirtualNetwork &N) { N.Connected = true; });
@@ -602,8 +577,8 @@ TEST_F(NetworkPagesTest, AStopWaitingForAConnectionAttemptShowsThatTheCheckIsSto
     TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
     ASSERT_NE(Page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return Page->Task()->State().Text().startsWith(QStringLiteral("Подключение по сети...")); }));
-    TPaintLog Paints(Find<QLabel>("lblStatus"));
-    Click(Find<QPushButton>("btnStop"));
+    TPaintLog Paints(Control<QLabel>("lblStatus"));
+    Click(Control<QPushButton>("btnStop"));
     EXPECT_TRUE(Paints.Showed(QStringLiteral("Операция отменяется..."), Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ExpectEnded();
@@ -624,7 +599,7 @@ TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)
     EXPECT_FALSE(Page->Task()->Started());
     EXPECT_FALSE(Page->Task()->State().IsRunning());
     EXPECT_EQ(Page->Task()->State().Text(), QStringLiteral("Операция отменена"));
-    Window.reset();
+    CloseWindow();
 }
 
 TEST_F(NetworkPagesTest, SettingsPagesLookRight)
@@ -640,7 +615,7 @@ TEST_F(NetworkPagesTest, SettingsPagesLookRight)
         }
         EXPECT_FALSE(SaveShot(*Window, QLatin1String(Page->metaObject()->className())).isEmpty());
     }
-    auto *Net = PageOf<TfmSelectNetType>(*Window);
+    auto *Net = Page<TfmSelectNetType>();
     Net->FormShow();
     EXPECT_FALSE(SaveShot(*Net, QStringLiteral("TfmSelectNetType")).isEmpty());
 }

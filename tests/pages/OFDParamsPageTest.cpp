@@ -1,13 +1,12 @@
 // The ОФД settings page in the real main window against the virtual register: what it shows,
 // its checks, the template buttons, and the register writes of the ОФД link set-up route.
 #include "support/BenchData.h"
+#include "support/PageTest.h"
+
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "files/OFDTemplate.h"
-#include "pages/PageList.h"
 #include "pages/fmuOFDParams.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
@@ -22,20 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// Leads to the ОФД settings page, so that the main window shows it by its real forward step.
-class TOFDPageLauncher : public TParamPage
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TOFDPageLauncher(QWidget *AParent = nullptr) : TParamPage(AParent)
-    {
-        setObjectName(QStringLiteral("fmOFDPageLauncher"));
-        setWindowTitle(QStringLiteral("Начало теста"));
-    }
-    void Next() override { Controller().NextPageClass = Target; }
-    static inline TParamPageClass Target = nullptr;
-};
 
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
@@ -58,26 +43,18 @@ QStringList OFDFields(const TRegParams &P)
 }
 } // namespace
 
-class TOFDPage : public testing::Test
+class TOFDPage : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        VirtualBench().ResetForTest();
-        InstallVirtualRegister();
-        ResetController();
-        Window = std::make_unique<TfmMain>(WizardPageClasses() << &TOFDPageLauncher::staticMetaObject);
-        Window->show();
+        TPageTest::SetUp();
+        OpenWindow(true);
         CreateAdminDriver();
         StartRun(true);
-        Page = Window->PageOfClass(&TfmOFDParams::staticMetaObject);
+        OFDPage = Page<TfmOFDParams>();
         Dialogs.Clear();
         VirtualBench().ClearLog();
-    }
-    void TearDown() override
-    {
-        Window->close();
-        Window.reset();
     }
 
     static void StartRun(bool AOFDEnabled, bool AOFDSettingMode = false)
@@ -109,11 +86,6 @@ protected:
         return {Field(19, 1).toString(), Field(19, 2).toString(), Field(18, 10).toString(),
                 Field(18, 11).toString(), Field(18, 12).toString(), Field(18, 13).toString()};
     }
-    static bool EndsDisconnected()
-    {
-        const QStringList Log = VirtualBench().Log();
-        return !Log.isEmpty() && Log.constLast() == QLatin1String("Disconnect");
-    }
     static QStringList Writes()
     {
         QStringList Result;
@@ -122,23 +94,8 @@ protected:
                 Result.append(Line);
         return Result;
     }
-    static QString DriverError(int ACode)
-    {
-        return QStringLiteral("Ошибка %1, %2").arg(ACode).arg(VirtualCodeDescription(ACode));
-    }
 
-    void ClickNext() { QTest::mouseClick(Window->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton); }
-    void Click(const char *AName) { QTest::mouseClick(Page->findChild<QPushButton *>(QLatin1String(AName)), Qt::LeftButton); }
-    TParamPage *Shown() const { return Window->Page(Window->PageIndex()); }
-    void ShowPage()
-    {
-        Controller().CurrentPage = Window->PageOfClass(&TOFDPageLauncher::staticMetaObject);
-        TOFDPageLauncher::Target = &TOFDPageLauncher::staticMetaObject;
-        ClickNext();
-        TOFDPageLauncher::Target = &TfmOFDParams::staticMetaObject;
-        ClickNext();
-    }
-    QLineEdit *Edit(const char *AName) const { return Page->findChild<QLineEdit *>(QLatin1String(AName)); }
+    QLineEdit *Edit(const char *AName) const { return Control<QLineEdit>(OFDPage, AName); }
     QStringList Edits() const
     {
         QStringList Result;
@@ -146,26 +103,14 @@ protected:
             Result.append(Edit(Name)->text());
         return Result;
     }
-    void Type(const TOFDValues &AValues)
+    void SetEdits(const TOFDValues &AValues)
     {
         const QStringList Values = AValues.List();
         for (int I = 0; I < 6; ++I)
             Edit(EditNames[I])->setText(Values[I]);
     }
-    QString NextError()
-    {
-        Controller().NextPageClass = nullptr;
-        try {
-            Page->Next();
-        } catch (const Exception &E) {
-            return E.Message();
-        }
-        return QString();
-    }
 
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
-    TParamPage *Page = nullptr;
+    TParamPage *OFDPage = nullptr;
 };
 
 TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
@@ -173,7 +118,7 @@ TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
     const TOFDValues Register{QStringLiteral(" ofd.reg.ru "), QStringLiteral("7779"), QStringLiteral("ОФД-Рег "),
                               QStringLiteral("reg.ru"), QStringLiteral("7704211201"), QStringLiteral("www.nalog.ru")};
     SetRegisterValues(Register);
-    ShowPage();
+    Show<TfmOFDParams>();
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     EXPECT_EQ(Edits(), Register.List());
     EXPECT_TRUE(Edit("edtOFDServer")->isEnabled());
@@ -181,7 +126,7 @@ TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
     EXPECT_TRUE(EndsDisconnected());
 
     // A port of 7779 read from the register is stored as that number; nothing is written.
-    EXPECT_EQ(NextError(), "");
+    EXPECT_EQ(NextError(OFDPage), "");
     EXPECT_EQ(Controller().RegParams.OFDPort, 7779);
     EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({" ofd.reg.ru ", "7779", "ОФД-Рег ", "reg.ru",
                                                               "7704211201", "www.nalog.ru"}));
@@ -193,20 +138,20 @@ TEST_F(TOFDPage, SecondVisitShowsWhatWasStored)
 {
     SetRegisterValues({QStringLiteral("ofd.reg.ru"), QStringLiteral("7779"), QStringLiteral("Рег"),
                        QStringLiteral("reg.ru"), QStringLiteral("1"), QStringLiteral("nalog")});
-    ShowPage();
-    Type(Typed);
+    Show<TfmOFDParams>();
+    SetEdits(Typed);
     ClickNext();
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmUserParams::staticMetaObject));
-    Type({}); // the page keeps its edits; make sure the show refills them
+    ASSERT_EQ(Shown(), "TfmUserParams");
+    SetEdits({}); // the page keeps its edits; make sure the show refills them
     VirtualBench().ClearLog();
-    ShowPage();
+    Show<TfmOFDParams>();
     EXPECT_EQ(Edits(), Typed.List());
     for (const QString &Line : VirtualBench().Log())
         EXPECT_FALSE(Line.startsWith(QLatin1String("ReadTable"))) << Line.toStdString();
 
     // A port of 0 counts as not stored: the register's port comes back.
     Controller().RegParams.OFDPort = 0;
-    ShowPage();
+    Show<TfmOFDParams>();
     EXPECT_EQ(Edit("edtOFDPort")->text(), "7779");
 }
 
@@ -230,12 +175,12 @@ TEST_F(TOFDPage, ChecksInOrder)
         {false, 2, "Введите значение \"Имя ОФД\"!"},
         {false, 5, "Введите значение \"URL налог. органа\"!"},
     };
-    ShowPage();
+    Show<TfmOFDParams>();
     for (const TCase &Case : Cases) {
         StartRun(Case.OFDEnabled);
-        Type(Typed);
+        SetEdits(Typed);
         Edit(EditNames[Case.Empty])->clear();
-        const QString Error = NextError();
+        const QString Error = NextError(OFDPage);
         EXPECT_EQ(Error, QString::fromUtf8(Case.Error)) << Case.OFDEnabled << " " << Case.Empty;
         if (!Error.isEmpty()) {
             EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
@@ -244,9 +189,9 @@ TEST_F(TOFDPage, ChecksInOrder)
     }
     // Blanks are a value.
     StartRun(true);
-    Type({QStringLiteral(" "), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-          QStringLiteral(" ")});
-    EXPECT_EQ(NextError(), "");
+    SetEdits({QStringLiteral(" "), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
+              QStringLiteral(" ")});
+    EXPECT_EQ(NextError(OFDPage), "");
     EXPECT_EQ(Controller().RegParams.OFDServer, " ");
 
     // What the register cannot hold, named by field and character, after the empty checks.
@@ -256,32 +201,32 @@ TEST_F(TOFDPage, ChecksInOrder)
                                            {5, QStringLiteral("URL налог. органа")}};
     for (const auto &[Index, Name] : Bad) {
         StartRun(true);
-        Type(Typed);
+        SetEdits(Typed);
         Edit(EditNames[Index])->setText(Edit(EditNames[Index])->text() + QStringLiteral("\u00B2"));
-        EXPECT_EQ(NextError(), "Поле \"" + Name + "\" содержит недопустимый символ «²» (U+00B2)" + Tail);
+        EXPECT_EQ(NextError(OFDPage), "Поле \"" + Name + "\" содержит недопустимый символ «²» (U+00B2)" + Tail);
         EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     }
 }
 
 TEST_F(TOFDPage, PortMustBeANumber)
 {
-    ShowPage();
+    Show<TfmOFDParams>();
     for (const char *Port : {"abc", "77 79", "7779x", "99999999999"}) {
         StartRun(true);
-        Type(Typed);
+        SetEdits(Typed);
         Edit("edtOFDPort")->setText(QString::fromUtf8(Port));
         Dialogs.Clear();
         ClickNext();
         const QString Message = QStringLiteral("Некорректный порт сервера ОФД \"%1\": введите целое число")
                                     .arg(QString::fromUtf8(Port));
         EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(Message)}) << Port;
-        EXPECT_EQ(Shown(), Page) << Port;
+        EXPECT_EQ(ShownPage(), OFDPage) << Port;
         // Nothing of the step is stored.
         EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""})) << Port;
     }
     // Blanks around a number are accepted.
     Edit("edtOFDPort")->setText(QStringLiteral(" 21101 "));
-    EXPECT_EQ(NextError(), "");
+    EXPECT_EQ(NextError(OFDPage), "");
     EXPECT_EQ(Controller().RegParams.OFDPort, 21101);
 }
 
@@ -293,7 +238,7 @@ TEST_F(TOFDPage, ModelWithoutTheOFDTable)
     SetField(18, 11, QStringLiteral("url"));
     SetField(18, 12, QStringLiteral("7704211201"));
     SetField(18, 13, QStringLiteral("nalog"));
-    ShowPage();
+    Show<TfmOFDParams>();
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     EXPECT_FALSE(Edit("edtOFDServer")->isEnabled());
     EXPECT_FALSE(Edit("edtOFDPort")->isEnabled());
@@ -304,7 +249,7 @@ TEST_F(TOFDPage, ModelWithoutTheOFDTable)
         Edit("edtOFDPort")->setText(QString::fromUtf8(Port));
         Edit("edtOFDServer")->setText(QStringLiteral("из шаблона"));
         Controller().RegParams.OFDPort = 0;
-        EXPECT_EQ(NextError(), "") << Port;
+        EXPECT_EQ(NextError(OFDPage), "") << Port;
         EXPECT_EQ(Controller().RegParams.OFDPort, 0) << Port;
         EXPECT_EQ(Controller().RegParams.OFDServer, "из шаблона");
         EXPECT_EQ(Controller().NextPageClass, &TfmUserParams::staticMetaObject);
@@ -323,11 +268,11 @@ TEST_F(TOFDPage, LinkSetUpRouteWritesTheRegister)
         UseModel(Case.Model);
         StartRun(Case.OFDEnabled, true);
         const TOFDValues Before = RegisterValues();
-        ShowPage();
-        Type(Typed);
+        Show<TfmOFDParams>();
+        SetEdits(Typed);
         VirtualBench().ClearLog();
         const QString Name = Case.Model;
-        EXPECT_EQ(NextError(), "") << Name.toStdString();
+        EXPECT_EQ(NextError(OFDPage), "") << Name.toStdString();
         EXPECT_EQ(Controller().NextPageClass, &TfmSelectNetType::staticMetaObject);
 
         const TOFDValues After = RegisterValues();
@@ -365,10 +310,10 @@ TEST_F(TOFDPage, LinkSetUpRouteStopsOnAFailedWrite)
     };
     const TCase Cases[] = {{19, 1, VirtualResult::BadValue}, {19, 2, VirtualResult::BadValue},
                            {18, 12, VirtualResult::NoLink}, {18, 13, VirtualResult::ReadOnlyField}};
-    ShowPage();
+    Show<TfmOFDParams>();
     for (const TCase &Case : Cases) {
         StartRun(true, true);
-        Type(Typed);
+        SetEdits(Typed);
         TVirtualFault Fault;
         Fault.Method = QStringLiteral("WriteTable");
         Fault.Table = Table(Case.Table);
@@ -380,7 +325,7 @@ TEST_F(TOFDPage, LinkSetUpRouteStopsOnAFailedWrite)
         ClickNext();
         const std::string Name = std::to_string(Case.Table) + "." + std::to_string(Case.Field);
         EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(DriverError(Case.Code))}) << Name;
-        EXPECT_EQ(Shown(), Page) << Name;
+        EXPECT_EQ(ShownPage(), OFDPage) << Name;
         EXPECT_TRUE(EndsDisconnected()) << Name;
         EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""})) << Name;
         VirtualBench().ClearFaults();
@@ -400,10 +345,10 @@ TEST_F(TOFDPage, DriverFailureWhileShowing)
     };
     const TCase Cases[] = {{19, 1}, {19, 2}, {18, 10}, {18, 13}};
     const int Code = VirtualResult::BadRow;
-    ShowPage();
+    Show<TfmOFDParams>();
     for (const TCase &Case : Cases) {
         StartRun(true);
-        Type(Typed);
+        SetEdits(Typed);
         TVirtualFault Fault;
         Fault.Method = QStringLiteral("ReadTable");
         Fault.Table = Table(Case.Table);
@@ -412,7 +357,7 @@ TEST_F(TOFDPage, DriverFailureWhileShowing)
         VirtualBench().InjectFault(Fault);
         VirtualBench().ClearLog();
         Dialogs.Clear();
-        ShowPage();
+        Show<TfmOFDParams>();
         const std::string Name = std::to_string(Case.Table) + "." + std::to_string(Case.Field);
         EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(DriverError(Code))}) << Name;
         EXPECT_TRUE(EndsDisconnected()) << Name;
@@ -429,10 +374,10 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     const QString FileName = Dir.filePath(QStringLiteral("ofd.xml"));
     UseModel(VirtualModelNoOFD); // the disabled server and port edits take part as well
     StartRun(false);
-    ShowPage();
+    Show<TfmOFDParams>();
     TOFDValues Values = Typed;
     Values.Port = QStringLiteral("21101 ");
-    Type(Values);
+    SetEdits(Values);
 
     Dialogs.QueueFileName(FileName);
     Click("btnSaveFile");
@@ -446,7 +391,7 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
                            Saved.TaxOfficeURL}),
               Values.List());
 
-    Type({});
+    SetEdits({});
     Dialogs.QueueCancel();
     Click("btnOpenFile");
     EXPECT_EQ(Edits(), TOFDValues{}.List());
@@ -483,20 +428,18 @@ TEST_F(TOFDPage, Screenshot)
 {
     QDir().mkpath(QStringLiteral("/tmp/shots"));
     SetRegisterValues(Typed);
-    ShowPage();
-    EXPECT_EQ(Page->size(), QSize(TParamPage::DesignedWidth, TParamPage::DesignedHeight));
-    for (QWidget *Child : Page->findChildren<QWidget *>()) {
-        if (Child->isVisible() && Child->parentWidget() == Page) {
-            EXPECT_TRUE(Page->rect().contains(Child->geometry())) << Child->objectName().toStdString();
+    Show<TfmOFDParams>();
+    EXPECT_EQ(OFDPage->size(), QSize(TParamPage::DesignedWidth, TParamPage::DesignedHeight));
+    for (QWidget *Child : OFDPage->findChildren<QWidget *>()) {
+        if (Child->isVisible() && Child->parentWidget() == OFDPage) {
+            EXPECT_TRUE(OFDPage->rect().contains(Child->geometry())) << Child->objectName().toStdString();
         }
     }
     for (const char *Name : EditNames)
         EXPECT_GT(Edit(Name)->width(), 400) << Name; // the edits stretch with the page
     for (const char *Name : {"btnOpenFile", "btnSaveFile"}) {
-        auto *Button = Page->findChild<QPushButton *>(QLatin1String(Name));
+        auto *Button = OFDPage->findChild<QPushButton *>(QLatin1String(Name));
         EXPECT_GE(Button->width(), Button->sizeHint().width()) << Name;
     }
-    EXPECT_TRUE(Page->grab().save(QStringLiteral("/tmp/shots/OFDParams.png")));
+    EXPECT_TRUE(OFDPage->grab().save(QStringLiteral("/tmp/shots/OFDParams.png")));
 }
-
-#include "OFDParamsPageTest.moc"

@@ -16,7 +16,7 @@
 #include "pages/fmuTCPParams.h"
 #include "pages/fmuUserParams.h"
 #include "pages/fmuWiFiParams.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -106,17 +106,14 @@ QWidget *NextByTab(QWidget *AFrom)
     return W;
 }
 
-class TPageKit : public testing::Test
+class TPageKit : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
-        Window = MakeMainWindow();
+        TPageTest::SetUp();
+        OpenWindow();
     }
-    void TearDown() override { Window.reset(); }
-
-    std::unique_ptr<TfmMain> Window;
 };
 
 } // namespace

@@ -1,12 +1,13 @@
 // The pages of the exchange mode: the device-parameter file written and the parameter file
 // read, against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "pages/fmuKKTParamsQ9.h"
 #include "pages/fmuOpenRegParamsQ9.h"
-#include "support/PageTestUtils.h"
+#include "support/FileData.h"
+#include "support/PageTest.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,15 +26,6 @@ namespace {
 // The bench's register that the walk over TCP reaches.
 const QString Kkt = QStringLiteral("kkt2");
 const QString KktSerial = QStringLiteral("0123456789");
-
-QString ReadAnsiFile(const QString &APath)
-{
-    QFile File(APath);
-    if (!File.open(QIODevice::ReadOnly))
-        return QStringLiteral("<не открыт>");
-    QStringDecoder Decoder("windows-1251");
-    return Decoder.decode(File.readAll());
-}
 
 // A parameter file as the other system writes it; it names serial numbers of its own, which
 // the wizard must not take.
@@ -80,51 +71,40 @@ void WriteParamFile(const QString &APath, const QStringList &ALines)
     File.write(ALines.join(QStringLiteral("\r\n")).toUtf8());
 }
 
-class TQ9Pages : public testing::Test
+class TQ9Pages : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         ASSERT_TRUE(Dir.isValid());
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
     }
-    void TearDown() override { Window.reset(); }
 
     // The work-type item AItem chosen in the exchange mode leads to the device-parameter page
     // (item 0 by the serial-number page).
     void OpenAtKKTParams(int AItem = 1)
     {
-        Window = MakeMainWindow();
+        OpenWindow();
         Controller().Q9Mode = true;
         ASSERT_TRUE(WalkToWorkType(*Window));
-        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(AItem);
-        ClickNext(*Window);
+        Control<QListWidget>("listBox")->setCurrentRow(AItem);
+        ClickNext();
         if (AItem == 0)
-            ClickNext(*Window);
+            ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
     }
     void OpenAtRegParams(int AItem = 1)
     {
         OpenAtKKTParams(AItem);
         Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
         Dialogs.Clear();
     }
-    void Type(const char *AEdit, const QString &AText)
-    {
-        auto *Edit = FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), AEdit);
-        ASSERT_NE(Edit, nullptr);
-        Edit->selectAll();
-        Edit->del();
-        // Key by key, as typed; QTest::keyClicks knows no Cyrillic keys.
-        for (const QChar Ch : AText)
-            QTest::sendKeyEvent(QTest::Click, Edit, Qt::Key_unknown, QString(Ch), Qt::NoModifier);
-    }
     QString Edit(const char *AEdit)
     {
-        return FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), AEdit)->text();
+        return Control<QLineEdit>(Page<TfmKKTParamsQ9>(), AEdit)->text();
     }
     QString ParamFile(const QStringList &ALines, const QString &AName = QStringLiteral("params.txt"))
     {
@@ -134,9 +114,7 @@ protected:
     }
     QStringList DirFiles() const { return QDir(Dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
-    TScriptedDialogs Dialogs;
     QTemporaryDir Dir;
-    std::unique_ptr<TfmMain> Window;
 };
 } // namespace
 
@@ -160,7 +138,7 @@ TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
         Dialogs.QueueFileName(Path);
         VirtualBench().ClearLog();
         const QDateTime Before = QDateTime::currentDateTime();
-        ClickNext(*Window);
+        ClickNext();
         const QDateTime After = QDateTime::currentDateTime();
         ASSERT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -185,11 +163,11 @@ TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
             "Модель ФН: " + Register.FN.Version,
             "Номер автомата: " + C.AutomatNumber,
         }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        EXPECT_EQ(ReadAnsiFile(Path), Expected);
+        EXPECT_EQ(Cp1251FileText(Path), Expected);
         EXPECT_FALSE(Register.FN.Serial.isEmpty());
 
         // Back again: the edits keep what was typed.
-        ClickPrev(*Window);
+        ClickPrev();
         ASSERT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
         EXPECT_EQ(Edit("edtFactoryCode"), C.FactoryCode);
         EXPECT_EQ(Edit("edtAutomatNumber"), C.AutomatNumber);
@@ -202,7 +180,7 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     OpenAtKKTParams();
     // Enter in an edit goes on as "Далее >" does; the user cancels the dialog.
     Dialogs.QueueCancel();
-    QTest::keyClick(FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), "edtFactoryCode"), Qt::Key_Return);
+    QTest::keyClick(Control<QLineEdit>(Page<TfmKKTParamsQ9>(), "edtFactoryCode"), Qt::Key_Return);
     EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -210,7 +188,7 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     // The register fails before the dialog would open.
     VirtualBench().InjectFault(QStringLiteral("FNGetVersion"), 1, true, QStringLiteral("Сбой ФН"));
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Сбой ФН.")});
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
@@ -218,9 +196,9 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
 
     // A character the file cannot hold: refused before anything is asked.
     Dialogs.Clear();
-    FindControl<QLineEdit>(*PageOf<TfmKKTParamsQ9>(*Window), "edtFactoryCode")->setText(QStringLiteral("F\t01")); // pasted
+    Control<QLineEdit>(Page<TfmKKTParamsQ9>(), "edtFactoryCode")->setText(QStringLiteral("F\t01")); // pasted
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Поле \"Код завода\" содержит недопустимый символ U+0009: "
                                                            "ККТ и файлы отчетов не могут его сохранить.")});
@@ -230,7 +208,7 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     // The chosen file cannot be written.
     Dialogs.Clear();
     Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/kkt.txt")));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
     ASSERT_EQ(Dialogs.Errors().size(), 1);
     EXPECT_FALSE(Dialogs.Errors().first().isEmpty());
@@ -239,7 +217,7 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     // The same step goes on once nothing is in the way.
     Dialogs.Clear();
     Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
     EXPECT_EQ(DirFiles(), QStringList{QStringLiteral("kkt.txt")});
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -273,7 +251,7 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
     Params.FNSerial = QStringLiteral("2222222222222222");
     Dialogs.QueueFileName(ParamFile(ParamLines()));
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_EQ(Dialogs.FileRequests().size(), 1);
     EXPECT_FALSE(Dialogs.FileRequests().first().Save);
     EXPECT_EQ(Dialogs.FileRequests().first().DefaultSuffix, "txt");
@@ -296,7 +274,7 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
     Dialogs.Clear();
     Dialogs.QueueFileName(ParamFile(ParamLines() << QStringLiteral("Код причины перерегистрации: 4"),
                                     QStringLiteral("with-reason.txt")));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
     EXPECT_EQ(Params.ReasonCode, 4);
@@ -320,7 +298,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     // Cancelled: nothing changes, the register is not asked.
     Dialogs.QueueCancel();
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
     EXPECT_EQ(Params.User, "Прежний пользователь");
     EXPECT_EQ(Params.OFDPort, 0);
@@ -329,7 +307,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
 
     // A file that cannot be opened.
     Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет.txt")));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
     ASSERT_EQ(Dialogs.Errors().size(), 1);
     EXPECT_EQ(Params.User, "Прежний пользователь");
@@ -339,7 +317,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     QStringList NoPort = ParamLines();
     NoPort.removeAll(QStringLiteral("Порт: 7777"));
     Dialogs.QueueFileName(ParamFile(NoPort, QStringLiteral("no-port.txt")));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Не найден атрибут файла: Порт.")});
     EXPECT_EQ(Params.User, "ООО \"Ромашка\"");
@@ -351,7 +329,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     Dialogs.Clear();
     VirtualBench().InjectFault(QStringLiteral("FNGetSerial"), 1, true, QStringLiteral("Нет связи с ФН"));
     Dialogs.QueueFileName(ParamFile(ParamLines()));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Ошибка 1, Нет связи с ФН.")});
     EXPECT_EQ(Params.OFDPort, 7777);
@@ -380,7 +358,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
                 Line = B.Line;
         Dialogs.QueueFileName(ParamFile(Lines, QStringLiteral("bad.txt")));
         VirtualBench().ClearLog();
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
         EXPECT_EQ(Dialogs.Errors(), QStringList{B.Error});
         EXPECT_TRUE(VirtualBench().Log().isEmpty());
@@ -389,7 +367,7 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     // Another try goes on.
     Dialogs.Clear();
     Dialogs.QueueFileName(ParamFile(ParamLines()));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
     EXPECT_EQ(Params.KKTSerial, KktSerial);
     EXPECT_TRUE(Dialogs.Messages().isEmpty());

@@ -1,13 +1,13 @@
 // The register's summary in the driver-settings dialog, opened with the main window's button:
 // one fact a line as the register reports it, and "Копировать" puts the lines on the clipboard.
 #include "support/BenchData.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
 #include "core/Dialogs.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
-#include "emulator/VirtualPropertiesDialog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,19 +22,19 @@ namespace {
 
 const QString FaultText = QStringLiteral("Сбой для проверки");
 
-class TRegisterSummary : public testing::Test
+class TRegisterSummary : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         VirtualBench().SetPropertiesDialogEnabled(true);
-        Window = MakeMainWindow();
+        OpenWindow();
         SetAdminPassword(*Driver, BenchAdminPassword);
     }
     void TearDown() override
     {
-        Window.reset();
+        TPageTest::TearDown();
         VirtualBench().SetPropertiesDialogEnabled(false);
     }
 
@@ -67,9 +67,6 @@ protected:
         *AClipboard = QApplication::clipboard()->text();
         return Lines;
     }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
 };
 
 } // namespace

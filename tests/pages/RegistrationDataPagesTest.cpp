@@ -1,12 +1,12 @@
 // The registration data pages (client type, ФФД, place of installation, ИНН/РНМ, tax systems
 // and work modes) in the real main window against the virtual register.
 #include "support/BenchData.h"
+#include "support/PageTest.h"
+
+#include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "core/Exceptions.h"
-#include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
-#include "pages/PageList.h"
 #include "pages/fmuFFD.h"
 #include "pages/fmuFiscalizationBefore.h"
 #include "pages/fmuINN.h"
@@ -32,21 +32,6 @@
 
 #include <memory>
 
-// A page of the test's own that leads to any page, so that the main window shows that page
-// by its real forward step (show handler, button states, error box).
-class TDataPagesLauncher : public TParamPage
-{
-    Q_OBJECT
-public:
-    Q_INVOKABLE explicit TDataPagesLauncher(QWidget *AParent = nullptr) : TParamPage(AParent)
-    {
-        setObjectName(QStringLiteral("fmDataPagesLauncher"));
-        setWindowTitle(QStringLiteral("Начало теста"));
-    }
-    void Next() override { Controller().NextPageClass = Target; }
-    static inline TParamPageClass Target = nullptr;
-};
-
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
 const QString KktSerial = QStringLiteral("0012345678"); // given to it by the fixture
@@ -69,32 +54,20 @@ QStringList Dump(const TRegParams &P)
     return L;
 }
 
-QString DriverError(int ACode)
-{
-    return QStringLiteral("Ошибка %1, %2").arg(ACode).arg(VirtualCodeDescription(ACode));
-}
 } // namespace
 
-class TDataPages : public testing::Test
+class TDataPages : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        VirtualBench().ResetForTest();
-        InstallVirtualRegister();
+        TPageTest::SetUp();
         VirtualBench().EditRegister(Kkt, [](TVirtualRegister &R) { R.Serial = KktSerial; });
-        ResetController();
-        Window = std::make_unique<TfmMain>(WizardPageClasses() << &TDataPagesLauncher::staticMetaObject);
-        Window->show();
+        OpenWindow(true);
         CreateAdminDriver();
         StartRun(true, false);
         Dialogs.Clear();
         VirtualBench().ClearLog();
-    }
-    void TearDown() override
-    {
-        Window->close();
-        Window.reset();
     }
 
     // What the work-type page leaves behind at the start of a run.
@@ -124,11 +97,6 @@ protected:
         Fault.Code = ACode;
         VirtualBench().InjectFault(Fault);
     }
-    static bool EndsDisconnected()
-    {
-        const QStringList Log = VirtualBench().Log();
-        return !Log.isEmpty() && Log.constLast() == QLatin1String("Disconnect");
-    }
     static bool ReadsField(int ALogical, int AField)
     {
         return VirtualBench().Log().contains(
@@ -154,41 +122,6 @@ protected:
             R.FN.LastDocument = 1;
         });
     }
-
-
-    void ClickNext() { QTest::mouseClick(Window->findChild<QPushButton *>(QStringLiteral("btnNext")), Qt::LeftButton); }
-    TParamPage *Shown() const { return Window->Page(Window->PageIndex()); }
-
-    // Shows the page of class T through the main window's forward step.
-    template <class T> T *Show()
-    {
-        Controller().CurrentPage = Window->PageOfClass(&TDataPagesLauncher::staticMetaObject);
-        TDataPagesLauncher::Target = &TDataPagesLauncher::staticMetaObject;
-        ClickNext();
-        TDataPagesLauncher::Target = &T::staticMetaObject;
-        ClickNext();
-        return static_cast<T *>(Window->PageOfClass(&T::staticMetaObject));
-    }
-    template <class T> T *Get(TParamPage *APage, const char *AName)
-    {
-        T *Control = APage->findChild<T *>(QLatin1String(AName));
-        EXPECT_NE(Control, nullptr) << AName;
-        return Control;
-    }
-    // The page's Next as the forward step calls it: the refusal text, or empty.
-    static QString NextError(TParamPage *APage)
-    {
-        Controller().NextPageClass = nullptr;
-        try {
-            APage->Next();
-        } catch (const Exception &E) {
-            return E.Message();
-        }
-        return QString();
-    }
-
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
 };
 
 // --- client type -----------------------------------------------------------------------------
@@ -196,7 +129,7 @@ protected:
 TEST_F(TDataPages, ClientTypeSelectsTheFirstItemAndSetsYur)
 {
     auto *Page = Show<TfmSelectClientType>();
-    auto *List = Get<QListWidget>(Page, "listBox");
+    auto *List = Control<QListWidget>(Page, "listBox");
     ASSERT_EQ(List->count(), 2);
     EXPECT_EQ(List->item(0)->text(), "Юридическое лицо");
     EXPECT_EQ(List->item(1)->text(), "Индивидуальный предприниматель");
@@ -220,11 +153,11 @@ TEST_F(TDataPages, ClientTypeSelectsTheFirstItemAndSetsYur)
 TEST_F(TDataPages, ClientTypeDoubleClickGoesOn)
 {
     auto *Page = Show<TfmSelectClientType>();
-    auto *List = Get<QListWidget>(Page, "listBox");
+    auto *List = Control<QListWidget>(Page, "listBox");
     const QRect Row = List->visualItemRect(List->item(1));
     QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, Row.center());
     QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, Row.center());
-    EXPECT_EQ(Shown(), Window->PageOfClass(&TfmFFD::staticMetaObject));
+    EXPECT_EQ(Shown(), "TfmFFD");
     EXPECT_FALSE(Controller().Yur);
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
 }
@@ -234,7 +167,7 @@ TEST_F(TDataPages, ClientTypeDoubleClickGoesOn)
 TEST_F(TDataPages, FFDFollowsTheRegisterUpToCode2)
 {
     auto *Page = Window->PageOfClass(&TfmFFD::staticMetaObject);
-    auto *Box = Get<QComboBox>(Page, "cbbFFD");
+    auto *Box = Control<QComboBox>(Page, "cbbFFD");
     ASSERT_EQ(Box->count(), 3);
     EXPECT_EQ(Box->itemText(0), "0.  ФФД 1.0 beta");
     EXPECT_EQ(Box->itemText(1), "1.  ФФД 1.0 New ");
@@ -267,7 +200,7 @@ TEST_F(TDataPages, FFDShowsTheFirmwareDateWarning)
     const QDate SoftDate(2016, 3, 9);
     VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) { R.SoftDate = SoftDate; });
     auto *Page = Show<TfmFFD>();
-    EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->text(),
+    EXPECT_EQ(Control<QLabel>(Page, "lblInfo")->text(),
               "Внимание! Для фискализации ККТ с ФФД 1.05 рекомендуется прошивка от 14.06.2017 или выше\r\n"
               "Текущая версия прошивки: "
                   + QLocale().toString(SoftDate, QLocale::ShortFormat));
@@ -302,7 +235,7 @@ TEST_F(TDataPages, FFDListsTheLaterVersionsOnlyForARegisterThatReportsThem)
         });
         SetField(17, 17, Case.Register);
         auto *Page = Show<TfmFFD>();
-        auto *Box = Get<QComboBox>(Page, "cbbFFD");
+        auto *Box = Control<QComboBox>(Page, "cbbFFD");
         QStringList Items;
         for (int I = 0; I < Box->count(); ++I)
             Items.append(Box->itemText(I));
@@ -336,13 +269,13 @@ TEST_F(TDataPages, UserParamsShowRegisterValuesAsReadOrStoredOnes)
     SetField(18, 14, QStringLiteral("Магазин"));
     SetField(18, 15, QStringLiteral("shop@example.ru"));
     auto *Page = Show<TfmUserParams>();
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "  ООО \"Ромашка\" ");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtAddress")->text(), "г. Москва");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "Магазин");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->text(), "shop@example.ru");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->maxLength(), 256);
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->maxLength(), 64);
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtUser")->text(), "  ООО \"Ромашка\" ");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtAddress")->text(), "г. Москва");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtPaymentPlace")->text(), "Магазин");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtSenderEmail")->text(), "shop@example.ru");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtPaymentPlace")->maxLength(), 256);
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtSenderEmail")->maxLength(), 64);
     EXPECT_TRUE(EndsDisconnected());
 
     // Stored values win; the register is read only for the empty ones.
@@ -351,9 +284,9 @@ TEST_F(TDataPages, UserParamsShowRegisterValuesAsReadOrStoredOnes)
     P.PayPlace = QStringLiteral("Киоск");
     VirtualBench().ClearLog();
     Show<TfmUserParams>();
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "ИП Петров");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "Киоск");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtUser")->text(), "ИП Петров");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtPaymentPlace")->text(), "Киоск");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtOperator")->text(), "Иванов");
     EXPECT_FALSE(ReadsField(18, 7));
     EXPECT_FALSE(ReadsField(18, 14));
     EXPECT_TRUE(ReadsField(18, 8));
@@ -366,9 +299,9 @@ TEST_F(TDataPages, UserParamsOnAModelWithoutTheNewFields)
     SetField(18, 7, QStringLiteral("ООО Лето"));
     auto *Page = Show<TfmUserParams>();
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "ООО Лето");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtPaymentPlace")->text(), "");
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtSenderEmail")->text(), "");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtUser")->text(), "ООО Лето");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtPaymentPlace")->text(), "");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtSenderEmail")->text(), "");
     EXPECT_TRUE(EndsDisconnected());
 }
 
@@ -397,11 +330,11 @@ TEST_F(TDataPages, UserParamsChecksAndStores)
     for (const TCase &Case : Cases) {
         StartRun(true, false);
         Controller().RegParams.FFD = Case.FFD;
-        Get<QLineEdit>(Page, "edtUser")->setText(QString::fromUtf8(Case.User));
-        Get<QLineEdit>(Page, "edtOperator")->setText(QString::fromUtf8(Case.Operator));
-        Get<QLineEdit>(Page, "edtAddress")->setText(QString::fromUtf8(Case.Address));
-        Get<QLineEdit>(Page, "edtPaymentPlace")->setText(QString::fromUtf8(Case.PayPlace));
-        Get<QLineEdit>(Page, "edtSenderEmail")->setText(QString::fromUtf8(Case.Email));
+        Control<QLineEdit>(Page, "edtUser")->setText(QString::fromUtf8(Case.User));
+        Control<QLineEdit>(Page, "edtOperator")->setText(QString::fromUtf8(Case.Operator));
+        Control<QLineEdit>(Page, "edtAddress")->setText(QString::fromUtf8(Case.Address));
+        Control<QLineEdit>(Page, "edtPaymentPlace")->setText(QString::fromUtf8(Case.PayPlace));
+        Control<QLineEdit>(Page, "edtSenderEmail")->setText(QString::fromUtf8(Case.Email));
         const QStringList Before = Dump(Controller().RegParams);
         const QString Error = NextError(Page);
         const std::string Name = std::string(Case.Error) + " / ФФД " + std::to_string(Case.FFD);
@@ -447,15 +380,15 @@ TEST_F(TDataPages, INNPageByKindOfRegistration)
         Controller().RegParams.INN = QStringLiteral("111"); // never shown here
         Controller().Yur = Case.Yur;
         auto *Page = Window->PageOfClass(&TfmINN::staticMetaObject);
-        Get<QLineEdit>(Page, "edtINN")->setText(QStringLiteral("99"));
+        Control<QLineEdit>(Page, "edtINN")->setText(QStringLiteral("99"));
         VirtualBench().ClearLog();
         Show<TfmINN>();
-        auto *INN = Get<QLineEdit>(Page, "edtINN");
-        auto *RNM = Get<QLineEdit>(Page, "edtRNM");
+        auto *INN = Control<QLineEdit>(Page, "edtINN");
+        auto *RNM = Control<QLineEdit>(Page, "edtRNM");
         const std::string Name = std::to_string(Case.FirstTime) + std::to_string(Case.NewFN) + std::to_string(Case.Yur);
         EXPECT_EQ(INN->isEnabled(), Case.Enabled) << Name;
         EXPECT_EQ(RNM->isEnabled(), Case.Enabled) << Name;
-        EXPECT_EQ(Get<QLabel>(Page, "lblInfo")->isVisible(), Case.Warning) << Name;
+        EXPECT_EQ(Control<QLabel>(Page, "lblInfo")->isVisible(), Case.Warning) << Name;
         EXPECT_EQ(INN->maxLength(), Case.MaxLength) << Name;
         EXPECT_EQ(RNM->maxLength(), 20) << Name;
         EXPECT_EQ(INN->text(), Case.INN) << Name;
@@ -471,7 +404,7 @@ TEST_F(TDataPages, INNPageByKindOfRegistration)
         }
     }
     EXPECT_TRUE(Dialogs.Errors().isEmpty());
-    EXPECT_EQ(Get<QLabel>(Window->PageOfClass(&TfmINN::staticMetaObject), "lblInfo")->text(),
+    EXPECT_EQ(Control<QLabel>(Window->PageOfClass(&TfmINN::staticMetaObject), "lblInfo")->text(),
               "Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!");
 }
 
@@ -479,7 +412,7 @@ TEST_F(TDataPages, INNEditsTakeDigitsOnly)
 {
     auto *Page = Show<TfmINN>();
     for (const char *Name : {"edtINN", "edtRNM"}) {
-        auto *Edit = Get<QLineEdit>(Page, Name);
+        auto *Edit = Control<QLineEdit>(Page, Name);
         QTest::keyClicks(Edit, QStringLiteral("12a-3 4,5"));
         QKeyEvent Cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("б"));
         QApplication::sendEvent(Edit, &Cyrillic);
@@ -528,14 +461,14 @@ TEST_F(TDataPages, INNChecks)
         StartRun(true, false);
         Controller().Yur = Case.Yur;
         Show<TfmINN>();
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), Case.INN);
-        QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), Case.RNM);
+        QTest::keyClicks(Control<QLineEdit>(Page, "edtINN"), Case.INN);
+        QTest::keyClicks(Control<QLineEdit>(Page, "edtRNM"), Case.RNM);
         const QStringList Before = Dump(Controller().RegParams);
         EXPECT_EQ(NextError(Page), Case.Error) << Case.INN.toStdString() << " " << Case.RNM.toStdString();
         EXPECT_TRUE(EndsDisconnected() || VirtualBench().Log().isEmpty());
         if (!Case.Error.isEmpty()) {
             EXPECT_EQ(Dump(Controller().RegParams), Before) << Case.INN.toStdString();
-            EXPECT_EQ(Get<QLineEdit>(Page, "edtRNM")->text(), Case.RNM); // what was typed stays
+            EXPECT_EQ(Control<QLineEdit>(Page, "edtRNM")->text(), Case.RNM); // what was typed stays
         } else {
             EXPECT_EQ(Controller().RegParams.INN, Case.INN);
             EXPECT_EQ(Controller().RegParams.RNM, Case.RNM);
@@ -552,8 +485,8 @@ TEST_F(TDataPages, RNMIsCheckedAgainstTheSerialNumberInForce)
         R.Serial.clear();
     });
     auto *Page = Show<TfmINN>();
-    QTest::keyClicks(Get<QLineEdit>(Page, "edtINN"), ValidINN);
-    QTest::keyClicks(Get<QLineEdit>(Page, "edtRNM"), RNMOf(ValidINN));
+    QTest::keyClicks(Control<QLineEdit>(Page, "edtINN"), ValidINN);
+    QTest::keyClicks(Control<QLineEdit>(Page, "edtRNM"), RNMOf(ValidINN));
     EXPECT_EQ(NextError(Page),
               "Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: РНМ проверить нельзя");
     EXPECT_TRUE(EndsDisconnected());
@@ -586,22 +519,22 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
         StartRun(true, false);
         Controller().RegParams.FFD = 2;
         for (const char *Name : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})
-            Get<QLineEdit>(Page, Name)->setText(QStringLiteral("значение"));
-        Get<QLineEdit>(Page, Case.Edit)->setText(Case.Text);
+            Control<QLineEdit>(Page, Name)->setText(QStringLiteral("значение"));
+        Control<QLineEdit>(Page, Case.Edit)->setText(Case.Text);
         const QStringList Before = Dump(Controller().RegParams);
         EXPECT_EQ(NextError(Page), Case.Error);
         if (!Case.Error.isEmpty()) {
             EXPECT_EQ(Dump(Controller().RegParams), Before);
-            EXPECT_EQ(Get<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
+            EXPECT_EQ(Control<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
         }
     }
 
     // The automat number of the work-mode page, also while the edit is disabled.
     auto *Modes = Show<TfmWorkMode>();
-    Get<QCheckBox>(Modes, "chkTax0")->setChecked(true);
-    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
+    Control<QCheckBox>(Modes, "chkTax0")->setChecked(true);
+    Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
     EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ U+200B" + Tail);
-    Get<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
+    Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
     EXPECT_EQ(NextError(Modes), "");
 }
 
@@ -617,7 +550,7 @@ TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
     // A 12-digit number of the register is shown whole, also after "Юридическое лицо".
     SetField(18, 2, QStringLiteral("500100732259"));
     Show<TfmINN>();
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtINN")->text(), "500100732259");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtINN")->text(), "500100732259");
     EXPECT_EQ(NextError(Page), "");
     EXPECT_EQ(Controller().RegParams.INN, "500100732259");
     EXPECT_EQ(Controller().RegParams.RNM, RNMOf(QStringLiteral("500100732259")));
@@ -648,8 +581,8 @@ protected:
     int Tax() { return Boxes("chkTax", 6); }
     int Modes() { return Boxes("chkWorkMode", 6); }
     int AgentBits() { return Boxes("chkAgent", 7); }
-    QComboBox *Reasons() { return Get<QComboBox>(Page, "cbReasonCode"); }
-    QLineEdit *Automat() { return Get<QLineEdit>(Page, "edtAutomatNumber"); }
+    QComboBox *Reasons() { return Control<QComboBox>(Page, "cbReasonCode"); }
+    QLineEdit *Automat() { return Control<QLineEdit>(Page, "edtAutomatNumber"); }
     TParamPage *Page = nullptr;
     void SetUp() override
     {
@@ -686,7 +619,7 @@ TEST_F(TWorkModePage, FirstRegistrationStartsEmptyWithTheRegisterAgents)
     EXPECT_EQ(Modes(), 0);
     EXPECT_EQ(AgentBits(), 0b0100101);
     EXPECT_FALSE(Reasons()->isVisible());
-    EXPECT_FALSE(Get<QLabel>(Page, "lblReasonCode")->isVisible());
+    EXPECT_FALSE(Control<QLabel>(Page, "lblReasonCode")->isVisible());
     EXPECT_FALSE(Automat()->isEnabled());
     EXPECT_EQ(Automat()->text(), "");
     EXPECT_FALSE(VirtualBench().Log().contains("FNGetFiscalizationResult"));
@@ -832,10 +765,10 @@ TEST_F(TWorkModePage, TheSetsOfTheLaterFormatsOnlyWithTheirFormat)
         Controller().RegParams.FFD = Case.FFD;
         VirtualBench().ClearLog();
         Show<TfmWorkMode>();
-        EXPECT_EQ(Get<QLabel>(Page, "lblUsageConditions")->isVisible(), Case.Conditions) << Name;
-        EXPECT_EQ(Get<QLabel>(Page, "lblChangeReasons")->isVisible(), Case.Reasons) << Name;
+        EXPECT_EQ(Control<QLabel>(Page, "lblUsageConditions")->isVisible(), Case.Conditions) << Name;
+        EXPECT_EQ(Control<QLabel>(Page, "lblChangeReasons")->isVisible(), Case.Reasons) << Name;
         EXPECT_EQ(Reasons()->isVisible(), Case.ReasonList) << Name;
-        EXPECT_EQ(Get<QWidget>(Page, "scrFFD12")->isVisible(), Case.Conditions || Case.Reasons) << Name;
+        EXPECT_EQ(Control<QWidget>(Page, "scrFFD12")->isVisible(), Case.Conditions || Case.Reasons) << Name;
         // The conditions the register keeps are read only where they count.
         EXPECT_EQ(ReadsField(18, 17), Case.Conditions) << Name;
         EXPECT_TRUE(EndsDisconnected()) << Name;
@@ -980,11 +913,11 @@ TEST_F(TDataPages, DriverFailureWhileShowing)
 TEST_F(TDataPages, FailedShowLeavesTheEditsAsTheyWere)
 {
     auto *Page = Show<TfmUserParams>();
-    Get<QLineEdit>(Page, "edtUser")->setText(QStringLiteral("введено"));
+    Control<QLineEdit>(Page, "edtUser")->setText(QStringLiteral("введено"));
     FailRead(18, 9, VirtualResult::NoLink);
     Show<TfmUserParams>();
     EXPECT_EQ(Dialogs.Errors().size(), 1);
-    EXPECT_EQ(Get<QLineEdit>(Page, "edtUser")->text(), "введено");
+    EXPECT_EQ(Control<QLineEdit>(Page, "edtUser")->text(), "введено");
 }
 
 // --- the keyboard -------------------------------------------------------------------------------
@@ -999,24 +932,24 @@ TEST_F(TDataPages, EnterWalksThroughThePages)
     for (int Field : {7, 8, 9, 14, 15})
         SetField(18, Field, QStringLiteral("значение"));
     auto Enter = [this](const char *AControl) {
-        QWidget *Control = Shown()->findChild<QWidget *>(QLatin1String(AControl));
+        QWidget *Control = ShownPage()->findChild<QWidget *>(QLatin1String(AControl));
         ASSERT_NE(Control, nullptr) << AControl;
         QTest::keyClick(Control, Qt::Key_Return);
     };
     Show<TfmSelectClientType>();
     Enter("listBox");
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmFFD::staticMetaObject));
+    ASSERT_EQ(Shown(), "TfmFFD");
     Enter("cbbFFD");
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmOFDParams::staticMetaObject));
+    ASSERT_EQ(Shown(), "TfmOFDParams");
     Enter("edtOFDName");
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmUserParams::staticMetaObject));
+    ASSERT_EQ(Shown(), "TfmUserParams");
     Enter("edtSenderEmail");
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmINN::staticMetaObject));
-    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtINN")), QStringLiteral("7707083893"));
-    QTest::keyClicks(Shown()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), RNMOf(ValidINN));
+    ASSERT_EQ(Shown(), "TfmINN");
+    QTest::keyClicks(ShownPage()->findChild<QLineEdit *>(QStringLiteral("edtINN")), QStringLiteral("7707083893"));
+    QTest::keyClicks(ShownPage()->findChild<QLineEdit *>(QStringLiteral("edtRNM")), RNMOf(ValidINN));
     Enter("edtRNM");
-    ASSERT_EQ(Shown(), Window->PageOfClass(&TfmWorkMode::staticMetaObject));
-    QTest::keyClick(Shown()->findChild<QCheckBox *>(QStringLiteral("chkTax0")), Qt::Key_Space);
+    ASSERT_EQ(Shown(), "TfmWorkMode");
+    QTest::keyClick(ShownPage()->findChild<QCheckBox *>(QStringLiteral("chkTax0")), Qt::Key_Space);
     Enter("chkTax0");
     EXPECT_EQ(Controller().NextPageClass, &TfmFiscalizationBefore::staticMetaObject);
     const TRegParams &P = Controller().RegParams;
@@ -1072,5 +1005,3 @@ TEST_F(TDataPages, Screenshots)
     Grab(Show<TfmWorkMode>(), "WorkMode");
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
 }
-
-#include "RegistrationDataPagesTest.moc"

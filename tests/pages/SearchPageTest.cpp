@@ -2,10 +2,10 @@
 // shared driver set to the one the user goes on with.
 
 #include "support/BenchData.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/SearchDeviceIntf.h"
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
@@ -27,19 +27,13 @@
 
 namespace {
 
-class SearchPageTest : public testing::Test
+class SearchPageTest : public TPageTest
 {
 protected:
     void SetUp() override
     {
-        FreshBench();
+        TPageTest::SetUp();
         VirtualBench().Clear();
-    }
-    void TearDown() override
-    {
-        if (Window)
-            Window->close();
-        Window.reset();
     }
 
     static void AddRegister(const QString &AId, const QString &AModel, int ACom, int ABaudrate,
@@ -55,17 +49,17 @@ protected:
     // without its poll, the page learns of the searches' ends only from the searches.
     void OpenSearch(bool AWithoutPoll = false)
     {
-        Window = MakeMainWindow();
+        OpenWindow();
         if (AWithoutPoll)
-            PageOf<TfmSearchDevice>(*Window)->findChild<QTimer *>(QStringLiteral("Timer"))->setInterval(3600 * 1000);
-        ClickNext(*Window);
+            Page<TfmSearchDevice>()->findChild<QTimer *>(QStringLiteral("Timer"))->setInterval(3600 * 1000);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
-        FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(0);
-        ClickNext(*Window);
+        Control<QListWidget>("listBox")->setCurrentRow(0);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
-        Page = PageOf<TfmSearchDevice>(*Window);
+        SearchPage = Page<TfmSearchDevice>();
     }
-    template <class T> T *Find(const char *AName) { return FindControl<T>(*Page, AName); }
+    template <class T> T *Find(const char *AName) { return Control<T>(SearchPage, AName); }
     QString Status() { return Find<QLabel>("lblStatus")->text(); }
     QListWidget *List() { return Find<QListWidget>("lvDevices"); }
     QStringList Items()
@@ -78,10 +72,10 @@ protected:
     bool Idle() { return Status() == QStringLiteral("Поиск завершен"); }
     // The search of APorts ports started last has ended and the page has seen it (until its
     // first update after a start the status may still say "Поиск завершен" from before).
-    bool Ended(int APorts) { return Page->SearchDevices().size() == APorts && AllFinished() && Idle(); }
+    bool Ended(int APorts) { return SearchPage->SearchDevices().size() == APorts && AllFinished() && Idle(); }
     bool AllFinished()
     {
-        for (const auto &Device : Page->SearchDevices())
+        for (const auto &Device : SearchPage->SearchDevices())
             if (!Device->GetState().Finished)
                 return false;
         return true;
@@ -89,7 +83,7 @@ protected:
     QStringList StateTexts()
     {
         QStringList Result;
-        for (const auto &Device : Page->SearchDevices())
+        for (const auto &Device : SearchPage->SearchDevices())
             Result.append(Device->GetState().Text);
         return Result;
     }
@@ -102,9 +96,7 @@ protected:
     }
     QRect ItemRect(int ARow) { return List()->visualItemRect(List()->item(ARow)); }
 
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
-    TfmSearchDevice *Page = nullptr;
+    TfmSearchDevice *SearchPage = nullptr;
 };
 
 TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
@@ -133,7 +125,7 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_FALSE(SaveShot(*Window, QStringLiteral("TfmSearchDevice")).isEmpty());
 
     VirtualBench().SetTimeScale(0.001);
-    ClickNext(*Window);
+    ClickNext();
     ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject)) << Dialogs.Errors().join(' ').toStdString();
     EXPECT_EQ(Driver->ConnectionType(), 0);
     EXPECT_EQ(Driver->ProtocolType(), 0);
@@ -146,7 +138,7 @@ TEST_F(SearchPageTest, RegistersOnTwoPortsListedAndTheLaterOneTakenByTheDriver)
     EXPECT_FALSE(VirtualBench().Log(QStringLiteral("kkt2")).isEmpty());
 
     // Back on the page: a fresh search with the list emptied first; the user picks COM1.
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
     EXPECT_EQ(List()->count(), 0);
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
@@ -181,9 +173,9 @@ TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
     OpenSearch();
     ASSERT_TRUE(WaitFor([&] { return Ended(1); }));
     auto BackAndAgain = [&] {
-        ClickPrev(*Window);
+        ClickPrev();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSearchDevice::staticMetaObject));
     };
     // Every search has ended: coming back waits for nothing and shows nothing of it.
@@ -202,7 +194,7 @@ TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList{QStringLiteral("Поиск: 115200")}; }));
     TPaintLog Paints(Find<QLabel>("lblStatus"));
     TPaintLog Caption(FindControl<QLabel>(*Window, "lblCaption"));
-    TPaintLog PortTypes(FindControl<QListWidget>(*PageOf<TfmSelectPortType>(*Window), "listBox"));
+    TPaintLog PortTypes(Control<QListWidget>(Page<TfmSelectPortType>(), "listBox"));
     BackAndAgain();
     EXPECT_TRUE(Paints.Showed(QStringLiteral("Остановка поиска..."), Qt::WaitCursor));
     // What is painted then is the search page alone, under its own caption.
@@ -227,7 +219,7 @@ TEST_F(SearchPageTest, ManyPortsAreSearchedAndListedInPortOrder)
     ASSERT_TRUE(WaitFor([&] { return Ended(64); }, 20000));
     ExpectIdle();
     for (int I = 0; I < 64; ++I)
-        EXPECT_EQ(Page->SearchDevices()[I]->GetParams().PortNumber, I + 1);
+        EXPECT_EQ(SearchPage->SearchDevices()[I]->GetParams().PortNumber, I + 1);
     EXPECT_EQ(Items(), QStringList({QStringLiteral("Касса-100Ф, COM40, 57600, ЗН: 0000000040")}));
 }
 
@@ -241,10 +233,10 @@ TEST_F(SearchPageTest, ADriverThatCannotBeCreatedIsReportedOnce)
     Click(Find<QPushButton>("btnStart"));
     ASSERT_TRUE(WaitFor([&] { return !Dialogs.Errors().isEmpty() && Idle(); }));
     int Ticks = 0;
-    QObject::connect(Page->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
+    QObject::connect(SearchPage->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
     ASSERT_TRUE(WaitFor([&] { return Ticks >= 2; })); // later polls say nothing more
     EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Драйвер ККТ не установлен.")});
-    EXPECT_TRUE(Page->SearchDevices().isEmpty());
+    EXPECT_TRUE(SearchPage->SearchDevices().isEmpty());
     ExpectIdle();
     VirtualBench().SetDriverInstalled(true);
 }
@@ -254,16 +246,16 @@ TEST_F(SearchPageTest, NoPortsAtAll)
     OpenSearch();
     int Ticks = 0;
     // Connected after the page's own handler: it runs once the page has updated its view.
-    QObject::connect(Page->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
+    QObject::connect(SearchPage->findChild<QTimer *>(QStringLiteral("Timer")), &QTimer::timeout, [&] { ++Ticks; });
     ASSERT_TRUE(WaitFor([&] { return Ticks >= 1; }));
     ExpectIdle();
     EXPECT_EQ(List()->count(), 0);
     EXPECT_FALSE(NextButton(*Window)->isEnabled());
-    EXPECT_TRUE(Page->SearchDevices().isEmpty());
+    EXPECT_TRUE(SearchPage->SearchDevices().isEmpty());
 
     // Going on without a register leaves the driver as it was.
     const int Com = Driver->ComNumber();
-    Page->Next();
+    SearchPage->Next();
     EXPECT_EQ(Controller().NextPageClass, &TfmSelectWorkType::staticMetaObject);
     EXPECT_EQ(Driver->ComNumber(), Com);
 }
@@ -314,11 +306,11 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         switch (Leave) {
         case ByNext:
             ASSERT_TRUE(WaitFor([&] { return List()->count() == 1; }));
-            ClickNext(*Window);
+            ClickNext();
             EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
             break;
         case ByPrev:
-            ClickPrev(*Window);
+            ClickPrev();
             EXPECT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
             EXPECT_TRUE(NextButton(*Window)->isEnabled());
             break;
@@ -334,7 +326,7 @@ TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
         ASSERT_TRUE(WaitFor([&] { return AllFinished(); }, 2000));
         EXPECT_EQ(StateTexts().mid(Leave == ByNext ? 1 : 0),
                   QStringList(Leave == ByNext ? 3 : 4, QStringLiteral("Поиск отменен")));
-        Window.reset();
+        CloseWindow();
     }
 }
 
@@ -351,7 +343,7 @@ TEST_F(SearchPageTest, AResultAfterThePageWasLeftLeavesTheOtherPagesButtonsAlone
     OpenSearch();
     ASSERT_TRUE(WaitFor([&] { return StateTexts() == QStringList(QStringLiteral("Поиск: 115200")); }));
 
-    ClickPrev(*Window);
+    ClickPrev();
     ASSERT_TRUE(IsShown(*Window, &TfmSelectPortType::staticMetaObject));
     // As a page does whose way on is closed (the first page without a driver, for one).
     Controller().EnableNext(false);
@@ -415,6 +407,6 @@ TEST_F(SearchPageTest, PortHeldByAnotherProgram)
     Sorted.sort();
     EXPECT_EQ(Sorted, QStringList({Held5, Found, QStringLiteral("Касса-20К, COM2, 115200, ЗН: 0000000222")}));
     // The search of the held port got no further than its lock.
-    for (const auto &Device : Page->SearchDevices())
+    for (const auto &Device : SearchPage->SearchDevices())
         EXPECT_EQ(Device->GetState().Busy, Device->GetParams().PortNumber == 5);
 }

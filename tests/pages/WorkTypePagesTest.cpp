@@ -1,6 +1,6 @@
 // The work-type and serial-number pages against the virtual register.
+#include "controller/untController.h"
 #include "core/Dialogs.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "pages/fmuCheckStatusBeforeCloseFN.h"
@@ -10,7 +10,7 @@
 #include "pages/fmuSelectClientType.h"
 #include "pages/fmuSelectWorkType.h"
 #include "pages/fmuTCPParams.h"
-#include "support/PageTestUtils.h"
+#include "support/PageTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -70,16 +70,12 @@ bool LogHas(const QString &AEntryStart)
     return std::any_of(Log.begin(), Log.end(), [&](const QString &E) { return E.startsWith(AEntryStart); });
 }
 
-class TWorkTypePages : public testing::Test
+class TWorkTypePages : public TPageTest
 {
 protected:
-    void SetUp() override { FreshBench(); }
-    void TearDown() override { Window.reset(); }
-
-    void Open() { Window = MakeMainWindow(); }
     void OpenAtWorkType()
     {
-        Open();
+        OpenWindow();
         ASSERT_TRUE(WalkToWorkType(*Window));
     }
     // On to the serial-number page with "Фискализация новой ККТ".
@@ -87,17 +83,15 @@ protected:
     {
         OpenAtWorkType();
         WorkList()->setCurrentRow(0);
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
     }
 
-    QListWidget *WorkList() { return FindControl<QListWidget>(*PageOf<TfmSelectWorkType>(*Window), "listBox"); }
-    QLabel *DeviceLabel() { return FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblDevice"); }
-    QLineEdit *SerialEdit() { return FindControl<QLineEdit>(*PageOf<TfmEnterSerial>(*Window), "edtSerial"); }
-    QLabel *EnteredLabel() { return FindControl<QLabel>(*PageOf<TfmEnterSerial>(*Window), "lblSerialEntered"); }
+    QListWidget *WorkList() { return Control<QListWidget>(Page<TfmSelectWorkType>(), "listBox"); }
+    QLabel *DeviceLabel() { return Control<QLabel>(Page<TfmSelectWorkType>(), "lblDevice"); }
+    QLineEdit *SerialEdit() { return Control<QLineEdit>(Page<TfmEnterSerial>(), "edtSerial"); }
+    QLabel *EnteredLabel() { return Control<QLabel>(Page<TfmEnterSerial>(), "lblSerialEntered"); }
 
-    TScriptedDialogs Dialogs;
-    std::unique_ptr<TfmMain> Window;
 };
 } // namespace
 
@@ -135,7 +129,7 @@ TEST_F(TWorkTypePages, ModelParameter73DecidesWhetherTheOFDSetupIsOffered)
         if (C.Param73 == 19)
             SaveShot(*Window, QStringLiteral("SelectWorkType"));
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
-        Window.reset();
+        CloseWindow();
     }
 }
 
@@ -144,7 +138,7 @@ TEST_F(TWorkTypePages, DeviceLineWithoutConnectionFacts)
     OpenAtWorkType();
     Controller().KKTName.clear();
     Controller().KKTSN.clear();
-    PageOf<TfmSelectWorkType>(*Window)->FormShow();
+    Page<TfmSelectWorkType>()->FormShow();
     EXPECT_EQ(DeviceLabel()->text(), ", зав. номер ");
 }
 
@@ -198,12 +192,12 @@ TEST_F(TWorkTypePages, ChoiceNamesTheNextPageAndTheRoute)
 
 TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
 {
-    Open();
-    ClickNext(*Window);
-    FindControl<QListWidget>(*ShownPage(*Window), "listBox")->setCurrentRow(1);
-    ClickNext(*Window);
+    OpenWindow();
+    ClickNext();
+    Control<QListWidget>("listBox")->setCurrentRow(1);
+    ClickNext();
     ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
-    Click(FindControl<QPushButton>(*ShownPage(*Window), "btnCheckConnection"));
+    Click(Control<QPushButton>("btnCheckConnection"));
 
     Controller().RegParams.OFDEnabled = true;
     DeviceLabel()->setText(QStringLiteral("прежняя строка"));
@@ -214,10 +208,10 @@ TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
     Fault.Description = QStringLiteral("Неизвестная команда");
     VirtualBench().InjectFault(Fault);
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
 
     EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 1, Неизвестная команда."});
-    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectWorkType>(*Window));
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmSelectWorkType>());
     EXPECT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
     EXPECT_EQ(FindControl<QLabel>(*Window, "lblCaption")->text(), "Выберите тип работы");
     EXPECT_EQ(Items(WorkList()), FourItems);
@@ -228,7 +222,7 @@ TEST_F(TWorkTypePages, DriverFailureOnShowKeepsTheOldState)
 
     // With nothing chosen "Далее >" stays on the page.
     Controller().NextPageClass = nullptr;
-    PageOf<TfmSelectWorkType>(*Window)->Next();
+    Page<TfmSelectWorkType>()->Next();
     EXPECT_EQ(Controller().NextPageClass, nullptr);
 }
 
@@ -242,11 +236,11 @@ TEST_F(TWorkTypePages, EveryVisitBuildsTheListForTheRegisterConnectedNow)
     for (const int Param73 : {0, 1}) {
         SCOPED_TRACE(Param73);
         WorkList()->setCurrentRow(2);
-        ClickPrev(*Window);
+        ClickPrev();
         ASSERT_TRUE(IsShown(*Window, &TfmTCPParams::staticMetaObject));
         SetModelParam73(Param73);
-        Click(FindControl<QPushButton>(*ShownPage(*Window), "btnCheckConnection"));
-        ClickNext(*Window);
+        Click(Control<QPushButton>("btnCheckConnection"));
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
         QStringList Expected = FourItems;
         if (Param73 > 0)
@@ -311,15 +305,15 @@ TEST_F(TWorkTypePages, SerialOfZerosOrEmptyIsWritten)
         EXPECT_TRUE(SerialEdit()->isEnabled());
         QTest::keyClicks(SerialEdit(), QStringLiteral("0012345678"));
         VirtualBench().ClearLog();
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_EQ(Dialogs.PlainMessages(), QStringList{"Заводской номер успешно введен!\r\nПерезагрузите устройство"});
         EXPECT_EQ(EnteredSerial(), "0012345678");
         EXPECT_EQ(RegisterSerial(), QString::fromUtf8(Serial)); // the page does not restart it
         EXPECT_TRUE(LogHas(QStringLiteral("SetSerialNumber S=0012345678")));
         VirtualBench().RestartRegister(TCPRegister);
         EXPECT_EQ(RegisterSerial(), "0012345678");
-        EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
-        Window.reset();
+        EXPECT_EQ(Controller().CurrentPage, Page<TfmSelectClientType>());
+        CloseWindow();
     }
 }
 
@@ -334,10 +328,10 @@ TEST_F(TWorkTypePages, SerialAlreadySetDisablesTheEditAndWritesNothing)
     EXPECT_EQ(VirtualBench().Log().last(), "Disconnect");
     SaveShot(*Window, QStringLiteral("EnterSerial-Entered"));
     SerialEdit()->setText(QStringLiteral("777"));
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_FALSE(LogHas(QStringLiteral("SetSerialNumber")));
     EXPECT_EQ(RegisterSerial(), "0020000123");
-    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmSelectClientType>());
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
 }
 
@@ -349,14 +343,14 @@ TEST_F(TWorkTypePages, SerialPageFollowsTheRegisterOnEveryVisit)
         SCOPED_TRACE(Entered);
         SetSerial(Entered ? QStringLiteral("0020000123") : QString());
         WorkList()->setCurrentRow(0);
-        ClickNext(*Window);
+        ClickNext();
         ASSERT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
         EXPECT_EQ(EnteredLabel()->isVisible(), Entered);
         EXPECT_EQ(SerialEdit()->isEnabled(), !Entered);
         EXPECT_EQ(SerialEdit()->palette().color(QPalette::Base),
                   QApplication::palette().color(Entered ? QPalette::Button : QPalette::Base));
         EXPECT_EQ(SerialEdit()->hasFocus(), !Entered);
-        ClickPrev(*Window);
+        ClickPrev();
         ASSERT_TRUE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
     }
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -383,7 +377,7 @@ TEST_F(TWorkTypePages, SerialEditTakesTypedDigitsAndPastedLines)
     Controller().Q9Mode = true;
     QTest::keyClick(Edit, Qt::Key_Return);
     EXPECT_EQ(EnteredSerial(), "0099887766");
-    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmKKTParamsQ9>(*Window));
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmKKTParamsQ9>());
 }
 
 TEST_F(TWorkTypePages, EmptySerialEditWritesNothing)
@@ -391,10 +385,10 @@ TEST_F(TWorkTypePages, EmptySerialEditWritesNothing)
     SetSerial(QString());
     OpenAtSerial();
     VirtualBench().ClearLog();
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_FALSE(LogHas(QStringLiteral("SetSerialNumber")));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
-    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmSelectClientType>(*Window));
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmSelectClientType>());
 }
 
 TEST_F(TWorkTypePages, SerialPageDriverFailureOnShowKeepsLabelAndEdit)
@@ -402,14 +396,14 @@ TEST_F(TWorkTypePages, SerialPageDriverFailureOnShowKeepsLabelAndEdit)
     // First visit with a serial number set: label shown, edit disabled.
     SetSerial(QStringLiteral("0020000123"));
     OpenAtSerial();
-    ClickPrev(*Window);
+    ClickPrev();
     SetSerial(QString());
     VirtualBench().InjectFault(QStringLiteral("ReadSerialNumber"), 2, true, QStringLiteral("Сбой чтения"));
     VirtualBench().ClearLog();
     WorkList()->setCurrentRow(0);
-    ClickNext(*Window);
+    ClickNext();
     EXPECT_EQ(Dialogs.Errors(), QStringList{"Ошибка 2, Сбой чтения."});
-    EXPECT_EQ(Controller().CurrentPage, PageOf<TfmEnterSerial>(*Window));
+    EXPECT_EQ(Controller().CurrentPage, Page<TfmEnterSerial>());
     EXPECT_TRUE(IsShown(*Window, &TfmEnterSerial::staticMetaObject));
     EXPECT_FALSE(EnteredLabel()->isHidden());
     EXPECT_FALSE(SerialEdit()->isEnabled());
@@ -436,7 +430,7 @@ TEST_F(TWorkTypePages, SerialPageDriverFailureInNextStopsTheStep)
         Dialogs.Clear();
         VirtualBench().ClearLog();
         VirtualBench().InjectFault(QString::fromUtf8(C.Method), C.Code, true, QString::fromUtf8(C.Description));
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_EQ(Dialogs.Errors(),
                   QStringList{QStringLiteral("Ошибка %1, %2.").arg(C.Code).arg(QString::fromUtf8(C.Description))});
         EXPECT_TRUE(Dialogs.PlainMessages().isEmpty());
@@ -530,7 +524,7 @@ TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
             Case.Edit(R.FN);
         });
         OpenAtWorkType();
-        auto *Line = FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblFN");
+        auto *Line = Control<QLabel>(Page<TfmSelectWorkType>(), "lblFN");
         ASSERT_TRUE(Line);
         EXPECT_EQ(Line->text(), QStringLiteral("ФН ") + VirtualBench().FiscalStorage(TCPRegister).Serial
                                     + QStringLiteral(": ") + Case.Tail);
@@ -541,14 +535,14 @@ TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
         if (QLatin1String(Case.Name) == QLatin1String("30 days left"))
             SaveShot(*Window, QStringLiteral("SelectWorkTypeFNEnding"));
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
-        Window.reset();
+        CloseWindow();
     }
 
     // A storage that cannot be read is said so on the page; the choice is still there.
     FreshBench();
     VirtualBench().InjectFault(QStringLiteral("FNGetExpirationTime"), 200, true, QStringLiteral("Сбой для проверки"));
     OpenAtWorkType();
-    auto *Line = FindControl<QLabel>(*PageOf<TfmSelectWorkType>(*Window), "lblFN");
+    auto *Line = Control<QLabel>(Page<TfmSelectWorkType>(), "lblFN");
     EXPECT_EQ(Line->text(), QStringLiteral("ФН: не удалось прочитать состояние (Ошибка 200, Сбой для проверки)"));
     EXPECT_EQ(Line->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -589,7 +583,7 @@ TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
         OpenAtWorkType();
         Dialogs.Clear();
         WorkList()->setCurrentRow(Case.Item);
-        ClickNext(*Window);
+        ClickNext();
         EXPECT_FALSE(IsShown(*Window, &TfmSelectWorkType::staticMetaObject));
         if (Case.Warning.isEmpty()) {
             EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
@@ -598,6 +592,6 @@ TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
             EXPECT_EQ(Dialogs.Messages().first().Title, QStringLiteral("Внимание"));
             EXPECT_EQ(Dialogs.Messages().first().Text, Case.Warning.arg(VirtualBench().FiscalStorage(TCPRegister).Serial));
         }
-        Window.reset();
+        CloseWindow();
     }
 }

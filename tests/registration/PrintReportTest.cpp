@@ -1,7 +1,9 @@
 // The registration report on the register's paper tape: line width, lines, feed and cut.
 
-#include "support/BenchData.h"
-#include "core/Exceptions.h"
+#include "support/EmulatorTest.h"
+#include "support/SampleRegParams.h"
+
+#include "base/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegReport.h"
@@ -10,47 +12,15 @@
 
 namespace {
 
-const QString Kkt = QStringLiteral("kkt1");
+const QString Kkt = Kkt1;
 
-class PrintReport : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        VirtualBench().ResetForTest();
-        InstallVirtualRegister();
-        FreeDriver();
-        CreateAdminDriver();
-    }
-    void TearDown() override { FreeDriver(); }
+using PrintReport = TSharedDriverTest;
 
-    void UseModel(const QString &AKey, const std::function<void(TVirtualRegister &)> &AEdit = {})
-    {
-        TVirtualRegister R = MakeVirtualRegister(Kkt, AKey);
-        if (AEdit)
-            AEdit(R);
-        VirtualBench().AddRegister(R);
-        Driver->Disconnect();
-        VirtualBench().ClearLog();
-    }
-};
-
+// The sample after its registration, with a user name longer than a line of the tape.
 TRegParams Params()
 {
-    TRegParams P;
-    P.FirstTime = true;
-    P.RNM = QStringLiteral("0000000001010091");
-    P.KKTSerial = QStringLiteral("0012345678");
-    P.FNSerial = QStringLiteral("9999078900001234");
+    TRegParams P = SampleRegistered();
     P.User = QStringLiteral("ООО Ромашка и партнёры, торговый дом на Садовой улице");
-    P.INN = QStringLiteral("7707083893");
-    P.TaxSystem = 1;
-    P.WorkMode = 0;
-    P.Agent = 0;
-    P.FFD = 2;
-    P.DocNumber = 1;
-    P.FiscalSign = QStringLiteral("2857395514");
-    P.DateTime = QDateTime(QDate(2019, 1, 9), QTime(8, 5));
     return P;
 }
 

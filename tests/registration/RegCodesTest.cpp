@@ -1,6 +1,6 @@
 // Taxpayer number check and the code-to-text functions.
 
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "registration/RegCodes.h"
 
 #include <gtest/gtest.h>

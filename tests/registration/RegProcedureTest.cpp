@@ -1,8 +1,11 @@
 // The registration procedure and the receipt printing against the virtual register, checked
 // by the register's command log, tables, fiscal storage and paper tape.
 
-#include "support/BenchData.h"
-#include "core/Exceptions.h"
+#include "support/EmulatorTest.h"
+#include "support/ErrorOf.h"
+#include "support/SampleRegParams.h"
+
+#include "base/Exceptions.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegProcedure.h"
@@ -12,7 +15,7 @@
 
 namespace {
 
-const QString Kkt = QStringLiteral("kkt1");
+const QString Kkt = Kkt1;
 
 // The register's own table numbers of logical tables 18, 19 and 24.
 struct TModel
@@ -38,28 +41,9 @@ TModel FFD12Model()
     return {VirtualModelFFD12, false, 14, 15, 23};
 }
 
-class RegProcedure : public testing::Test
+class RegProcedure : public TSharedDriverTest
 {
 protected:
-    void SetUp() override
-    {
-        VirtualBench().ResetForTest();
-        InstallVirtualRegister();
-        FreeDriver();
-        CreateAdminDriver();
-    }
-    void TearDown() override { FreeDriver(); }
-
-    // Puts a fresh register of the model on the default serial port.
-    void UseModel(const QString &AKey)
-    {
-        TVirtualRegister Register = MakeVirtualRegister(Kkt, AKey);
-        Register.Serial = QStringLiteral("0012345678");
-        VirtualBench().AddRegister(Register);
-        Driver->Disconnect();
-        VirtualBench().ClearLog();
-    }
-
     QStringList Log() const { return VirtualBench().Log(Kkt); }
     int Count(const QString &AEntryStart) const
     {
@@ -67,34 +51,6 @@ protected:
         return int(std::count_if(L.begin(), L.end(), [&](const QString &E) { return E.startsWith(AEntryStart); }));
     }
 };
-
-TRegParams Params()
-{
-    TRegParams P;
-    P.FirstTime = true;
-    P.OFDEnabled = true;
-    P.INN = QStringLiteral("7707083893");
-    P.RNM = ValidRNM(QStringLiteral("1"), P.INN, QStringLiteral("0012345678"));
-    P.User = QStringLiteral("ООО Ромашка");
-    P.Cashier = QStringLiteral("Иванова");
-    P.Address = QStringLiteral("Москва");
-    P.TaxSystem = 0b101;
-    P.Agent = 0b100;
-    P.WorkMode = 0b100; // automatic mode
-    P.AutomatNumber = QStringLiteral("A7");
-    P.ReasonCode = 3;
-    P.FFD = 2;
-    P.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
-    P.SenderEmail = QStringLiteral("a@example.ru");
-    P.PayPlace = QStringLiteral("Зал");
-    P.OFDName = QStringLiteral("ОФД");
-    P.OFDUrl = QStringLiteral("ofd.example.ru");
-    P.OFDINN = QStringLiteral("7736207543");
-    P.OFDServer = QStringLiteral("k.ofd.example.ru");
-    P.OFDPort = 7777;
-    P.CashierINN = QStringLiteral("500100732259");
-    return P;
-}
 
 // The commands the device layer sends for one table access.
 QString MapParam(int ALogical)
@@ -119,7 +75,7 @@ QStringList WriteInt(int ALogical, int AReal, int AField, int AValue)
     return L;
 }
 
-// The whole expected command sequence of WriteRegParams(Params()) with the given flags.
+// The whole expected command sequence of WriteRegParams(P) on the model M.
 QStringList ExpectedWrite(const TModel &M, const TRegParams &P)
 {
     QStringList L{QStringLiteral("GetDeviceMetrics")};
@@ -150,16 +106,6 @@ QStringList ExpectedWrite(const TModel &M, const TRegParams &P)
     return L;
 }
 
-QString ErrorOf(const std::function<void()> &AAction)
-{
-    try {
-        AAction();
-    } catch (const Exception &E) {
-        return E.Message();
-    }
-    return QString();
-}
-
 } // namespace
 
 TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
@@ -175,13 +121,13 @@ TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
                              .toStdString());
             UseModel(Model.Key);
             if (!Kind.FirstTime) {
-                WriteRegParams(Params());
+                WriteRegParams(SampleRegParams());
                 Driver->Disconnect();
                 if (Kind.NewFN)
                     VirtualBench().ReplaceFiscalStorage(Kkt);
                 VirtualBench().ClearLog();
             }
-            TRegParams P = Params();
+            TRegParams P = SampleRegParams();
             P.FirstTime = Kind.FirstTime;
             P.NewFN = Kind.NewFN;
             const TRegParams Before = P;
@@ -210,7 +156,7 @@ TEST_F(RegProcedure, LaterFormatsSendTheirSetsAtTheirPlaces)
         SCOPED_TRACE(QStringLiteral("ФФД %1 FirstTime=%2 NewFN=%3").arg(Case.FFD).arg(Case.FirstTime).arg(Case.NewFN)
                          .toStdString());
         UseModel(Model.Key);
-        TRegParams P = Params();
+        TRegParams P = SampleRegParams();
         P.FFD = Case.FFD;
         if (!Case.FirstTime) {
             WriteRegParams(P);
@@ -250,7 +196,7 @@ TEST_F(RegProcedure, AgentByteOnlyWhereTheModelKeepsIt)
     for (const TModel &Model : {WithOFD(), AltLayout()}) {
         SCOPED_TRACE(Model.Key.toStdString());
         UseModel(Model.Key);
-        TRegParams P = Params();
+        TRegParams P = SampleRegParams();
         P.Agent = 0;
         P.CashierINN.clear();
         WriteRegParams(P);
@@ -276,7 +222,7 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
         UseModel(WithOFD().Key);
         // The register needs an automat number in automatic mode: here it has one already.
         VirtualBench().SetTableValue(Kkt, WithOFD().T24, 1, 1, QStringLiteral("A1"));
-        TRegParams P = Params();
+        TRegParams P = SampleRegParams();
         P.OFDEnabled = Case.OFDEnabled;
         P.WorkMode = Case.WorkMode;
         WriteRegParams(P);
@@ -289,7 +235,7 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
 TEST_F(RegProcedure, ModelWithoutTheNewFieldsRegistersWhenTheyAreEmpty)
 {
     UseModel(VirtualModelNoOFD);
-    TRegParams P = Params();
+    TRegParams P = SampleRegParams();
     P.OFDEnabled = false;
     P.WorkMode = 0; // no automat table, so no automatic mode
     P.FFD = 1;
@@ -317,12 +263,12 @@ TEST_F(RegProcedure, FailureWritingTable19StartsNoReport)
     Fault.Field = 1;
     Fault.Code = VirtualResult::BadValue;
     VirtualBench().InjectFault(Fault);
-    const QString Error = ErrorOf([] { WriteRegParams(Params()); });
+    const QString Error = ErrorOf([] { WriteRegParams(SampleRegParams()); });
     EXPECT_EQ(Error, QStringLiteral("Ошибка 96, ") + VirtualCodeDescription(VirtualResult::BadValue));
     EXPECT_EQ(Log().last(), QStringLiteral("WriteTable T=15 R=1 F=1 S=k.ofd.example.ru"));
     EXPECT_EQ(Count(QStringLiteral("FN")), 0);
-    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 7).toString(), Params().User);
-    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 15).toString(), Params().SenderEmail);
+    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 7).toString(), SampleRegParams().User);
+    EXPECT_EQ(VirtualBench().TableValue(Kkt, WithOFD().T18, 1, 15).toString(), SampleRegParams().SenderEmail);
 }
 
 TEST_F(RegProcedure, FailureInsideReportCancelsOnceAndKeepsItsMessage)
@@ -337,7 +283,7 @@ TEST_F(RegProcedure, FailureInsideReportCancelsOnceAndKeepsItsMessage)
         SCOPED_TRACE(Case.Method);
         UseModel(AltLayout().Key);
         if (!Case.FirstTime) {
-            WriteRegParams(Params());
+            WriteRegParams(SampleRegParams());
             Driver->Disconnect();
             VirtualBench().ClearLog();
         }
@@ -345,7 +291,7 @@ TEST_F(RegProcedure, FailureInsideReportCancelsOnceAndKeepsItsMessage)
         VirtualBench().InjectFault(QString::fromLatin1(Case.Method), VirtualResult::FNWrongState, true, Description);
         // The cancel itself fails too: that is not reported.
         VirtualBench().InjectFault(QStringLiteral("FNCancelDocument"), VirtualResult::FNNoDocument);
-        TRegParams P = Params();
+        TRegParams P = SampleRegParams();
         P.FirstTime = Case.FirstTime;
         const QString Error = ErrorOf([&] { WriteRegParams(P); });
         EXPECT_EQ(Error, QStringLiteral("Ошибка 2, ") + Description);
@@ -360,7 +306,7 @@ TEST_F(RegProcedure, ReadRegistrationResultFillsRecordFromStorage)
     for (const bool FirstTime : {true, false}) {
         SCOPED_TRACE(FirstTime);
         UseModel(WithOFD().Key);
-        TRegParams P = Params();
+        TRegParams P = SampleRegParams();
         if (!FirstTime) {
             WriteRegParams(P);
             Driver->Disconnect();
@@ -410,7 +356,7 @@ TEST_F(RegProcedure, ReadRegistrationResultFillsRecordFromStorage)
 TEST_F(RegProcedure, ReadRegistrationResultStopsAtFirstFailure)
 {
     UseModel(WithOFD().Key);
-    WriteRegParams(Params());
+    WriteRegParams(SampleRegParams());
     Driver->Disconnect();
     VirtualBench().InjectFault(QStringLiteral("FNGetFiscalizationResult"), VirtualResult::FNNoData);
     TRegParams R;

@@ -1,5 +1,7 @@
 // Lines of the registration preview and report.
 
+#include "support/SampleRegParams.h"
+
 #include "registration/RegReport.h"
 
 #include "support/ControlCharCases.h"
@@ -8,32 +10,14 @@
 
 namespace {
 
+// The sample after its registration, re-registered with the same storage, in automatic mode
+// for the Internet, for two agent kinds.
 TRegParams SampleParams()
 {
-    TRegParams P;
+    TRegParams P = SampleRegistered();
     P.FirstTime = false;
-    P.NewFN = false;
-    P.RNM = QStringLiteral("0000000001010091");
-    P.KKTSerial = QStringLiteral("0012345678");
-    P.FNSerial = QStringLiteral("9999078900001234");
-    P.User = QStringLiteral("ООО \"Ромашка\"");
-    P.INN = QStringLiteral("7707083893");
-    P.Cashier = QStringLiteral("Иванов");
-    P.Address = QStringLiteral("Москва");
-    P.PayPlace = QStringLiteral("Магазин");
-    P.SenderEmail = QStringLiteral("a@b.ru");
-    P.TaxOfficeURL = QStringLiteral("www.nalog.ru");
-    P.FFD = 2;
-    P.ReasonCode = 3;
-    P.OFDName = QStringLiteral("ОФД-1");
-    P.OFDINN = QStringLiteral("7736207543");
-    P.TaxSystem = 0b000101;
     P.WorkMode = 0b100100;
-    P.AutomatNumber = QStringLiteral("A-7");
     P.Agent = 0b0010001;
-    P.DocNumber = 12;
-    P.FiscalSign = QStringLiteral("1234567890");
-    P.DateTime = QDateTime(QDate(2018, 3, 5), QTime(14, 7, 9));
     return P;
 }
 
@@ -60,15 +44,17 @@ TEST(RegistrationReport, PreviewOfReregistrationInTwoColumns)
         Col(u"ЗН ФН:", QStringLiteral("9999078900001234")),
         Col(u"Пользователь:", QStringLiteral("ООО \"Ромашка\"")),
         Col(u"ИНН пользователя:", QStringLiteral("7707083893")),
-        Col(u"Кассир:", QStringLiteral("Иванов")),
-        Col(u"Адрес расчета:", QStringLiteral("Москва")),
-        Col(u"Место расчета:", QStringLiteral("Магазин")),
-        Col(u"E-mail отправит.:", QStringLiteral("a@b.ru")),
-        Col(u"Сайт налог. органа:", QStringLiteral("www.nalog.ru")),
+        Col(u"Кассир:", QStringLiteral("Старший кассир Иванова Мария Петровна")),
+        Col(u"ИНН кассира:", QStringLiteral("500100732259")),
+        Col(u"Адрес расчета:", QStringLiteral("г. Москва, ул. Ленина, д. 1")),
+        Col(u"Место расчета:", QStringLiteral("Торговый зал №2")),
+        Col(u"E-mail отправит.:", QStringLiteral("kassa@example.ru")),
+        Col(u"Сайт налог. органа:", QStringLiteral("www.nalog.gov.ru")),
         Col(u"Версия ФФД:", QStringLiteral("ФФД 1.05")),
         Col(u"Причина перерегистр.:", QStringLiteral("Изменение реквизитов")),
-        Col(u"Имя ОФД:", QStringLiteral("ОФД-1")),
+        Col(u"Имя ОФД:", QStringLiteral("ОФД-Тест")),
         Col(u"ИНН ОФД:", QStringLiteral("7736207543")),
+        Col(u"Сайт ОФД:", QStringLiteral("ofd.example.ru")),
         QStringLiteral("Системы налогообложения"),
         QStringLiteral(" [ОСН]"),
         QStringLiteral(" [УСН доход минус расход]"),
@@ -86,15 +72,14 @@ TEST(RegistrationReport, PreviewOfReregistrationInTwoColumns)
 TEST(RegistrationReport, OptionalLines)
 {
     TRegParams P = SampleParams();
-    P.CashierINN = QStringLiteral("500100732259");
-    P.OFDUrl = QStringLiteral("ofd.example");
+    P.CashierINN.clear();
+    P.OFDUrl.clear();
     P.Agent = 0;
     P.FFD = 255;
     const QStringList Lines = Report(P, false);
-    EXPECT_EQ(Lines.indexOf(Col(u"ИНН кассира:", QStringLiteral("500100732259"))),
-              Lines.indexOf(Col(u"Кассир:", QStringLiteral("Иванов"))) + 1);
-    EXPECT_EQ(Lines.indexOf(Col(u"Сайт ОФД:", QStringLiteral("ofd.example"))),
-              Lines.indexOf(Col(u"ИНН ОФД:", QStringLiteral("7736207543"))) + 1);
+    for (const QString &Line : Lines)
+        EXPECT_FALSE(Line.startsWith(QStringLiteral("ИНН кассира:")) || Line.startsWith(QStringLiteral("Сайт ОФД:")))
+            << Line.toStdString();
     EXPECT_TRUE(Lines.contains(Col(u"Версия ФФД:", QString())));
     EXPECT_EQ(Lines.mid(Lines.size() - 2), (QStringList{QStringLiteral("Признак агента"), QStringLiteral(" Нет")}));
 }
@@ -130,9 +115,9 @@ TEST(RegistrationReport, DocumentHeadRightAligned)
     const QStringList Head = Slip.Lines().mid(0, 5);
     EXPECT_EQ(Head, (QStringList{
                         QStringLiteral("      ОТЧЕТ О РЕГИСТРАЦИИ"),
-                        QStringLiteral("Дата, Время: 05.03.2018 14:07:09"),
-                        QStringLiteral("Номер ФД:                     12"),
-                        QStringLiteral("ФПД:                  1234567890"),
+                        QStringLiteral("Дата, Время: 09.01.2019 08:05:00"),
+                        QStringLiteral("Номер ФД:                      1"),
+                        QStringLiteral("ФПД:                  2857395514"),
                         QStringLiteral("РНМ ККТ:        0000000001010091"),
                     }));
 }

@@ -229,6 +229,8 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
     EXPECT_EQ(FN.State, TFNState::ArchiveClosed);
     const TVirtualDocument &Doc = FN.Documents.last();
     EXPECT_EQ(Doc.Kind, TVirtualDocument::CloseArchive);
+    // What the earlier registration recorded.
+    const TRegParams Registered = SampleRegParams(TcpRegisterSerial);
 
     const QString File = Dir.filePath(QStringLiteral("close.txt"));
     Dialogs.QueueFileName(File);
@@ -240,15 +242,15 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
                                    QStringLiteral("Отчёт о закрытии архива"),
                                    QString(37, u'='),
                                    QStringLiteral("Тип документа: 3"),
-                                   QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
-                                   QStringLiteral("адрес: Москва"),
-                                   QStringLiteral("место расчетов: Магазин"),
-                                   QStringLiteral("ИНН пользователя: 7707083893"),
+                                   QStringLiteral("наименование пользователя: ") + Registered.User,
+                                   QStringLiteral("адрес: ") + Registered.Address,
+                                   QStringLiteral("место расчетов: ") + Registered.PayPlace,
+                                   QStringLiteral("ИНН пользователя: ") + Registered.INN,
                                    QStringLiteral("рег. номер ККТ: ") + TcpRegisterRNM(),
                                    QStringLiteral("зав. номер ККТ: 0123456789"),
                                    QStringLiteral("версия ФФД: 2"),
                                    QStringLiteral("номер смены: ") + QString::number(FN.Shift),
-                                   QStringLiteral("кассир: Иванов"),
+                                   QStringLiteral("кассир: ") + Registered.Cashier,
                                    QStringLiteral("ИНН кассира: "),
                                    QStringLiteral("зав. номер ФН: ") + FN.Serial,
                                    QStringLiteral("дата, время: ") + DocDateTime(Doc.DateTime),

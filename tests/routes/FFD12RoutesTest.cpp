@@ -238,9 +238,12 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
                                    QStringLiteral(" [Изменение версии ФФД]")}
                      + ReportOFD()
                      + QStringList{
+                         // The modes and the agent kind of the earlier registration, as preset.
                          QStringLiteral("Режим работы"),
+                         QStringLiteral(" [Автоматический режим]"),
+                         Right(QStringLiteral(" Номер автомата"), SampleRegParams().AutomatNumber),
                          QStringLiteral("Признак агента"),
-                         QStringLiteral(" Нет"),
+                         QStringLiteral(" [Плат. агент]"),
                          QStringLiteral("Условия применения"),
                          QStringLiteral(" [Подакцизные товары]"),
                          QStringLiteral(" [Лотереи]"),

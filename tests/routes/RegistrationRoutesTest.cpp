@@ -172,12 +172,7 @@ TEST_F(TRegistrationRoutes, WithoutTheRestartTheSerialNumberIsNotInForce)
     Next();
     Next();
     ASSERT_EQ(Shown(), "TfmOFDParams");
-    Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
-    Type("edtOFDPort", QStringLiteral("7777"));
-    Type("edtOFDName", QStringLiteral("Оператор"));
-    Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
-    Type("edtINNOFD", QStringLiteral("7704211201"));
-    Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+    TypeOFDSettings();
     Next();
     ASSERT_EQ(Shown(), "TfmUserParams");
     for (const char *Edit : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})

@@ -1,12 +1,15 @@
 #pragma once
-// A fresh wizard on a fresh virtual-register bench, driven through its real buttons.
+// The route tests: a fresh wizard on a fresh virtual-register bench (the page-test fixture),
+// walked through whole routes with the data a person types.
 
 #include "support/BenchData.h"
-#include "support/PageTestUtils.h"
+#include "support/FileData.h"
+#include "support/PageTest.h"
+#include "support/SampleRegParams.h"
 
+#include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "registration/RegProcedure.h"
@@ -14,10 +17,8 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -31,28 +32,13 @@
 // The register reached over TCP on the default bench.
 inline const QString TcpRegister = QStringLiteral("kkt2");
 
-inline QByteArray Cp1251Lines(const QStringList &ALines)
-{
-    QStringEncoder Encoder("windows-1251");
-    QByteArray Result;
-    for (const QString &Line : ALines)
-        Result += QByteArray(Encoder(Line)) + "\r\n";
-    return Result;
-}
-
-inline QByteArray FileBytes(const QString &AFileName)
-{
-    QFile File(AFileName);
-    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
-}
-
-class TRouteTest : public testing::Test
+class TRouteTest : public TPageTest
 {
 public:
     void SetUp() override
     {
-        FreshBench();
-        Window = MakeMainWindow();
+        TPageTest::SetUp();
+        OpenWindow();
         // Where a message asks for it, the user restarts the register before pressing OK.
         Dialogs.OnMessage([this](const TShownMessage &AMessage) {
             if (RestartWhenAsked && AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
@@ -71,66 +57,13 @@ public:
             }
         ADD_FAILURE() << "no register has answered yet";
     }
-    void TearDown() override
-    {
-        if (Window)
-            Window->close();
-        Window.reset();
-    }
 
-    TParamPage *ShownPage() const { return Window->Page(Window->PageIndex()); }
-    QString Shown() const { return QLatin1String(ShownPage()->metaObject()->className()); }
-    template <class T> T *Control(const char *AName) const
-    {
-        T *Found = ShownPage()->findChild<T *>(QLatin1String(AName));
-        if (!Found)
-            Found = Window->findChild<T *>(QLatin1String(AName));
-        return Found;
-    }
-    bool Enabled(const char *AButton) const { return Control<QAbstractButton>(AButton)->isEnabled(); }
-    void Click(const char *AButton)
-    {
-        QAbstractButton *Button = Control<QAbstractButton>(AButton);
-        ASSERT_NE(Button, nullptr) << AButton;
-        ASSERT_TRUE(Button->isEnabled()) << AButton << " on " << Shown().toStdString();
-        ::Click(Button);
-    }
-    // "Далее >" with the keyboard, as a person would.
-    void PressEnter() { QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : Window.get(), Qt::Key_Return); }
+    // "Далее >", which must be enabled.
     void Next()
     {
         if (BeforeNext)
             BeforeNext();
         Click("btnNext");
-    }
-    void Type(const char *AEdit, const QString &AText)
-    {
-        auto *Edit = Control<QLineEdit>(AEdit);
-        ASSERT_NE(Edit, nullptr) << AEdit;
-        Edit->setFocus();
-        Edit->selectAll();
-        Edit->del();
-        // Key events carry Latin-1 text only; other text goes in as typed in one piece.
-        bool Latin1 = true;
-        for (QChar C : AText)
-            Latin1 = Latin1 && C.unicode() < 128;
-        if (Latin1)
-            QTest::keyClicks(Edit, AText);
-        else
-            Edit->insert(AText);
-    }
-    void Choose(const char *AList, int ARow)
-    {
-        auto *List = Control<QListWidget>(AList);
-        ASSERT_NE(List, nullptr) << AList;
-        List->setCurrentRow(ARow);
-    }
-    // The errors shown so far, then forgotten.
-    QStringList TakeErrors()
-    {
-        QStringList Errors = Dialogs.Errors();
-        Dialogs.Clear();
-        return Errors;
     }
 
     // From the first page over TCP to the work-type page, with the keyboard where it can be.
@@ -156,6 +89,17 @@ public:
         EXPECT_EQ(Control<QLabel>("lblDevice")->text(), Controller().KKTName + ", зав. номер " + Shown);
     }
 
+    // The ОФД settings page filled in as a person types it.
+    void TypeOFDSettings()
+    {
+        Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
+        Type("edtOFDPort", QStringLiteral("7777"));
+        Type("edtOFDName", QStringLiteral("ООО \"Оператор\""));
+        Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
+        Type("edtINNOFD", QStringLiteral("7704211201"));
+        Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+    }
+
     // The data pages from the client type to the tax-system and work-mode page, as a person
     // fills them, with the item AFFDItem of the ФФД list and "УСН доход" ticked; the ИНН page
     // takes ValidINN and RNM when ATypeINN.
@@ -168,12 +112,7 @@ public:
         Control<QComboBox>("cbbFFD")->setCurrentIndex(AFFDItem);
         Next();
         ASSERT_EQ(Shown(), "TfmOFDParams");
-        Type("edtOFDServer", QStringLiteral("ofd.example.ru"));
-        Type("edtOFDPort", QStringLiteral("7777"));
-        Type("edtOFDName", QStringLiteral("ООО \"Оператор\""));
-        Type("edtOFDUrl", QStringLiteral("www.ofd.example.ru"));
-        Type("edtINNOFD", QStringLiteral("7704211201"));
-        Type("edtTaxOfficeURL", QStringLiteral("www.nalog.gov.ru"));
+        TypeOFDSettings();
         Next();
         ASSERT_EQ(Shown(), "TfmUserParams");
         Type("edtUser", QStringLiteral("ООО \"Ромашка\""));
@@ -236,33 +175,13 @@ public:
         return Control<QPlainTextEdit>("Memo")->toPlainText().split(u'\n');
     }
 
-    // Registers kkt2 directly, as if an earlier run of the wizard had done it.
+    // Registers kkt2 with the sample record directly, as if an earlier run of the wizard had
+    // done it.
     static void RegisterBefore()
     {
         CreateAdminDriver();
         SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
-        TRegParams P;
-        P.FirstTime = true;
-        P.OFDEnabled = true;
-        P.INN = QStringLiteral("7707083893");
-        P.RNM = TcpRegisterRNM();
-        P.User = QStringLiteral("ООО \"Ромашка\"");
-        P.Cashier = QStringLiteral("Иванов");
-        P.Address = QStringLiteral("Москва");
-        P.TaxSystem = 1;
-        P.WorkMode = 0;
-        P.Agent = 0;
-        P.ReasonCode = 1;
-        P.FFD = 2;
-        P.OFDServer = QStringLiteral("ofd.example.ru");
-        P.OFDPort = 7777;
-        P.OFDName = QStringLiteral("Оператор");
-        P.OFDUrl = QStringLiteral("ofd.example.ru");
-        P.OFDINN = QStringLiteral("7704211201");
-        P.TaxOfficeURL = QStringLiteral("www.nalog.gov.ru");
-        P.PayPlace = QStringLiteral("Магазин");
-        P.SenderEmail = QStringLiteral("kassa@example.ru");
-        WriteRegParams(P);
+        WriteRegParams(SampleRegParams(TcpRegisterSerial));
         Driver->Disconnect();
         FreeDriver();
         VirtualBench().ClearLog();
@@ -270,13 +189,11 @@ public:
 
     // Runs before every press of "Далее >" through Next() (the screenshots grab each page so).
     std::function<void()> BeforeNext;
-    TScriptedDialogs Dialogs;
     // The registration number the data pages type: kkt2's for ValidINN.
     QString RNM = TcpRegisterRNM();
     // Whether the user restarts the register where a message asks for it.
     bool RestartWhenAsked = true;
     // What the user does on the tax-system page beyond the usual choice.
     std::function<void()> OnWorkModePage;
-    std::unique_ptr<TfmMain> Window;
     QTemporaryDir Dir;
 };

@@ -5,7 +5,7 @@
 #include "routes/RouteHarness.h"
 
 #include "device/SessionLog.h"
-#include "emulator/VirtualPropertiesDialog.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
 #include <QDir>

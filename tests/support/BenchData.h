@@ -1,11 +1,14 @@
 #pragma once
 // Valid data for the default bench of the virtual register: its administrator password, its
-// serial numbers and registration numbers that pass the register's checks.
+// serial numbers and registration numbers that pass the register's checks; and what the
+// bench's command log and codes tell a test.
 
 #include "device/untDriver.h"
+#include "emulator/VirtualBench.h"
 #include "registration/RegCodes.h"
 
 #include <QString>
+#include <QStringList>
 
 // The system administrator password of the default bench's registers.
 inline constexpr int BenchAdminPassword = 30;
@@ -35,4 +38,17 @@ inline void CreateAdminDriver()
 {
     CreateDriver();
     SetAdminPassword(*Driver, BenchAdminPassword);
+}
+
+// The message of the driver's error ACode as the device layer raises it.
+inline QString DriverError(int ACode)
+{
+    return QStringLiteral("Ошибка %1, %2").arg(ACode).arg(VirtualCodeDescription(ACode));
+}
+
+// The last call of any driver object was Disconnect: the register is free.
+inline bool EndsDisconnected()
+{
+    const QStringList Log = VirtualBench().Log();
+    return !Log.isEmpty() && Log.constLast() == QLatin1String("Disconnect");
 }

@@ -1,12 +1,12 @@
 #include "support/PageTestUtils.h"
 
-#include "core/untController.h"
+#include "controller/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -22,6 +22,7 @@ void FreshBench(double ATimeScale)
     FreeDriver();
     VirtualBench().ResetForTest(ATimeScale);
     InstallVirtualRegister();
+    InstallVirtualPropertiesDialog();
     ResetController();
 }
 
@@ -99,15 +100,10 @@ bool WalkToWorkType(TfmMain &AWindow)
     return WorkType && WorkType->objectName() == QLatin1String("fmSelectWorkType");
 }
 
-bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs)
+void FailMissing(const std::string &AWhat)
 {
-    QDeadlineTimer Deadline(ATimeoutMs);
-    while (!ACondition()) {
-        if (Deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    ADD_FAILURE() << AWhat;
+    throw TMissingControl(AWhat);
 }
 
 QString SaveShot(QWidget &AWidget, const QString &AName)

@@ -2,6 +2,8 @@
 // Helpers of the page tests: a fresh virtual register and controller, the real main window,
 // its buttons, controls found by name, waits with a time limit and screenshots.
 
+#include "support/Wait.h"
+
 #include "core/fmuMain.h"
 #include "emulator/VirtualBench.h"
 
@@ -9,26 +11,40 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 class QPushButton;
 class QToolButton;
 
 // The default bench of the virtual register as a test starts with it (scaled time, no faults,
-// empty log), the virtual register installed as the driver, no driver object yet and the
-// controller in its zero state.
+// empty log), the virtual register installed as the driver with its settings dialog, as the
+// program installs them, no driver object yet and the controller in its zero state.
 void FreshBench(double ATimeScale = 0.001);
 
 // The real main window with every page of the wizard, shown offscreen at its designed size;
 // the first page is displayed.
 std::unique_ptr<TfmMain> MakeMainWindow();
 
+// What the finders raise for a control or page that is not there: the test fails and ends
+// (GoogleTest reports the exception) instead of crashing on a null pointer.
+class TMissingControl : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Fails the test with AWhat and ends it by TMissingControl; the failure is recorded also when
+// the exception is caught on its way (an event handler's error box).
+[[noreturn]] void FailMissing(const std::string &AWhat);
+
 // A control of AWindow by object name; the test fails when there is none.
 template <class T> T *FindControl(QWidget &AWindow, const char *AName)
 {
     T *Control = AWindow.findChild<T *>(QLatin1String(AName));
-    EXPECT_NE(Control, nullptr) << "no control " << AName;
+    if (!Control)
+        FailMissing(std::string("no control ") + AName + " in " + AWindow.objectName().toStdString());
     return Control;
 }
 
@@ -46,7 +62,8 @@ void ClickPrev(TfmMain &AWindow);
 template <class T> T *PageOf(TfmMain &AWindow)
 {
     T *Page = qobject_cast<T *>(AWindow.PageOfClass(&T::staticMetaObject));
-    EXPECT_NE(Page, nullptr) << "no page " << T::staticMetaObject.className();
+    if (!Page)
+        FailMissing(std::string("no page ") + T::staticMetaObject.className());
     return Page;
 }
 
@@ -58,9 +75,6 @@ bool IsShown(TfmMain &AWindow, TParamPageClass AClass);
 // From the first page over TCP to the work-type page, checking the connection at the address
 // and port the driver holds (the bench's TCP register); true when the work-type page is shown.
 bool WalkToWorkType(TfmMain &AWindow);
-
-// Processes events until ACondition holds or ATimeoutMs pass; true when it holds.
-bool WaitFor(const std::function<bool()> &ACondition, int ATimeoutMs = 5000);
 
 // Grabs AWidget into /tmp/shots/<AName>.png; the path, or empty when it could not be saved.
 QString SaveShot(QWidget &AWidget, const QString &AName);

@@ -1,11 +1,11 @@
 // The LAN check against the virtual register: the register's address from its tables (after
 // the DHCP wait) or from the controller, then a TCP connection through a second driver object.
+#include "controller/untController.h"
 #include "support/BenchData.h"
-#include "core/untController.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"
-#include "support/PageTestUtils.h"
+#include "support/Wait.h"
 #include "tasks/CheckLanWorkTask.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ protected:
 
     void SetUp() override
     {
-        FreshBench();
+        ResetVirtualRegisterForTest();
+        ResetController();
         CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
         Task.SetOnCompleted([this](QObject *) { ++Completions; });
@@ -195,7 +196,8 @@ TEST_F(CheckLanWorkTaskTest, FailuresEndTheRunWithTheirTexts)
     };
     for (const auto &Case : Cases) {
         SCOPED_TRACE(Case.Name);
-        FreshBench();
+        ResetVirtualRegisterForTest();
+        ResetController();
         CreateAdminDriver();
         SetSerialConnection(*Driver, 3, 115200);
         SetNetwork(false, {192, 168, 0, 5}, 7779);

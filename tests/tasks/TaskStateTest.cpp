@@ -1,5 +1,5 @@
 // The task state: its stops and texts, and the progress arithmetic on a clock the test sets.
-#include "core/Exceptions.h"
+#include "base/Exceptions.h"
 #include "device/untDriver.h"
 #include "tasks/TaskState.h"
 

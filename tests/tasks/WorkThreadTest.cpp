@@ -1,10 +1,11 @@
 // The restartable background task: runs on a worker, completes on the UI thread, and every
 // wait of the UI thread on the worker delivers that completion.
-#include "core/Exceptions.h"
+#include "support/Wait.h"
+
+#include "base/Exceptions.h"
 #include "tasks/WorkThread.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -16,19 +17,6 @@
 #include <thread>
 
 namespace {
-
-// Processes events until ACondition holds or five seconds have passed.
-bool WaitUntil(const std::function<bool()> &ACondition)
-{
-    QDeadlineTimer Deadline(5000);
-    while (!ACondition()) {
-        if (Deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::yieldCurrentThread();
-    }
-    return true;
-}
 
 // A one-shot gate that a worker waits at.
 class TGate
@@ -138,7 +126,7 @@ TEST_F(WorkThreadTest, RunsOnAWorkerAndCompletesOnTheUIThread)
 {
     Record.Gate.Open();
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Completions == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Completions == 1; }));
     EXPECT_FALSE(Record.WorkerOnUIThread);
     EXPECT_TRUE(CompletedOnUIThread);
     EXPECT_FALSE(StartedInCompletion);
@@ -162,7 +150,7 @@ TEST_F(WorkThreadTest, StopOnATaskNeverStartedDoesNothing)
 TEST_F(WorkThreadTest, StopReturnsAfterTheWorkerEndedAndOnCompletedRan)
 {
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Task->State().IsRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return Task->State().IsRunning(); }));
     Task->Stop();
     EXPECT_EQ(Record.Ended, 1);
     EXPECT_EQ(Completions, 1) << "OnCompleted has run by the time Stop returns";
@@ -184,7 +172,7 @@ TEST_F(WorkThreadTest, AStopBeforeTheWorkerStartsItsStateIsNotLost)
     int LateCompletions = 0;
     LateTask.SetOnCompleted([&](QObject *) { ++LateCompletions; });
     LateTask.Execute();
-    ASSERT_TRUE(WaitUntil([&] { return LateTask.Started(); }));
+    ASSERT_TRUE(WaitFor([&] { return LateTask.Started(); }));
     std::atomic<bool> Stopping{false};
     std::thread Opener([&] {
         while (!Stopping)
@@ -202,14 +190,14 @@ TEST_F(WorkThreadTest, AStopBeforeTheWorkerStartsItsStateIsNotLost)
     // The next run starts without the old request.
     Late.Gate.Open();
     LateTask.Execute();
-    ASSERT_TRUE(WaitUntil([&] { return LateCompletions == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return LateCompletions == 2; }));
     EXPECT_TRUE(LateTask.State().Succeeded());
 }
 
 TEST_F(WorkThreadTest, ExecuteTwiceWaitsForTheFirstRunAndItsCompletion)
 {
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Task->Started(); }));
+    ASSERT_TRUE(WaitFor([&] { return Task->Started(); }));
     // Lets the first run go once the UI thread is on its way into the second Execute.
     std::atomic<bool> SecondCalled{false};
     std::thread Opener([&] {
@@ -220,7 +208,7 @@ TEST_F(WorkThreadTest, ExecuteTwiceWaitsForTheFirstRunAndItsCompletion)
     SecondCalled = true;
     Task->Execute();
     Opener.join();
-    ASSERT_TRUE(WaitUntil([&] { return Completions == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Completions == 2; }));
     std::lock_guard Guard(Record.LogLock);
     EXPECT_EQ(Record.Log, (QStringList{QStringLiteral("begin 1"), QStringLiteral("end 1"),
                                       QStringLiteral("completed"), QStringLiteral("begin 2"),
@@ -230,12 +218,12 @@ TEST_F(WorkThreadTest, ExecuteTwiceWaitsForTheFirstRunAndItsCompletion)
 TEST_F(WorkThreadTest, ARunCanBeRepeatedAfterAStop)
 {
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Task->Started(); }));
+    ASSERT_TRUE(WaitFor([&] { return Task->Started(); }));
     Task->Stop();
     ASSERT_EQ(Completions, 1);
     Record.Gate.Open();
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Completions == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return Completions == 2; }));
     EXPECT_TRUE(Task->State().Succeeded());
     EXPECT_FALSE(Task->State().UserCancelled());
     EXPECT_TRUE(Task->State().FailedInfo().isEmpty());
@@ -244,7 +232,7 @@ TEST_F(WorkThreadTest, ARunCanBeRepeatedAfterAStop)
 TEST_F(WorkThreadTest, DestroyingARunningTaskWaitsForItsWorker)
 {
     Task->Execute();
-    ASSERT_TRUE(WaitUntil([&] { return Task->Started(); }));
+    ASSERT_TRUE(WaitFor([&] { return Task->Started(); }));
     std::atomic<bool> Destroying{false};
     std::thread Opener([&] {
         while (!Destroying)

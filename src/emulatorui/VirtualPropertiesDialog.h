@@ -54,3 +54,6 @@ private:
 // Opens the dialog modally for ADriver; OK applies the settings to it and makes them the
 // settings new driver objects start with.
 void ShowVirtualPropertiesDialog(TVirtualOrmel &ADriver);
+
+// Makes the dialog the window that the virtual register's ShowProperties opens.
+void InstallVirtualPropertiesDialog();

@@ -1,4 +1,4 @@
-#include "core/untController.h"
+#include "controller/untController.h"
 
 TController &Controller()
 {

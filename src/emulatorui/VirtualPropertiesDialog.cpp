@@ -1,4 +1,4 @@
-#include "emulator/VirtualPropertiesDialog.h"
+#include "emulatorui/VirtualPropertiesDialog.h"
 
 #include "core/Dialogs.h"
 #include "device/SessionLog.h"
@@ -264,4 +264,9 @@ void ShowVirtualPropertiesDialog(TVirtualOrmel &ADriver)
 {
     TfmVirtualProperties Dialog(ADriver);
     Dialog.exec();
+}
+
+void InstallVirtualPropertiesDialog()
+{
+    SetVirtualPropertiesView(&ShowVirtualPropertiesDialog);
 }

@@ -1,18 +1,21 @@
 #pragma once
-// Shared pieces of the virtual register's tests.
+// Shared pieces of the virtual register's tests: a fresh default bench for every test and
+// driver objects set up for its registers.
 
-#include "emulator/VirtualRegister.h"
 #include "support/BenchData.h"
+#include "support/Wait.h"
 
-#include <QElapsedTimer>
+#include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 inline const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3 at 115200
 inline const QString Kkt2 = QStringLiteral("kkt2"); // Касса-20К over TCP at 127.0.0.1:7778
-inline constexpr int AdminPassword = 30;             // of both
+inline constexpr int AdminPassword = BenchAdminPassword; // of both
 
 // A fresh default bench for every test; driver objects made by the installed factory.
 class TEmulatorTest : public testing::Test
@@ -90,16 +93,28 @@ protected:
     }
 };
 
-// Waits (real time, up to ALimitMs) until ACondition holds.
-template <class TCondition>
-bool WaitFor(TCondition &&ACondition, int ALimitMs = 5000)
+// The shared driver object with the administrator password on a fresh default bench, where it
+// reaches kkt1 on COM3.
+class TSharedDriverTest : public testing::Test
 {
-    QElapsedTimer Timer;
-    Timer.start();
-    while (!ACondition()) {
-        if (Timer.elapsed() > ALimitMs)
-            return false;
-        VirtualBench().Sleep(10);
+protected:
+    void SetUp() override
+    {
+        ResetVirtualRegisterForTest();
+        CreateAdminDriver();
     }
-    return true;
-}
+    void TearDown() override { FreeDriver(); }
+
+    // Puts a fresh register of the model AKey, with a serial number, in the place of kkt1 (AEdit
+    // changes it before); the link is closed and the log empty.
+    static void UseModel(const QString &AKey, const std::function<void(TVirtualRegister &)> &AEdit = {})
+    {
+        TVirtualRegister R = MakeVirtualRegister(Kkt1, AKey);
+        R.Serial = QStringLiteral("0012345678");
+        if (AEdit)
+            AEdit(R);
+        VirtualBench().AddRegister(R);
+        Driver->Disconnect();
+        VirtualBench().ClearLog();
+    }
+};

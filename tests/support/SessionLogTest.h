@@ -1,0 +1,61 @@
+#pragma once
+// A session log of the test's own: open in a temporary folder while the test runs, its day
+// files read back line by line.
+
+#include "emulator/VirtualRegister.h"
+#include "device/SessionLog.h"
+#include "device/untDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+class TSessionLogTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dir.isValid());
+        ResetVirtualRegisterForTest();
+        Folder = Dir.filePath(QStringLiteral("log"));
+        OpenSessionLog(Folder);
+    }
+    void TearDown() override
+    {
+        CloseSessionLog();
+        SetSessionLogClock(nullptr);
+        FreeDriver();
+    }
+
+    // Every line of every day file as it is on disk, files in date order.
+    QStringList FileLines() const
+    {
+        QStringList Lines;
+        const QStringList Names = QDir(Folder).entryList({QStringLiteral("*.log")}, QDir::Files, QDir::Name);
+        for (const QString &Name : Names)
+            Lines += FileLines(Name);
+        return Lines;
+    }
+    QStringList FileLines(const QString &AName) const
+    {
+        QFile File(QDir(Folder).filePath(AName));
+        if (!File.open(QIODevice::ReadOnly))
+            return {};
+        QStringList Lines = QString::fromUtf8(File.readAll()).split(u'\n');
+        if (!Lines.isEmpty() && Lines.last().isEmpty())
+            Lines.removeLast();
+        return Lines;
+    }
+    // Everything logged so far.
+    QStringList Lines()
+    {
+        FlushSessionLog();
+        return FileLines();
+    }
+
+    QTemporaryDir Dir;
+    QString Folder;
+};
