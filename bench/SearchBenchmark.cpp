@@ -52,8 +52,7 @@ int RegisterCom(int APorts)
 
 qint64 NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -65,8 +64,8 @@ double Ms(qint64 ANs)
 struct TResult
 {
     bool Ok = false;
-    double StepMs = 0;        // the step of "Далее >", from its start to its return
-    double LongestGapMs = 0;  // between two probe ticks, the step included
+    double StepMs = 0;       // the step of "Далее >", from its start to its return
+    double LongestGapMs = 0; // between two probe ticks, the step included
     double MeanGapMs = 0;
     int Ticks = 0;
     double WallMs = 0;        // "Далее >" to "Поиск завершен" (nothing attached)
@@ -210,9 +209,9 @@ TResult RunPhase(int APorts, bool AWithRegister, double AScale)
         Result.ListedMs = Ms(ListedNs - NextNs);
         const qint64 AnsweredNs = Watch->AnsweredNs();
         Result.AfterAnswerMs = AnsweredNs ? Ms(ListedNs - AnsweredNs) : -1;
-        Result.Ok = Result.Listed == 1 && AnsweredNs
-                    && List->item(0)->text().startsWith(QStringLiteral("Касса-100Ф, COM%1, 115200,")
-                                                            .arg(RegisterCom(APorts)));
+        Result.Ok =
+            Result.Listed == 1 && AnsweredNs
+            && List->item(0)->text().startsWith(QStringLiteral("Касса-100Ф, COM%1, 115200,").arg(RegisterCom(APorts)));
         // Leaving the page stops the other ports' searches; the window waits for them.
         Control<QAbstractButton>(Window, "btnPrev")->click();
     } else {
@@ -227,16 +226,15 @@ void PrintSearch(const char *AName, int APorts, const TResult &AResult)
 {
     std::printf("%-12s ports %3d  wall %7.0f ms  found %d  stall %6.1f ms  ticks %5d  mean gap %5.1f ms  "
                 "longest gap %5.1f ms\n",
-                AName, APorts, AResult.WallMs, AResult.Listed, AResult.StepMs, AResult.Ticks,
-                AResult.MeanGapMs, AResult.LongestGapMs);
+                AName, APorts, AResult.WallMs, AResult.Listed, AResult.StepMs, AResult.Ticks, AResult.MeanGapMs,
+                AResult.LongestGapMs);
 }
 
 void PrintListed(const char *AName, int APorts, const TResult &AResult)
 {
     std::printf("%-12s ports %3d  listed %6.1f ms after \"Далее >\", %6.1f ms after the answer  "
                 "stall %6.1f ms  longest gap %5.1f ms\n",
-                AName, APorts, AResult.ListedMs, AResult.AfterAnswerMs, AResult.StepMs,
-                AResult.LongestGapMs);
+                AName, APorts, AResult.ListedMs, AResult.AfterAnswerMs, AResult.StepMs, AResult.LongestGapMs);
 }
 
 int ArgumentValue(const QStringList &AArguments, const QString &AName, double *AValue)

@@ -33,8 +33,7 @@ namespace {
 
 qint64 NowNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -122,8 +121,7 @@ bool RunSample(const QString &AProgram, const char *AKind, TSample *ASample)
     QProcess Process;
     const qint64 StartNs = NowNs();
     Process.start(AProgram, {QStringLiteral("--sample"), QLatin1String(AKind)});
-    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit
-        || Process.exitCode() != 0) {
+    if (!Process.waitForFinished(60000) || Process.exitStatus() != QProcess::NormalExit || Process.exitCode() != 0) {
         std::fprintf(stderr, "the %s sample failed: %s\n", AKind, Process.readAllStandardError().constData());
         return false;
     }
@@ -190,9 +188,9 @@ int main(int argc, char **argv)
         Ratios.push_back(Wizard.Ms / Bare.Ms);
         WizardKb.push_back(Wizard.PeakKb);
         BareKb.push_back(Bare.PeakKb);
-        std::printf("pair %2d  wizard %7.1f ms %7lld KiB  bare %7.1f ms %7lld KiB  ratio %.2f\n", I + 1,
-                    Wizard.Ms, static_cast<long long>(Wizard.PeakKb), Bare.Ms,
-                    static_cast<long long>(Bare.PeakKb), Wizard.Ms / Bare.Ms);
+        std::printf("pair %2d  wizard %7.1f ms %7lld KiB  bare %7.1f ms %7lld KiB  ratio %.2f\n", I + 1, Wizard.Ms,
+                    static_cast<long long>(Wizard.PeakKb), Bare.Ms, static_cast<long long>(Bare.PeakKb),
+                    Wizard.Ms / Bare.Ms);
     }
     const qint64 WizardPeak = Median(WizardKb);
     const qint64 BarePeak = Median(BareKb);

@@ -41,8 +41,7 @@ QString HelpText(const QString &AProgram, const TOptions &AOptions)
     for (const QCommandLineOption &Option : AOptions.All())
         Width = qMax(Width, int(OptionNames(Option).size()));
     for (const QCommandLineOption &Option : AOptions.All())
-        Text += QStringLiteral("  ") + OptionNames(Option).leftJustified(Width + 2) + Option.description()
-                + u'\n';
+        Text += QStringLiteral("  ") + OptionNames(Option).leftJustified(Width + 2) + Option.description() + u'\n';
     return Text;
 }
 

@@ -6,7 +6,13 @@
 
 struct TCommandLine
 {
-    enum TAction { Run, ShowHelp, ShowVersion, Refuse };
+    enum TAction
+    {
+        Run,
+        ShowHelp,
+        ShowVersion,
+        Refuse
+    };
     TAction Action = Run;
     // The bench file of --bench; empty for the default bench.
     QString BenchFile;

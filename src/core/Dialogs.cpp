@@ -178,14 +178,14 @@ void TQtDialogs::ShowPlain(const QString &AText, const QString &ATitle)
     Box.exec();
 }
 
-QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName, const QString &ADefaultSuffix)
+QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                 const QString &ADefaultSuffix)
 {
     return RunFileDialog(QFileDialog::AcceptOpen, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
-QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName, const QString &ADefaultSuffix)
+QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                 const QString &ADefaultSuffix)
 {
     return RunFileDialog(QFileDialog::AcceptSave, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
@@ -264,15 +264,15 @@ void TScriptedDialogs::ShowPlain(const QString &AText, const QString &ATitle)
     Add(TMessageKind::Plain, AText, ATitle);
 }
 
-QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName, const QString &ADefaultSuffix)
+QString TScriptedDialogs::OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                       const QString &ADefaultSuffix)
 {
     FFileRequests.append({false, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }
 
-QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter,
-                                       const QString &ADefaultName, const QString &ADefaultSuffix)
+QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                       const QString &ADefaultSuffix)
 {
     FFileRequests.append({true, ATitle, AFilter, ADefaultName, ADefaultSuffix});
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();

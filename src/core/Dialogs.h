@@ -13,7 +13,12 @@
 class QPrinter;
 class QWidget;
 
-enum class TMessageKind { Error, Information, Plain };
+enum class TMessageKind
+{
+    Error,
+    Information,
+    Plain
+};
 
 struct TShownMessage
 {
@@ -36,10 +41,10 @@ public:
     // AFilter is a Qt name filter ("Текстовые файлы (*.txt)"); ADefaultName may be empty;
     // ADefaultSuffix ("txt", without the point) completes a name typed without extension. The
     // save dialog asks before it replaces an existing file.
-    virtual QString OpenFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
-    virtual QString SaveFileName(const QString &ATitle, const QString &AFilter,
-                                 const QString &ADefaultName, const QString &ADefaultSuffix) = 0;
+    virtual QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                 const QString &ADefaultSuffix) = 0;
+    virtual QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
+                                 const QString &ADefaultSuffix) = 0;
     // The print dialog: the user chooses a printer and its settings for APrinter; false when
     // the user cancels.
     virtual bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) = 0;
@@ -71,24 +76,27 @@ bool CallHandler(const std::function<void()> &AHandler);
 // in the standard error box and never passes through Qt. The handler takes the signal's
 // arguments or none; as with connect, it runs in AContext's thread and goes with AContext.
 template <typename TSender, typename TSignal, typename TContext, typename THandler>
-QMetaObject::Connection ConnectHandler(const TSender *ASender, TSignal ASignal, TContext *AContext,
-                                       THandler AHandler, Qt::ConnectionType AType = Qt::AutoConnection)
+QMetaObject::Connection ConnectHandler(const TSender *ASender, TSignal ASignal, TContext *AContext, THandler AHandler,
+                                       Qt::ConnectionType AType = Qt::AutoConnection)
 {
-    return QObject::connect(ASender, ASignal, AContext, [AContext, AHandler](auto &&...AArgs) -> void {
-        CallHandler([&] {
-            if constexpr (std::is_member_function_pointer_v<THandler>) {
-                if constexpr (std::is_invocable_v<THandler, TContext *, decltype(AArgs)...>)
-                    std::invoke(AHandler, AContext, AArgs...);
-                else
-                    std::invoke(AHandler, AContext);
-            } else {
-                if constexpr (std::is_invocable_v<const THandler &, decltype(AArgs)...>)
-                    std::invoke(AHandler, AArgs...);
-                else
-                    std::invoke(AHandler);
-            }
-        });
-    }, AType);
+    return QObject::connect(
+        ASender, ASignal, AContext,
+        [AContext, AHandler](auto &&...AArgs) -> void {
+            CallHandler([&] {
+                if constexpr (std::is_member_function_pointer_v<THandler>) {
+                    if constexpr (std::is_invocable_v<THandler, TContext *, decltype(AArgs)...>)
+                        std::invoke(AHandler, AContext, AArgs...);
+                    else
+                        std::invoke(AHandler, AContext);
+                } else {
+                    if constexpr (std::is_invocable_v<const THandler &, decltype(AArgs)...>)
+                        std::invoke(AHandler, AArgs...);
+                    else
+                        std::invoke(AHandler);
+                }
+            });
+        },
+        AType);
 }
 
 // An information box with the application's title.

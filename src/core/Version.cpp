@@ -5,8 +5,7 @@
 
 QString GetAppVersion()
 {
-    return QString::asprintf("%d.%d.%d.%d", APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_PATCH,
-                             APP_VERSION_TWEAK);
+    return QString::asprintf("%d.%d.%d.%d", APP_VERSION_MAJOR, APP_VERSION_MINOR, APP_VERSION_PATCH, APP_VERSION_TWEAK);
 }
 
 QString GetAppDir()

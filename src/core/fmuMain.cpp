@@ -6,10 +6,10 @@
 #include "device/SessionLog.h"
 #include "device/untDriver.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QFrame>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -293,8 +293,7 @@ void TfmMain::FocusPage(TParamPage *APage)
     if (Focused && (APage->isAncestorOf(Focused) || Focused == btnNext))
         return;
     for (QWidget *W = APage->nextInFocusChain(); W && W != APage; W = W->nextInFocusChain()) {
-        if (APage->isAncestorOf(W) && W->isVisibleTo(APage) && W->isEnabled()
-            && (W->focusPolicy() & Qt::TabFocus)) {
+        if (APage->isAncestorOf(W) && W->isVisibleTo(APage) && W->isEnabled() && (W->focusPolicy() & Qt::TabFocus)) {
             W->setFocus(Qt::OtherFocusReason);
             return;
         }
@@ -396,9 +395,7 @@ void TfmMain::btnHomeClick()
     if (TParamPage *Current = CurrentPage())
         Current->Home();
     // The first page is the current one also when its show handler fails after the switch.
-    auto MakeFirstCurrent = [this] {
-        Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
-    };
+    auto MakeFirstCurrent = [this] { Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr; };
     try {
         Home();
     } catch (...) {

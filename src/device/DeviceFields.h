@@ -6,10 +6,13 @@
 
 #include <QString>
 
-enum class TFieldType { String, Integer };
+enum class TFieldType
+{
+    String,
+    Integer
+};
 
-template <TFieldType Type>
-struct TDeviceField
+template <TFieldType Type> struct TDeviceField
 {
     int Table;
     int Row;
@@ -41,10 +44,14 @@ constexpr int WiFi = 22;    // WiFi addresses
 constexpr int ModelTableParam(int ALogicalTable)
 {
     switch (ALogicalTable) {
-    case DeviceTable::Fiscal: return 72;
-    case DeviceTable::OFD: return 73;
-    case DeviceTable::Automat: return 75;
-    default: return 0;
+    case DeviceTable::Fiscal:
+        return 72;
+    case DeviceTable::OFD:
+        return 73;
+    case DeviceTable::Automat:
+        return 75;
+    default:
+        return 0;
     }
 }
 

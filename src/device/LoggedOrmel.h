@@ -23,23 +23,32 @@ public:
 
     TOrmel &Inner() { return *FInner; }
 
-#define TLOGGED_ORMEL_PROPERTY(type, name, init)                                  \
-    type name() const override { return FInner->name(); }                        \
-    void Set##name(const type &AValue) override                                  \
-    {                                                                             \
-        FInner->Set##name(AValue);                                                \
-        NoteSet(#name, AValue);                                                   \
+#define TLOGGED_ORMEL_PROPERTY(type, name, init) \
+    type name() const override                   \
+    {                                            \
+        return FInner->name();                   \
+    }                                            \
+    void Set##name(const type &AValue) override  \
+    {                                            \
+        FInner->Set##name(AValue);               \
+        NoteSet(#name, AValue);                  \
     }
     TORMEL_PROPERTIES(TLOGGED_ORMEL_PROPERTY)
 #undef TLOGGED_ORMEL_PROPERTY
 
-#define TLOGGED_ORMEL_METHOD(name) \
-    int name() override { return Call(#name, &TOrmel::name); }
+#define TLOGGED_ORMEL_METHOD(name)         \
+    int name() override                    \
+    {                                      \
+        return Call(#name, &TOrmel::name); \
+    }
     TORMEL_METHODS(TLOGGED_ORMEL_METHOD)
 #undef TLOGGED_ORMEL_METHOD
 
 private:
-    template <class T> void NoteSet(const char *AName, const T &AValue) { NoteSetText(AName, ValueText(AValue)); }
+    template <class T> void NoteSet(const char *AName, const T &AValue)
+    {
+        NoteSetText(AName, ValueText(AValue));
+    }
     void NoteSetText(const char *AName, const QString &AText);
     static QString ValueText(int AValue);
     static QString ValueText(bool AValue);

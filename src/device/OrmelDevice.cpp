@@ -10,6 +10,5 @@ void TOrmelDevice::Check(int AResultCode)
 {
     if (AResultCode == 0)
         return;
-    throw Exception(QString::asprintf("%d, %s", AResultCode,
-                                      ResultCodeDescription().toUtf8().constData()));
+    throw Exception(QString::asprintf("%d, %s", AResultCode, ResultCodeDescription().toUtf8().constData()));
 }

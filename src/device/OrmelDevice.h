@@ -18,14 +18,23 @@ public:
 
     TOrmel &Inner() { return *FInner; }
 
-#define TORMEL_DEVICE_PROPERTY(type, name, init)                                   \
-    type name() const override { return FInner->name(); }                         \
-    void Set##name(const type &AValue) override { FInner->Set##name(AValue); }
+#define TORMEL_DEVICE_PROPERTY(type, name, init) \
+    type name() const override                   \
+    {                                            \
+        return FInner->name();                   \
+    }                                            \
+    void Set##name(const type &AValue) override  \
+    {                                            \
+        FInner->Set##name(AValue);               \
+    }
     TORMEL_PROPERTIES(TORMEL_DEVICE_PROPERTY)
 #undef TORMEL_DEVICE_PROPERTY
 
 #define TORMEL_DEVICE_METHOD(name) \
-    int name() override { return FInner->name(); }
+    int name() override            \
+    {                              \
+        return FInner->name();     \
+    }
     TORMEL_METHODS(TORMEL_DEVICE_METHOD)
 #undef TORMEL_DEVICE_METHOD
 

@@ -80,39 +80,39 @@
     X(int, StringQuantity, 1)                    \
     X(bool, CutType, false)
 
-#define TORMEL_METHODS(X)         \
-    X(Disconnect)                 \
-    X(LockPort)                   \
-    X(UnlockPort)                 \
-    X(GetDeviceMetrics)           \
-    X(ReadSerialNumber)           \
-    X(SetSerialNumber)            \
-    X(GetECRStatus)               \
-    X(ReadDateTime)               \
-    X(SetDateTime)                \
-    X(ReadModelParamValue)        \
-    X(ShowProperties)             \
-    X(ReadTable)                  \
-    X(WriteTable)                 \
-    X(GetFieldStruct)             \
-    X(FNGetSerial)                \
-    X(FNGetVersion)               \
-    X(FNGetStatus)                \
-    X(FNFindDocument)             \
-    X(FNGetCurrentSessionParams)  \
-    X(FNGetFiscalizationResult)   \
-    X(FNGetInfoExchangeStatus)    \
-    X(FNGetExpirationTime)        \
-    X(FNBeginRegistrationReport)  \
-    X(FNBuildRegistrationReport)  \
+#define TORMEL_METHODS(X)          \
+    X(Disconnect)                  \
+    X(LockPort)                    \
+    X(UnlockPort)                  \
+    X(GetDeviceMetrics)            \
+    X(ReadSerialNumber)            \
+    X(SetSerialNumber)             \
+    X(GetECRStatus)                \
+    X(ReadDateTime)                \
+    X(SetDateTime)                 \
+    X(ReadModelParamValue)         \
+    X(ShowProperties)              \
+    X(ReadTable)                   \
+    X(WriteTable)                  \
+    X(GetFieldStruct)              \
+    X(FNGetSerial)                 \
+    X(FNGetVersion)                \
+    X(FNGetStatus)                 \
+    X(FNFindDocument)              \
+    X(FNGetCurrentSessionParams)   \
+    X(FNGetFiscalizationResult)    \
+    X(FNGetInfoExchangeStatus)     \
+    X(FNGetExpirationTime)         \
+    X(FNBeginRegistrationReport)   \
+    X(FNBuildRegistrationReport)   \
     X(FNBuildReregistrationReport) \
-    X(FNCancelDocument)           \
-    X(FNCloseFiscalMode)          \
-    X(FNSendTag)                  \
-    X(PrintString)                \
-    X(GetFontMetrics)             \
-    X(FeedDocument)               \
-    X(CutCheck)                   \
+    X(FNCancelDocument)            \
+    X(FNCloseFiscalMode)           \
+    X(FNSendTag)                   \
+    X(PrintString)                 \
+    X(GetFontMetrics)              \
+    X(FeedDocument)                \
+    X(CutCheck)                    \
     X(WaitForPrinting)
 
 // The result of a command whose serial port or TCP session is held by someone else (another
@@ -122,7 +122,12 @@ constexpr int OrmelResultPortBusy = -3;
 constexpr int OrmelResultNoSuchField = 93;
 
 // The fiscal storage's phase, as FNGetStatus reports it in FNState.
-enum class TFNState { NotRegistered = 0, Registered = 1, ArchiveClosed = 2 };
+enum class TFNState
+{
+    NotRegistered = 0,
+    Registered = 1,
+    ArchiveClosed = 2
+};
 
 // Warning flags of a fiscal storage, as FNGetStatus reports them in FNWarningFlags.
 namespace FNWarning {
@@ -142,9 +147,15 @@ public:
 
     // Each property: a getter Name() and a setter SetName(v). Implementations may override
     // either side (a property computed by the device, a setter with a side effect).
-#define TORMEL_DECLARE_PROPERTY(type, name, init)              \
-    virtual type name() const { return F##name; }              \
-    virtual void Set##name(const type &AValue) { F##name = AValue; }
+#define TORMEL_DECLARE_PROPERTY(type, name, init) \
+    virtual type name() const                     \
+    {                                             \
+        return F##name;                           \
+    }                                             \
+    virtual void Set##name(const type &AValue)    \
+    {                                             \
+        F##name = AValue;                         \
+    }
     TORMEL_PROPERTIES(TORMEL_DECLARE_PROPERTY)
 #undef TORMEL_DECLARE_PROPERTY
 

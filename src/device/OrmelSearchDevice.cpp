@@ -169,8 +169,7 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
                     std::lock_guard Guard(FLock);
                     FState.DeviceID = FDevice->UModel();
                 }
-                Serial = FDevice->ReadSerialNumber() == 0 ? FDevice->SerialNumber()
-                                                          : FDevice->ResultCodeDescription();
+                Serial = FDevice->ReadSerialNumber() == 0 ? FDevice->SerialNumber() : FDevice->ResultCodeDescription();
             } catch (...) {
                 UnlockPort();
                 throw;
@@ -205,7 +204,7 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
     FState.Succeded = false;
     // A port that no attempt could open is in another program's hands.
     FState.Busy = Held && !Cancelled;
-    FState.Text = Cancelled  ? QStringLiteral("Поиск отменен")
+    FState.Text = Cancelled     ? QStringLiteral("Поиск отменен")
                   : FState.Busy ? QStringLiteral("COM%1 — занят другой программой").arg(PortNumber)
                                 : QStringLiteral("Не найдено");
     Finished();

@@ -8,8 +8,7 @@ TSearchStarter::~TSearchStarter()
     Wait();
 }
 
-void TSearchStarter::Start(const QList<int> &APorts, const TSearchParamsRec &AParams,
-                           std::function<void()> AOnChanged)
+void TSearchStarter::Start(const QList<int> &APorts, const TSearchParamsRec &AParams, std::function<void()> AOnChanged)
 {
     Wait();
     std::lock_guard Guard(FLock);

@@ -65,8 +65,8 @@ void TSerialPorts::LoadPorts(bool IncludeUSB, bool IncludeOther)
         // There is no port 0: "(COM0)" names no port the driver could open.
         if (Port.ComNumber < 1)
             continue;
-        const bool Wanted = (!IncludeUSB && !IncludeOther)
-                            || (IsUSBPort(Port.FriendlyName) ? IncludeUSB : IncludeOther);
+        const bool Wanted =
+            (!IncludeUSB && !IncludeOther) || (IsUSBPort(Port.FriendlyName) ? IncludeUSB : IncludeOther);
         if (Wanted)
             append(Port);
     }

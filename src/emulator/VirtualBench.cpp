@@ -108,16 +108,28 @@ QString VirtualCodeDescription(int ACode)
 QList<int> VirtualResultCodes()
 {
     using namespace VirtualResult;
-    return {NoLink, PortBusy, UnknownCommand, FNWrongState, FNExpired, FNNoData, FNNoDocument, FNBadTag,
-            FNBadINN, FNBadRNM, FNINNChanged, FNReasonNeedsNewFN, ShiftOpen, DocumentOpen, BadTaxSystem,
-            BadWorkMode, NoUserName, NoAddress, NoPayPlace, NoAutomatNumber, FFDNotSupported, BadParameter,
-            NotSupported, SerialAlreadySet, WrongPassword, NoField, NoTable, BadRow, BadValue, ReadOnlyField,
-            PaperOut, NoSerial, RestartNeeded, FNNoChangeReasons, FNNoNewFNReason, FNNoFFDReason,
+    return {NoLink,          PortBusy,
+            UnknownCommand,  FNWrongState,
+            FNExpired,       FNNoData,
+            FNNoDocument,    FNBadTag,
+            FNBadINN,        FNBadRNM,
+            FNINNChanged,    FNReasonNeedsNewFN,
+            ShiftOpen,       DocumentOpen,
+            BadTaxSystem,    BadWorkMode,
+            NoUserName,      NoAddress,
+            NoPayPlace,      NoAutomatNumber,
+            FFDNotSupported, BadParameter,
+            NotSupported,    SerialAlreadySet,
+            WrongPassword,   NoField,
+            NoTable,         BadRow,
+            BadValue,        ReadOnlyField,
+            PaperOut,        NoSerial,
+            RestartNeeded,   FNNoChangeReasons,
+            FNNoNewFNReason, FNNoFFDReason,
             FNBadConditions, DateBeforeLastDocument};
 }
 
-qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,
-                          bool AAnswered)
+qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered)
 {
     // A command and its answer: a frame of some 16 bytes each way plus the text it carries, ten
     // bits a byte on a serial line; a network adds a millisecond.
@@ -137,7 +149,7 @@ qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate,
         {QStringLiteral("FNGetExpirationTime"), 20},
         {QStringLiteral("FNBeginRegistrationReport"), 100},
         {QStringLiteral("FNSendTag"), 30},
-        {QStringLiteral("FNBuildRegistrationReport"), 3000},   // built and signed by the storage
+        {QStringLiteral("FNBuildRegistrationReport"), 3000}, // built and signed by the storage
         {QStringLiteral("FNBuildReregistrationReport"), 3000},
         {QStringLiteral("FNCancelDocument"), 100},
         {QStringLiteral("FNCloseFiscalMode"), 3000},
@@ -271,8 +283,8 @@ void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDrive
 {
     TVirtualRegister &R = AState.R;
     const TVirtualNetwork &N = R.Network;
-    if (AState.DhcpStart >= 0 && !AState.DhcpObtained && N.Connected && R.Powered
-        && N.DhcpDelay >= 0 && ANow >= AState.DhcpStart + N.DhcpDelay) {
+    if (AState.DhcpStart >= 0 && !AState.DhcpObtained && N.Connected && R.Powered && N.DhcpDelay >= 0
+        && ANow >= AState.DhcpStart + N.DhcpDelay) {
         AState.DhcpObtained = true;
         quint8 Ip[4] = {0, 0, 0, 0};
         if (ParseAddress(N.DhcpAddress, Ip) && R.Model.Table(16)) {
@@ -332,8 +344,7 @@ QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AFiel
     return qint64(AState.DhcpObtained ? 10 : 1);
 }
 
-void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,
-                qint64 ANow)
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow)
 {
     const quint64 Key = TVirtualRegister::TableKey(ATable, ARow, AField);
     AState.R.Values[Key] = AValue;
@@ -426,8 +437,7 @@ QString CodePageText(const QString &AText)
 
 QString DefaultVirtualPortName(int AComNumber)
 {
-    return QStringLiteral("Виртуальный порт ККТ (COM") + QString::number(AComNumber)
-           + QLatin1Char(')');
+    return QStringLiteral("Виртуальный порт ККТ (COM") + QString::number(AComNumber) + QLatin1Char(')');
 }
 
 // --- the bench ---------------------------------------------------------------------------------
@@ -651,8 +661,7 @@ TVirtualRegister TVirtualBench::Register(const QString &AId) const
     return S->R;
 }
 
-bool TVirtualBench::EditRegister(const QString &AId,
-                                 const std::function<void(TVirtualRegister &)> &AEdit)
+bool TVirtualBench::EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit)
 {
     std::lock_guard Lock(d->Mutex);
     TRegisterState *S = d->Find(AId);
@@ -689,8 +698,7 @@ QVariant TVirtualBench::TableValue(const QString &AId, int ATable, int ARow, int
     return VirtualRegisterLogic::ReadValue(*S, ATable, ARow, AField);
 }
 
-void TVirtualBench::SetTableValue(const QString &AId, int ATable, int ARow, int AField,
-                                  const QVariant &AValue)
+void TVirtualBench::SetTableValue(const QString &AId, int ATable, int ARow, int AField, const QVariant &AValue)
 {
     std::lock_guard Lock(d->Mutex);
     if (TRegisterState *S = d->Find(AId)) {
@@ -750,8 +758,8 @@ void TVirtualBench::ReplaceFiscalStorage(const QString &AId)
     FN.ValidUntil = d->ClockNow().date().addMonths(36);
     // The next serial number of the same series.
     const qulonglong Number = Old.right(6).toULongLong() + 1;
-    FN.Serial = Old.left(qMax(0, int(Old.size()) - 6))
-                + QStringLiteral("%1").arg(Number % 1000000, 6, 10, QLatin1Char('0'));
+    FN.Serial =
+        Old.left(qMax(0, int(Old.size()) - 6)) + QStringLiteral("%1").arg(Number % 1000000, 6, 10, QLatin1Char('0'));
     S->R.FN = FN;
 }
 
@@ -826,8 +834,7 @@ void TVirtualBench::InjectFault(const TVirtualFault &AFault)
     d->Faults.append(AFault);
 }
 
-void TVirtualBench::InjectFault(const QString &AMethod, int ACode, bool AOnce,
-                                const QString &ADescription)
+void TVirtualBench::InjectFault(const QString &AMethod, int ACode, bool AOnce, const QString &ADescription)
 {
     TVirtualFault F;
     F.Method = AMethod;

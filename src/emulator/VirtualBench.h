@@ -88,45 +88,45 @@
 // Result codes of the virtual register. Each has a Russian description (VirtualCodeDescription).
 namespace VirtualResult {
 constexpr int Ok = 0;
-constexpr int NoLink = -1;          // "Нет связи"
+constexpr int NoLink = -1;                    // "Нет связи"
 constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
-constexpr int UnknownCommand = 1;   // "Неизвестная команда, неверный формат посылки..."
-constexpr int FNWrongState = 2;     // "Неверное состояние ФН"
-constexpr int FNExpired = 3;        // "Истек срок действия ФН"
-constexpr int FNNoData = 8;         // "Запрошенные данные отсутствуют в ФН"
-constexpr int FNNoDocument = 12;    // "Документ не открыт"
-constexpr int FNBadTag = 16;        // "Некорректный реквизит"
-constexpr int FNBadINN = 17;        // "Некорректный ИНН"
-constexpr int FNBadRNM = 18;        // "Некорректный регистрационный номер ККТ"
-constexpr int FNINNChanged = 20;    // "ИНН отличается от ИНН регистрации ФН: ..."
+constexpr int UnknownCommand = 1; // "Неизвестная команда, неверный формат посылки..."
+constexpr int FNWrongState = 2;        // "Неверное состояние ФН"
+constexpr int FNExpired = 3;           // "Истек срок действия ФН"
+constexpr int FNNoData = 8;            // "Запрошенные данные отсутствуют в ФН"
+constexpr int FNNoDocument = 12;       // "Документ не открыт"
+constexpr int FNBadTag = 16;           // "Некорректный реквизит"
+constexpr int FNBadINN = 17;           // "Некорректный ИНН"
+constexpr int FNBadRNM = 18;           // "Некорректный регистрационный номер ККТ"
+constexpr int FNINNChanged = 20;       // "ИНН отличается от ИНН регистрации ФН: ..."
 constexpr int FNReasonNeedsNewFN = 21; // "Причина \"Замена ФН\" невозможна без замены ФН"
-constexpr int ShiftOpen = 22;       // "Смена открыта, операция невозможна"
-constexpr int DocumentOpen = 23;    // "Открыт документ, команда не относится к нему"
-constexpr int BadTaxSystem = 24;    // "Неверные системы налогообложения"
-constexpr int BadWorkMode = 25;     // "Неверный режим работы"
-constexpr int NoUserName = 26;      // "Не задано наименование пользователя"
-constexpr int NoAddress = 27;       // "Не задан адрес расчетов"
-constexpr int NoPayPlace = 28;      // "Не задано место расчетов"
+constexpr int ShiftOpen = 22;          // "Смена открыта, операция невозможна"
+constexpr int DocumentOpen = 23; // "Открыт документ, команда не относится к нему"
+constexpr int BadTaxSystem = 24; // "Неверные системы налогообложения"
+constexpr int BadWorkMode = 25;  // "Неверный режим работы"
+constexpr int NoUserName = 26;   // "Не задано наименование пользователя"
+constexpr int NoAddress = 27;    // "Не задан адрес расчетов"
+constexpr int NoPayPlace = 28;   // "Не задано место расчетов"
 constexpr int NoAutomatNumber = 29; // "Не задан номер автомата"
 constexpr int FFDNotSupported = 30; // "Версия ФФД не поддерживается ККТ"
 constexpr int BadParameter = 51;    // "Некорректный параметр в команде"
-constexpr int NotSupported = 55;    // "Команда не поддерживается в данной реализации ККТ"
-constexpr int SerialAlreadySet = 60; // "Заводской номер уже введен"
-constexpr int WrongPassword = 79;   // "Неверный пароль"
+constexpr int NotSupported = 55; // "Команда не поддерживается в данной реализации ККТ"
+constexpr int SerialAlreadySet = 60;            // "Заводской номер уже введен"
+constexpr int WrongPassword = 79;               // "Неверный пароль"
 constexpr int NoField = OrmelResultNoSuchField; // "Поле таблицы не определено"
-constexpr int NoTable = 94;         // "Таблица не определена"
-constexpr int BadRow = 95;          // "Неверный номер ряда таблицы"
-constexpr int BadValue = 96;        // "Недопустимое значение поля"
-constexpr int ReadOnlyField = 97;   // "Поле доступно только для чтения"
-constexpr int PaperOut = 107;       // "Нет чековой ленты"
+constexpr int NoTable = 94;                     // "Таблица не определена"
+constexpr int BadRow = 95;                      // "Неверный номер ряда таблицы"
+constexpr int BadValue = 96;                    // "Недопустимое значение поля"
+constexpr int ReadOnlyField = 97;               // "Поле доступно только для чтения"
+constexpr int PaperOut = 107;                   // "Нет чековой ленты"
 constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
-constexpr int NoSerial = 115;       // "Не введен заводской номер ККТ"
-constexpr int RestartNeeded = 116;  // "Заводской номер вступит в силу после перезагрузки ККТ"
+constexpr int NoSerial = 115;               // "Не введен заводской номер ККТ"
+constexpr int RestartNeeded = 116; // "Заводской номер вступит в силу после перезагрузки ККТ"
 // The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
 constexpr int FNNoChangeReasons = 124; // "Не указаны причины изменения сведений о ККТ"
-constexpr int FNNoNewFNReason = 125;   // "Не указана причина «Замена ФН» при замене ФН"
-constexpr int FNNoFFDReason = 127;     // "Не указана причина «Изменение версии ФФД»"
-constexpr int FNBadConditions = 128;   // "Некорректные признаки условий применения ККТ"
+constexpr int FNNoNewFNReason = 125; // "Не указана причина «Замена ФН» при замене ФН"
+constexpr int FNNoFFDReason = 127; // "Не указана причина «Изменение версии ФФД»"
+constexpr int FNBadConditions = 128; // "Некорректные признаки условий применения ККТ"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.
@@ -139,8 +139,7 @@ QList<int> VirtualResultCodes();
 // ATextBytes the text it carries (value, printed line), ABaudrate the serial line's rate or 0
 // for TCP, APrintedLines the lines it prints or feeds, AAnswered false for a refusal
 // (the register answers at once, without doing the work).
-qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines,
-                          bool AAnswered);
+qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered);
 // How long a register takes to restart, in simulated milliseconds.
 constexpr qint64 VirtualRestartMs = 5000;
 
@@ -170,8 +169,8 @@ struct TVirtualField
     int Number = 0;
     QString Name;
     bool IsString = false;
-    int Size = 0;        // strings: the greatest length
-    qint64 Min = 0;      // integers: the allowed range
+    int Size = 0;   // strings: the greatest length
+    qint64 Min = 0; // integers: the allowed range
     qint64 Max = 255;
     bool ReadOnly = false;
     bool Secret = false; // a password: the command log shows "***" in place of its value
@@ -195,15 +194,15 @@ struct TVirtualFont
 
 struct TVirtualModel
 {
-    QString Key;                 // the name bench files use
+    QString Key; // the name bench files use
     int UModel = 0;
     QString Description;
-    QMap<int, QVariant> Params;  // ReadModelParamValue: 72, 73, 75 integers, 35 Boolean
+    QMap<int, QVariant> Params; // ReadModelParamValue: 72, 73, 75 integers, 35 Boolean
     QList<TVirtualTable> Tables;
-    QList<TVirtualFont> Fonts;   // FontType 1 is the first
-    QDate SoftDate;              // firmware date
+    QList<TVirtualFont> Fonts;                          // FontType 1 is the first
+    QDate SoftDate;                                     // firmware date
     QString FNVersion = QStringLiteral("fn v 1.1.0.2"); // software of a new fiscal storage
-    QString SoftVersion;         // firmware version
+    QString SoftVersion;                                // firmware version
     const TVirtualTable *Table(int ANumber) const;
 };
 
@@ -214,7 +213,12 @@ const TVirtualModel *FindVirtualModel(const QString &AKey);
 // A fiscal document kept by the fiscal storage.
 struct TVirtualDocument
 {
-    enum TKind { Registration, Reregistration, CloseArchive };
+    enum TKind
+    {
+        Registration,
+        Reregistration,
+        CloseArchive
+    };
     int Number = 0;
     TKind Kind = Registration;
     QDateTime DateTime;
@@ -234,16 +238,16 @@ struct TVirtualFiscalStorage
     QString Serial;
     QString Version;
     TFNState State = TFNState::NotRegistered;
-    int LastDocument = 0;        // number of the last document
-    int Shift = 0;               // shift number
+    int LastDocument = 0; // number of the last document
+    int Shift = 0;        // shift number
     bool ShiftOpen = false;
-    int Unsent = 0;              // documents not yet sent to the ОФД
+    int Unsent = 0; // documents not yet sent to the ОФД
     QList<TVirtualDocument> Documents;
-    bool ReportOpen = false;     // FNBeginRegistrationReport called, report not built yet
+    bool ReportOpen = false; // FNBeginRegistrationReport called, report not built yet
     QMap<int, QVariant> PendingTags;
     // The storage's life.
-    QDate ValidUntil;            // validity end date; none: no end
-    QDateTime FirstUnsent;       // the first document not yet sent to the ОФД; none when all sent
+    QDate ValidUntil;      // validity end date; none: no end
+    QDateTime FirstUnsent; // the first document not yet sent to the ОФД; none when all sent
     bool UrgentReplacement = false;
     bool MemoryNearlyFull = false;
 };
@@ -254,27 +258,27 @@ int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANo
 struct TVirtualNetwork
 {
     QString DhcpAddress = QStringLiteral("192.168.1.10"); // the address a DHCP server hands out
-    qint64 DhcpDelay = 3000;     // simulated ms from choosing DHCP until the address; <0 never
-    bool Connected = true;       // network cable (or WiFi network) present
-    bool OfdReachable = true;    // the ОФД accepts documents once the link is up
-    qint64 OfdSendDelay = 60000; // simulated ms a document waits before it is sent; <0 never
+    qint64 DhcpDelay = 3000;                              // simulated ms from choosing DHCP until the address; <0 never
+    bool Connected = true;                                // network cable (or WiFi network) present
+    bool OfdReachable = true;                             // the ОФД accepts documents once the link is up
+    qint64 OfdSendDelay = 60000;                          // simulated ms a document waits before it is sent; <0 never
 };
 
 // One simulated register. Table values are addressed by the register's own table numbers.
 struct TVirtualRegister
 {
-    QString Id;                  // name on the bench ("kkt1")
-    TVirtualModel Model;         // layout of the tables, parameters, fonts
-    int UModel = 0;              // identity, initially the model's
+    QString Id;          // name on the bench ("kkt1")
+    TVirtualModel Model; // layout of the tables, parameters, fonts
+    int UModel = 0;      // identity, initially the model's
     QString Description;
-    QString Serial;              // factory serial number; empty reads as "0000000000"
-    QString PendingSerial;       // entered with SetSerialNumber, in force after a restart
+    QString Serial;        // factory serial number; empty reads as "0000000000"
+    QString PendingSerial; // entered with SetSerialNumber, in force after a restart
     QDate SoftDate;
     QString SoftVersion;
-    int AdminPassword = 30;      // the system administrator password
+    int AdminPassword = 30; // the system administrator password
     bool Powered = true;
-    int Baudrate = 115200;       // the one rate it listens at on its serial port
-    QString TcpAddress;          // management address for TCP ("127.0.0.1"); empty: none
+    int Baudrate = 115200; // the one rate it listens at on its serial port
+    QString TcpAddress;    // management address for TCP ("127.0.0.1"); empty: none
     int TcpPort = 0;
     QMap<quint64, QVariant> Values; // key TableKey(table, row, field)
     TVirtualFiscalStorage FN;
@@ -293,10 +297,7 @@ struct TVirtualRegister
         return (quint64(quint32(ATable)) << 40) | (quint64(quint32(ARow) & 0xFFFFF) << 20)
                | quint64(quint32(AField) & 0xFFFFF);
     }
-    QVariant Value(int ATable, int ARow, int AField) const
-    {
-        return Values.value(TableKey(ATable, ARow, AField));
-    }
+    QVariant Value(int ATable, int ARow, int AField) const { return Values.value(TableKey(ATable, ARow, AField)); }
     // The register's own number of logical table 18, 19 or 24 (model parameter 72, 73, 75).
     int RealTable(int ALogical) const;
 };
@@ -307,16 +308,16 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
 struct TVirtualPort
 {
     int ComNumber = 0;
-    QString FriendlyName;        // "Виртуальный порт ККТ (COM3)" unless given
-    QString RegisterId;          // empty: nothing attached
-    bool Held = false;           // opened by another program: every use answers PortBusy at once
+    QString FriendlyName; // "Виртуальный порт ККТ (COM3)" unless given
+    QString RegisterId;   // empty: nothing attached
+    bool Held = false;    // opened by another program: every use answers PortBusy at once
 };
 
 struct TVirtualLogEntry
 {
-    int DriverId = 0;            // the driver object, numbered from 1 in creation order
-    QString RegisterId;          // the register that answered; empty when none did
-    QString Connection;          // "COM3 115200", "TCP 127.0.0.1:7778"; empty for no link
+    int DriverId = 0;   // the driver object, numbered from 1 in creation order
+    QString RegisterId; // the register that answered; empty when none did
+    QString Connection; // "COM3 115200", "TCP 127.0.0.1:7778"; empty for no link
     QString Method;
     QString Args;
     int Result = 0;
@@ -325,15 +326,15 @@ struct TVirtualLogEntry
 
 struct TVirtualFault
 {
-    QString Method;              // the driver method, e.g. "WriteTable"
-    int Table = -1;              // table methods: TableNumber; -1 any
-    int Field = -1;              // table methods: FieldNumber; -1 any
-    int Param = -1;              // ReadModelParamValue: ModelParamNumber; FNSendTag: TagNumber
-    QString RegisterId;          // only calls that reach this register; empty: any
-    int Code = 1;                // below 0: answered after the connection's time-out
-    QString Description;         // empty: VirtualCodeDescription(Code)
-    bool Once = true;            // false: every matching call until ClearFaults
-    int Skip = 0;                // matching calls answered normally before the fault applies
+    QString Method;      // the driver method, e.g. "WriteTable"
+    int Table = -1;      // table methods: TableNumber; -1 any
+    int Field = -1;      // table methods: FieldNumber; -1 any
+    int Param = -1;      // ReadModelParamValue: ModelParamNumber; FNSendTag: TagNumber
+    QString RegisterId;  // only calls that reach this register; empty: any
+    int Code = 1;        // below 0: answered after the connection's time-out
+    QString Description; // empty: VirtualCodeDescription(Code)
+    bool Once = true;    // false: every matching call until ClearFaults
+    int Skip = 0;        // matching calls answered normally before the fault applies
 };
 
 // The connection settings new driver objects start with, and the driver's own version.
@@ -341,12 +342,12 @@ struct TVirtualDriverSettings
 {
     int ConnectionType = 0;
     int ComNumber = 3;
-    int BaudRate = 6;            // driver code (115200)
+    int BaudRate = 6; // driver code (115200)
     int Timeout = 100;
     QString ComputerName = QStringLiteral("127.0.0.1");
     int TCPPort = 7778;
     int TCPConnectionTimeout = 1000;
-    int Password = 1;            // not the administrator's: the wizard sets it
+    int Password = 1; // not the administrator's: the wizard sets it
     int SysAdminPassword = 30;
     int MajorVersion = 4;
     int MinorVersion = 13;
@@ -385,8 +386,7 @@ public:
     bool SaveRequested() const;
 
     void AddRegister(const TVirtualRegister &ARegister); // replaces one with the same Id
-    void AddPort(int AComNumber, const QString &ARegisterId = QString(),
-                 const QString &AFriendlyName = QString());
+    void AddPort(int AComNumber, const QString &ARegisterId = QString(), const QString &AFriendlyName = QString());
     void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
     // Another program opens (AHeld) or closes the port.
@@ -395,7 +395,7 @@ public:
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;
     bool HasRegister(const QString &AId) const;
-    TVirtualRegister Register(const QString &AId) const;         // a copy; empty when unknown
+    TVirtualRegister Register(const QString &AId) const; // a copy; empty when unknown
     // Runs AEdit on the register under the bench lock; false when there is no such register.
     bool EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit);
     QList<TVirtualPort> Ports() const;
@@ -419,25 +419,24 @@ public:
 
     // --- command log --------------------------------------------------------------------------
     QList<TVirtualLogEntry> LogEntries() const;
-    QStringList Log() const;                               // Text() of every entry
-    QStringList Log(const QString &ARegisterId) const;     // entries that reached this register
+    QStringList Log() const;                           // Text() of every entry
+    QStringList Log(const QString &ARegisterId) const; // entries that reached this register
     QStringList LogOfDriver(int ADriverId) const;
     void ClearLog();
 
     // --- fault injection ----------------------------------------------------------------------
     void InjectFault(const TVirtualFault &AFault);
     // Shortcut: AMethod answers ACode (and ADescription) once or always.
-    void InjectFault(const QString &AMethod, int ACode, bool AOnce = true,
-                     const QString &ADescription = QString());
+    void InjectFault(const QString &AMethod, int ACode, bool AOnce = true, const QString &ADescription = QString());
     void ClearFaults();
 
     // --- simulated time -----------------------------------------------------------------------
     double TimeScale() const;
     void SetTimeScale(double AScale);
-    qint64 Now() const;                            // simulated ms since the bench was reset
-    void AdvanceTime(qint64 AMilliseconds);        // jumps the simulated clock forward
-    void Sleep(qint64 AMilliseconds) const;        // waits simulated ms (scaled real time)
-    QDateTime CurrentDateTime() const;             // the registers' clock, at real speed
+    qint64 Now() const;                     // simulated ms since the bench was reset
+    void AdvanceTime(qint64 AMilliseconds); // jumps the simulated clock forward
+    void Sleep(qint64 AMilliseconds) const; // waits simulated ms (scaled real time)
+    QDateTime CurrentDateTime() const;      // the registers' clock, at real speed
     void SetCurrentDateTime(const QDateTime &ADateTime);
     // The clock of one register: CurrentDateTime with the register's ClockOffset.
     QDateTime RegisterDateTime(const QString &AId) const;
@@ -447,7 +446,7 @@ public:
     void SetDriverSettings(const TVirtualDriverSettings &ASettings);
     void SetDriverVersion(int AMajor, int AMinor, int ARelease, int ABuild);
     bool DriverInstalled() const;
-    void SetDriverInstalled(bool AInstalled);     // false: CreateOrmel fails as with no driver
+    void SetDriverInstalled(bool AInstalled); // false: CreateOrmel fails as with no driver
     // When disabled, ShowProperties only logs the call and counts it; no window opens.
     // Not changed by Reset; ResetForTest disables it.
     bool PropertiesDialogEnabled() const;

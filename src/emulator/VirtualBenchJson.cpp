@@ -72,8 +72,7 @@ public:
     void Fail(const QString &APath, const QString &AText)
     {
         if (Problem.isEmpty())
-            Problem = APath.isEmpty() ? AText
-                                      : QStringLiteral("параметр \"") + APath + QStringLiteral("\": ") + AText;
+            Problem = APath.isEmpty() ? AText : QStringLiteral("параметр \"") + APath + QStringLiteral("\": ") + AText;
     }
 
     static QString Join(const QString &APath, const QString &AKey)
@@ -109,8 +108,8 @@ public:
         return V.toArray();
     }
 
-    qint64 Int(const QJsonObject &AObject, const QString &AKey, const QString &APath, qint64 ADefault,
-               qint64 AMin, qint64 AMax, bool ARequired = false)
+    qint64 Int(const QJsonObject &AObject, const QString &AKey, const QString &APath, qint64 ADefault, qint64 AMin,
+               qint64 AMax, bool ARequired = false)
     {
         const QJsonValue V = AObject.value(AKey);
         if (V.isUndefined()) {
@@ -148,8 +147,8 @@ public:
         return Rate;
     }
 
-    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault,
-                  double AMin, double AMax)
+    double Number(const QJsonObject &AObject, const QString &AKey, const QString &APath, double ADefault, double AMin,
+                  double AMax)
     {
         const QJsonValue V = AObject.value(AKey);
         if (V.isUndefined())
@@ -206,8 +205,7 @@ public:
         return D.isValid() ? D : ADefault;
     }
 
-    QDateTime DateTime(const QJsonObject &AObject, const QString &AKey, const QString &APath,
-                       bool ARequired)
+    QDateTime DateTime(const QJsonObject &AObject, const QString &AKey, const QString &APath, bool ARequired)
     {
         const QString S = Str(AObject, AKey, APath, QString(), ARequired);
         if (S.isEmpty())
@@ -339,14 +337,13 @@ TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const 
     TVirtualDocument D;
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
-                      {"number", "kind", "dateTime", "fiscalSign", "reportType", "inn", "rnm", "taxType",
-                       "workMode", "reasonCode", "tags"});
+                      {"number", "kind", "dateTime", "fiscalSign", "reportType", "inn", "rnm", "taxType", "workMode",
+                       "reasonCode", "tags"});
     D.Number = int(AReader.Int(O, "number", APath, 0, 1, 99999999, true));
     const QString Kind = AReader.Str(O, "kind", APath, QString(), true);
     if (!AReader.Failed() && !DocumentKinds.contains(Kind))
-        AReader.Fail(TReader::Join(APath, "kind"),
-                     QStringLiteral("неизвестный вид документа \"%1\" (допустимы: %2)")
-                         .arg(Kind, DocumentKinds.join(QStringLiteral(", "))));
+        AReader.Fail(TReader::Join(APath, "kind"), QStringLiteral("неизвестный вид документа \"%1\" (допустимы: %2)")
+                                                       .arg(Kind, DocumentKinds.join(QStringLiteral(", "))));
     D.Kind = TVirtualDocument::TKind(qMax(0, int(DocumentKinds.indexOf(Kind))));
     D.DateTime = AReader.DateTime(O, "dateTime", APath, true);
     D.FiscalSign = AReader.Str(O, "fiscalSign", APath);
@@ -403,17 +400,16 @@ void ReadFN(TReader &AReader, const QJsonValue &AValue, const QString &APath, TV
 {
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
-                      {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent",
-                       "documents", "validUntil", "firstUnsent", "urgentReplacement", "memoryNearlyFull"});
+                      {"serial", "version", "state", "lastDocument", "shift", "shiftOpen", "unsent", "documents",
+                       "validUntil", "firstUnsent", "urgentReplacement", "memoryNearlyFull"});
     FN.Serial = AReader.Str(O, "serial", APath, FN.Serial);
     if (!IsSerialText(FN.Serial, 16))
         AReader.Fail(TReader::Join(APath, "serial"), QStringLiteral("ожидалось не более 16 цифр"));
     FN.Version = AReader.Str(O, "version", APath, FN.Version);
     const QString State = AReader.Str(O, "state", APath, FNStates[0]);
     if (!FNStates.contains(State))
-        AReader.Fail(TReader::Join(APath, "state"),
-                     QStringLiteral("неизвестное состояние ФН \"%1\" (допустимы: %2)")
-                         .arg(State, FNStates.join(QStringLiteral(", "))));
+        AReader.Fail(TReader::Join(APath, "state"), QStringLiteral("неизвестное состояние ФН \"%1\" (допустимы: %2)")
+                                                        .arg(State, FNStates.join(QStringLiteral(", "))));
     FN.State = TFNState(qMax(0, int(FNStates.indexOf(State))));
     FN.Shift = int(AReader.Int(O, "shift", APath, 0, 0, 99999));
     FN.ShiftOpen = AReader.Bool(O, "shiftOpen", APath, false);
@@ -472,8 +468,7 @@ void ReadNetwork(TReader &AReader, const QJsonValue &AValue, const QString &APat
     AReader.CheckKeys(O, APath, {"dhcpAddress", "dhcpDelayMs", "connected", "ofdReachable", "ofdSendDelayMs"});
     N.DhcpAddress = AReader.Str(O, "dhcpAddress", APath, N.DhcpAddress);
     if (!IsAddress(N.DhcpAddress))
-        AReader.Fail(TReader::Join(APath, "dhcpAddress"),
-                     QStringLiteral("ожидался IP адрес вида 192.168.1.10"));
+        AReader.Fail(TReader::Join(APath, "dhcpAddress"), QStringLiteral("ожидался IP адрес вида 192.168.1.10"));
     N.DhcpDelay = AReader.Int(O, "dhcpDelayMs", APath, N.DhcpDelay, -1, 86400000);
     N.Connected = AReader.Bool(O, "connected", APath, N.Connected);
     N.OfdReachable = AReader.Bool(O, "ofdReachable", APath, N.OfdReachable);
@@ -492,10 +487,10 @@ QJsonObject WriteNetwork(const TVirtualNetwork &N)
 TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const QString &APath, int *AComNumber)
 {
     const QJsonObject O = AReader.Object(AValue, APath);
-    AReader.CheckKeys(O, APath,
-                      {"id", "model", "uModel", "description", "serial", "softDate", "softVersion", "adminPassword",
-                       "powered", "baudRate", "com", "tcpAddress", "tcpPort", "paperOut", "fonts",
-                       "tables", "fn", "network", "tape", "clockOffset", "tcpHeld"});
+    AReader.CheckKeys(O, APath, {"id",          "model",         "uModel",  "description", "serial", "softDate",
+                                 "softVersion", "adminPassword", "powered", "baudRate",    "com",    "tcpAddress",
+                                 "tcpPort",     "paperOut",      "fonts",   "tables",      "fn",     "network",
+                                 "tape",        "clockOffset",   "tcpHeld"});
     const QString Id = AReader.Str(O, "id", APath, QString(), true);
     if (!AReader.Failed() && Id.trimmed().isEmpty())
         AReader.Fail(TReader::Join(APath, "id"), QStringLiteral("имя регистра не может быть пустым"));
@@ -506,8 +501,9 @@ TVirtualRegister ReadRegister(TReader &AReader, const QJsonValue &AValue, const 
         QStringList Known;
         for (const TVirtualModel &M : VirtualModels())
             Known.append(M.Key);
-        AReader.Fail(TReader::Join(APath, "model"), QStringLiteral("неизвестная модель \"%1\" (известны: %2)")
-                                                        .arg(ModelKey, Known.join(QStringLiteral(", "))));
+        AReader.Fail(
+            TReader::Join(APath, "model"),
+            QStringLiteral("неизвестная модель \"%1\" (известны: %2)").arg(ModelKey, Known.join(QStringLiteral(", "))));
         return TVirtualRegister();
     }
     TVirtualRegister R = MakeVirtualRegister(Id, ModelKey);
@@ -623,8 +619,8 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
     const QString P = QStringLiteral("driver");
     const QJsonObject O = AReader.Object(AValue, P);
     AReader.CheckKeys(O, P,
-                      {"installed", "version", "connectionType", "comNumber", "baudRate", "timeout",
-                       "computerName", "tcpPort", "tcpConnectionTimeout", "password", "sysAdminPassword"});
+                      {"installed", "version", "connectionType", "comNumber", "baudRate", "timeout", "computerName",
+                       "tcpPort", "tcpConnectionTimeout", "password", "sysAdminPassword"});
     AInstalled = AReader.Bool(O, "installed", P, true);
     const QString Version = AReader.Str(O, "version", P);
     if (!Version.isEmpty()) {
@@ -644,8 +640,8 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
     if (S.ConnectionType != 0 && S.ConnectionType != 6)
         AReader.Fail(TReader::Join(P, "connectionType"), QStringLiteral("ожидалось 0 (COM-порт) или 6 (TCP)"));
     S.ComNumber = int(AReader.Int(O, "comNumber", P, S.ComNumber, 1, 255));
-    S.BaudRate = TOrmelBaudrate::BaudrateToCode(
-        AReader.Baudrate(O, "baudRate", P, TOrmelBaudrate::CodeToBaudrate(S.BaudRate)));
+    S.BaudRate =
+        TOrmelBaudrate::BaudrateToCode(AReader.Baudrate(O, "baudRate", P, TOrmelBaudrate::CodeToBaudrate(S.BaudRate)));
     S.Timeout = int(AReader.Int(O, "timeout", P, S.Timeout, 1, 600000));
     S.ComputerName = AReader.Str(O, "computerName", P, S.ComputerName);
     S.TCPPort = int(AReader.Int(O, "tcpPort", P, S.TCPPort, 0, 65535));
@@ -718,8 +714,8 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     const QString Encoding = ForeignEncoding(AJson);
     if (!Encoding.isEmpty()) {
         if (AError)
-            *AError = BenchError(AFileName, QStringLiteral("файл в кодировке ") + Encoding
-                                                + QStringLiteral(", а нужна UTF-8"));
+            *AError = BenchError(AFileName,
+                                 QStringLiteral("файл в кодировке ") + Encoding + QStringLiteral(", а нужна UTF-8"));
         return false;
     }
     // A byte-order mark that an editor put in front of UTF-8 text is no part of the data.
@@ -832,7 +828,6 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     d->Apply(std::move(C), AFileName);
     return true;
 }
-
 
 bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
 {

@@ -14,14 +14,14 @@
 struct TRegisterState
 {
     TVirtualRegister R;
-    qint64 DhcpStart = -1;     // simulated ms when DHCP was chosen; -1 for a static address
+    qint64 DhcpStart = -1; // simulated ms when DHCP was chosen; -1 for a static address
     bool DhcpObtained = false;
-    qint64 NetChangedAt = 0;   // last change of the network or ОФД settings
-    qint64 LastDocAt = 0;      // last fiscal document
+    qint64 NetChangedAt = 0; // last change of the network or ОФД settings
+    qint64 LastDocAt = 0;    // last fiscal document
     // The network settings in force (tables 16, 21, 22 as at the last restart) and the end of a
     // restart under way (-1: none).
     QMap<quint64, QVariant> Net;
-    QSet<quint64> NetWritten;  // network cells written since the last restart
+    QSet<quint64> NetWritten; // network cells written since the last restart
     qint64 RestartEnd = -1;
 };
 
@@ -33,8 +33,8 @@ struct TVirtualBench::TPrivate
 
     QList<TRegisterState> Registers;
     QList<TVirtualPort> Ports;
-    QMap<int, int> OpenBy;     // COM number -> driver id holding an open link
-    QMap<int, int> LockedBy;   // COM number -> driver id holding LockPort
+    QMap<int, int> OpenBy;           // COM number -> driver id holding an open link
+    QMap<int, int> LockedBy;         // COM number -> driver id holding LockPort
     QMap<QString, int> TcpSessionOf; // register id -> driver id holding its one TCP session
 
     QList<TVirtualLogEntry> Log;
@@ -42,12 +42,12 @@ struct TVirtualBench::TPrivate
 
     double Scale = 1.0;
     QElapsedTimer Timer;
-    qint64 SimBase = 0;        // simulated ms when Timer was started
+    qint64 SimBase = 0; // simulated ms when Timer was started
     // The registers' clock runs at real speed whatever the time scale, so that documents made
     // in one step of a test carry the minute (and second) the test set.
-    QDateTime ClockBase;       // the registers' clock when it was last set
+    QDateTime ClockBase; // the registers' clock when it was last set
     QElapsedTimer WallTimer;
-    qint64 ClockWallBase = 0;  // WallTimer's reading when the clock was set
+    qint64 ClockWallBase = 0; // WallTimer's reading when the clock was set
 
     TVirtualDriverSettings Settings;
     bool Installed = true;
@@ -73,10 +73,7 @@ struct TVirtualBench::TPrivate
         ClockBase = ADateTime;
         ClockWallBase = WallTimer.elapsed();
     }
-    qint64 Now() const
-    {
-        return SimBase + qint64(double(Timer.nsecsElapsed()) / 1e6 / Scale);
-    }
+    qint64 Now() const { return SimBase + qint64(double(Timer.nsecsElapsed()) / 1e6 / Scale); }
     TRegisterState *Find(const QString &AId);
     const TRegisterState *Find(const QString &AId) const;
     TVirtualPort *FindPort(int AComNumber);
@@ -117,8 +114,7 @@ bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField);
 // The value a read of the field gives (computed fields included).
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
 // Stores a value as a driver's write does: network settings wait for a restart.
-void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue,
-                qint64 ANow);
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow);
 // The network tables (16, 21, 22).
 bool IsNetworkTable(int ATable);
 // Puts the network tables' values in force at ANow, as after a restart (DHCP starts anew).
@@ -145,6 +141,6 @@ bool HasChangeReasonSet(const TVirtualRegister &ARegister);
 // The storage's checks of the later formats on a report about to be built from ATags (the
 // tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code
 // (VirtualFormats.cpp).
-int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode,
-                    const QMap<int, QVariant> &ATags, QMap<int, QVariant> *AAdded);
+int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode, const QMap<int, QVariant> &ATags,
+                    QMap<int, QVariant> *AAdded);
 } // namespace VirtualRegisterLogic

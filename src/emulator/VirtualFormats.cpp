@@ -27,8 +27,8 @@ constexpr quint32 ReasonNewFN = 1u << 0;
 constexpr quint32 ReasonFFD = 1u << 21;
 // The conditions the register keeps in its fiscal table: printer in an automat (1), excise
 // goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13).
-constexpr quint32 KeptConditions = (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12)
-                                   | (1u << 13);
+constexpr quint32 KeptConditions =
+    (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13);
 
 // The conditions the register takes from its work mode: forms of strict accountability (work
 // mode bit 4, condition bit 2), the Internet (5, 5), services (3, 9).
@@ -69,8 +69,8 @@ bool HasChangeReasonSet(const TVirtualRegister &ARegister)
     return FFD == FFD11 || FFD == FFD12;
 }
 
-int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode,
-                    const QMap<int, QVariant> &ATags, QMap<int, QVariant> *AAdded)
+int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode, const QMap<int, QVariant> &ATags,
+                    QMap<int, QVariant> *AAdded)
 {
     const int FFD = RegisterFFD(ARegister);
     const bool HasReasons = ATags.contains(TagChangeReasons);

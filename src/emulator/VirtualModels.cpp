@@ -98,15 +98,13 @@ TVirtualTable FiscalTable(int ANumber, int AFieldCount)
 TVirtualTable OFDTable(int ANumber)
 {
     return Table(ANumber, QStringLiteral("Параметры ОФД"),
-                 {Str(1, QStringLiteral("Сервер ОФД"), 64),
-                  Int(2, QStringLiteral("Порт ОФД"), 0, 65535, 0),
+                 {Str(1, QStringLiteral("Сервер ОФД"), 64), Int(2, QStringLiteral("Порт ОФД"), 0, 65535, 0),
                   Int(3, QStringLiteral("Таймер ФН"), 0, 255, 60)});
 }
 
 TVirtualTable AutomatTable(int ANumber)
 {
-    return Table(ANumber, QStringLiteral("Параметры автомата"),
-                 {Str(1, QStringLiteral("Номер автомата"), 20)});
+    return Table(ANumber, QStringLiteral("Параметры автомата"), {Str(1, QStringLiteral("Номер автомата"), 20)});
 }
 
 TVirtualTable AddressTable()
@@ -115,38 +113,34 @@ TVirtualTable AddressTable()
         Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
         Int(2, QStringLiteral("Состояние DHCP"), 0, 255, 0, true),
     };
-    const QString Names[] = {QStringLiteral("IP адрес"), QStringLiteral("Шлюз"),
-                             QStringLiteral("Маска"), QStringLiteral("DNS")};
+    const QString Names[] = {QStringLiteral("IP адрес"), QStringLiteral("Шлюз"), QStringLiteral("Маска"),
+                             QStringLiteral("DNS")};
     const int Defaults[4][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 0, 0}};
     for (int Group = 0; Group < 4; ++Group)
         for (int Octet = 0; Octet < 4; ++Octet)
-            F.append(Int(3 + Group * 4 + Octet,
-                         Names[Group] + QStringLiteral(", байт ") + QString::number(Octet + 1), 0,
-                         255, Defaults[Group][Octet]));
+            F.append(Int(3 + Group * 4 + Octet, Names[Group] + QStringLiteral(", байт ") + QString::number(Octet + 1),
+                         0, 255, Defaults[Group][Octet]));
     return Table(16, QStringLiteral("Сетевые адреса"), F);
 }
 
 TVirtualTable LinkTable(bool APortIsString)
 {
     return Table(21, QStringLiteral("Сетевые интерфейсы"),
-                 {Int(1, QStringLiteral("Режим сети"), 0, 255, 0),
-                  Int(2, QStringLiteral("Резерв"), 0, 255, 0),
+                 {Int(1, QStringLiteral("Режим сети"), 0, 255, 0), Int(2, QStringLiteral("Резерв"), 0, 255, 0),
                   Int(3, QStringLiteral("Обмен с ОФД через сеть"), 0, 255, 0),
                   APortIsString ? Str(4, QStringLiteral("TCP порт"), 5, QStringLiteral("7779"))
                                 : Int(4, QStringLiteral("TCP порт"), 0, 65535, 7779),
-                  Int(5, QStringLiteral("Таймаут соединения"), 0, 255, 30),
-                  Int(6, QStringLiteral("WiFi"), 0, 1, 0),
+                  Int(5, QStringLiteral("Таймаут соединения"), 0, 255, 30), Int(6, QStringLiteral("WiFi"), 0, 1, 0),
                   Str(7, QStringLiteral("Имя точки доступа WiFi"), 32),
-                  Secret(Str(8, QStringLiteral("Пароль WiFi"), 64)),
-                  Int(9, QStringLiteral("RNDIS"), 0, 1, 0)});
+                  Secret(Str(8, QStringLiteral("Пароль WiFi"), 64)), Int(9, QStringLiteral("RNDIS"), 0, 1, 0)});
 }
 
 TVirtualTable WiFiTable()
 {
     return Table(22, QStringLiteral("Настройки WiFi"),
-                 {Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
-                  Str(2, QStringLiteral("IP адрес"), 15), Str(3, QStringLiteral("Маска"), 15),
-                  Str(4, QStringLiteral("Шлюз"), 15), Str(5, QStringLiteral("DNS"), 15)});
+                 {Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0), Str(2, QStringLiteral("IP адрес"), 15),
+                  Str(3, QStringLiteral("Маска"), 15), Str(4, QStringLiteral("Шлюз"), 15),
+                  Str(5, QStringLiteral("DNS"), 15)});
 }
 
 // AMaxFFD: the highest ФФД code the model supports.
@@ -181,7 +175,7 @@ QList<TVirtualModel> MakeModels()
     A.Description = QStringLiteral("Касса-100Ф");
     A.Params = {{72, 14}, {73, 15}, {75, 23}, {35, true}};
     A.Tables = {CashTable(false, 0), FiscalTable(14, 16), OFDTable(15), AddressTable(),
-                SettingsTable(true), LinkTable(false), WiFiTable(), AutomatTable(23)};
+                SettingsTable(true), LinkTable(false),    WiFiTable(),  AutomatTable(23)};
     A.Tables[4].Fields[16].Default = 2; // new registers come with ФФД 1.05
     A.Fonts = {{576, 12}, {576, 24}};
     A.SoftDate = QDate(2018, 2, 20);
@@ -193,8 +187,8 @@ QList<TVirtualModel> MakeModels()
     B.UModel = 20;
     B.Description = QStringLiteral("Касса-20К");
     B.Params = {{72, 18}, {73, 19}, {75, 24}, {35, true}};
-    B.Tables = {CashTable(true, 2), AddressTable(), SettingsTable(false), FiscalTable(18, 15),
-                OFDTable(19), LinkTable(true), WiFiTable(), AutomatTable(24)};
+    B.Tables = {CashTable(true, 2), AddressTable(),  SettingsTable(false), FiscalTable(18, 15),
+                OFDTable(19),       LinkTable(true), WiFiTable(),          AutomatTable(24)};
     B.Fonts = {{504, 12}, {504, 24}};
     B.SoftDate = QDate(2017, 6, 14);
     B.SoftVersion = QStringLiteral("2.8.1");
@@ -218,7 +212,7 @@ QList<TVirtualModel> MakeModels()
     D.Description = QStringLiteral("Касса-12М");
     D.Params = {{72, 14}, {73, 15}, {75, 23}, {35, true}, {FFDVersionsModelParam, 28}};
     D.Tables = {CashTable(false, 0), FiscalTable(14, 17), OFDTable(15), AddressTable(),
-                SettingsTable(true), LinkTable(false), WiFiTable(), AutomatTable(23)};
+                SettingsTable(true), LinkTable(false),    WiFiTable(),  AutomatTable(23)};
     TVirtualField &FFD = D.Tables[4].Fields[16];
     FFD.Min = 2; // its storage works with ФФД 1.05, 1.1 and 1.2
     FFD.Max = 4;

@@ -187,11 +187,13 @@ struct TLinkTarget
 // queries.
 bool BelongsToOpenDocument(const QString &AMethod)
 {
-    static const QStringList Allowed = {
-        QStringLiteral("FNSendTag"),        QStringLiteral("FNBuildRegistrationReport"),
-        QStringLiteral("FNBuildReregistrationReport"), QStringLiteral("FNCancelDocument"),
-        QStringLiteral("GetECRStatus"),     QStringLiteral("GetDeviceMetrics"),
-        QStringLiteral("FNGetStatus")};
+    static const QStringList Allowed = {QStringLiteral("FNSendTag"),
+                                        QStringLiteral("FNBuildRegistrationReport"),
+                                        QStringLiteral("FNBuildReregistrationReport"),
+                                        QStringLiteral("FNCancelDocument"),
+                                        QStringLiteral("GetECRStatus"),
+                                        QStringLiteral("GetDeviceMetrics"),
+                                        QStringLiteral("FNGetStatus")};
     return Allowed.contains(AMethod);
 }
 
@@ -218,8 +220,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
         TLinkTarget T;
         T.Tcp = FConnectionType == 6;
         if (T.Tcp) {
-            T.Key = QStringLiteral("TCP ") + NormalHost(FComputerName) + QLatin1Char(':')
-                    + QString::number(FTCPPort);
+            T.Key = QStringLiteral("TCP ") + NormalHost(FComputerName) + QLatin1Char(':') + QString::number(FTCPPort);
             T.Timeout = FTCPConnectionTimeout > 0 ? FTCPConnectionTimeout : FTimeout;
         } else {
             T.Com = FComNumber;
@@ -248,11 +249,9 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
                 continue;
             if (!F.RegisterId.isEmpty() && (!Call.S || Call.S->R.Id != F.RegisterId))
                 continue;
-            const bool TableCall = Method == QLatin1String("ReadTable")
-                                   || Method == QLatin1String("WriteTable")
+            const bool TableCall = Method == QLatin1String("ReadTable") || Method == QLatin1String("WriteTable")
                                    || Method == QLatin1String("GetFieldStruct");
-            if (TableCall && ((F.Table >= 0 && F.Table != FTableNumber)
-                              || (F.Field >= 0 && F.Field != FFieldNumber)))
+            if (TableCall && ((F.Table >= 0 && F.Table != FTableNumber) || (F.Field >= 0 && F.Field != FFieldNumber)))
                 continue;
             if (F.Param >= 0) {
                 if (Method == QLatin1String("ReadModelParamValue") && F.Param != FModelParamNumber)
@@ -314,8 +313,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
 }
 
 // Opens the link (or keeps the open one). Called with the bench locked.
-int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout,
-                           bool AKnownType)
+int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout, bool AKnownType)
 {
     TVirtualBench::TPrivate *D = ACall.D;
     if (FLinked && FLinkGeneration == D->Generation && FLinkKey == AKey) {
@@ -372,8 +370,7 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
         if (Busy()) {
             const quint64 Generation = D->Generation;
             const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATimeout);
-            D->PortReleased.wait_until(*ACall.Lock, Deadline,
-                                       [&] { return !Busy() || D->Generation != Generation; });
+            D->PortReleased.wait_until(*ACall.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
             if (D->Generation != Generation || Busy())
                 return NoLink;
         }
@@ -400,8 +397,7 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
     if (Busy()) {
         const quint64 Generation = D->Generation;
         const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATimeout);
-        D->PortReleased.wait_until(*ACall.Lock, Deadline,
-                                   [&] { return !Busy() || D->Generation != Generation; });
+        D->PortReleased.wait_until(*ACall.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
         if (D->Generation != Generation)
             return NoLink;
         if (Busy())
@@ -413,8 +409,8 @@ int TVirtualOrmel::Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACo
         return NoLink;
     }
     TRegisterState *S = P->RegisterId.isEmpty() ? nullptr : D->Find(P->RegisterId);
-    const bool Answers = S && Logic::Answers(*S, D->Now())
-                         && S->R.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
+    const bool Answers =
+        S && Logic::Answers(*S, D->Now()) && S->R.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
     // The port is open while the command waits for its answer.
     D->OpenBy.insert(ACom, Me);
     FLinked = true;
@@ -442,8 +438,7 @@ void TVirtualOrmel::DropLink(TVirtualBench::TPrivate *D)
         D->OpenBy.remove(FLinkedPort);
         D->PortReleased.notify_all();
     }
-    if (FLinked && !FLinkedPort && FLinkGeneration == D->Generation
-        && D->TcpSessionOf.value(FLinkRegister) == FId) {
+    if (FLinked && !FLinkedPort && FLinkGeneration == D->Generation && D->TcpSessionOf.value(FLinkRegister) == FId) {
         D->TcpSessionOf.remove(FLinkRegister);
         D->PortReleased.notify_all();
     }
@@ -491,8 +486,7 @@ int TVirtualOrmel::LockPort()
         if (Busy()) {
             const quint64 Generation = D->Generation;
             const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(qMax(FTimeout, 1));
-            D->PortReleased.wait_until(*C.Lock, Deadline,
-                                       [&] { return !Busy() || D->Generation != Generation; });
+            D->PortReleased.wait_until(*C.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
             if (Busy() || D->Generation != Generation)
                 return PortBusy;
         }
@@ -538,16 +532,17 @@ int TVirtualOrmel::ReadSerialNumber()
 int TVirtualOrmel::SetSerialNumber()
 {
     const QString Args = QStringLiteral("S=") + FSerialNumber;
-    return Run("SetSerialNumber", [&](const TRegisterState *) { return Args; }, true, true,
-               [this](TCall &C) {
-                   // Entered once; in force after the next restart.
-                   if (!IsZeroSerial(C.R().Serial) || !C.R().PendingSerial.isEmpty())
-                       return SerialAlreadySet;
-                   if (!IsDigits(FSerialNumber) || FSerialNumber.size() > 20 || IsZeroSerial(FSerialNumber))
-                       return BadParameter;
-                   C.R().PendingSerial = FSerialNumber;
-                   return Ok;
-               });
+    return Run(
+        "SetSerialNumber", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            // Entered once; in force after the next restart.
+            if (!IsZeroSerial(C.R().Serial) || !C.R().PendingSerial.isEmpty())
+                return SerialAlreadySet;
+            if (!IsDigits(FSerialNumber) || FSerialNumber.size() > 20 || IsZeroSerial(FSerialNumber))
+                return BadParameter;
+            C.R().PendingSerial = FSerialNumber;
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::GetECRStatus()
@@ -573,34 +568,37 @@ int TVirtualOrmel::SetDateTime()
 {
     const QString Args = QStringLiteral("D=") + FDate.toString(Qt::ISODate) + QStringLiteral(" T=")
                          + FTime.toString(QStringLiteral("hh:mm:ss"));
-    return Run("SetDateTime", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        TVirtualRegister &R = C.R();
-        if (!FDate.isValid() || !FTime.isValid())
-            return BadParameter;
-        if (R.FN.ShiftOpen)
-            return ShiftOpen;
-        // Fiscal documents follow one another in time: the clock cannot go back before the
-        // last of them.
-        const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
-        for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
-            if (D.Number == R.FN.LastDocument && New < D.DateTime)
-                return DateBeforeLastDocument;
-        R.ClockOffset = C.D->ClockNow().msecsTo(New);
-        return Ok;
-    });
+    return Run(
+        "SetDateTime", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            TVirtualRegister &R = C.R();
+            if (!FDate.isValid() || !FTime.isValid())
+                return BadParameter;
+            if (R.FN.ShiftOpen)
+                return ShiftOpen;
+            // Fiscal documents follow one another in time: the clock cannot go back before the
+            // last of them.
+            const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
+            for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
+                if (D.Number == R.FN.LastDocument && New < D.DateTime)
+                    return DateBeforeLastDocument;
+            R.ClockOffset = C.D->ClockNow().msecsTo(New);
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::ReadModelParamValue()
 {
     const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
-    return Run("ReadModelParamValue", [&](const TRegisterState *) { return Args; }, true, false,
-               [this](TCall &C) {
-                   const auto &Params = C.R().Model.Params;
-                   if (!Params.contains(FModelParamNumber))
-                       return BadParameter;
-                   FModelParamValue = Params.value(FModelParamNumber);
-                   return Ok;
-               });
+    return Run(
+        "ReadModelParamValue", [&](const TRegisterState *) { return Args; }, true, false,
+        [this](TCall &C) {
+            const auto &Params = C.R().Model.Params;
+            if (!Params.contains(FModelParamNumber))
+                return BadParameter;
+            FModelParamValue = Params.value(FModelParamNumber);
+            return Ok;
+        });
 }
 
 namespace {
@@ -694,23 +692,25 @@ QString TVirtualOrmel::CellArgs() const
 int TVirtualOrmel::ReadTable()
 {
     const QString Args = CellArgs();
-    return Run("ReadTable", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        int Code = Ok;
-        const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
-        if (!F)
-            return Code;
-        const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
-        C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
-        FFieldType = F->IsString;
-        if (F->IsString) {
-            FValueOfFieldString = V.toString();
-            FValueOfFieldInteger = FValueOfFieldString.trimmed().toInt();
-        } else {
-            FValueOfFieldInteger = int(V.toLongLong());
-            FValueOfFieldString = QString::number(V.toLongLong());
-        }
-        return Ok;
-    });
+    return Run(
+        "ReadTable", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
+            C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
+            FFieldType = F->IsString;
+            if (F->IsString) {
+                FValueOfFieldString = V.toString();
+                FValueOfFieldInteger = FValueOfFieldString.trimmed().toInt();
+            } else {
+                FValueOfFieldInteger = int(V.toLongLong());
+                FValueOfFieldString = QString::number(V.toLongLong());
+            }
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::WriteTable()
@@ -760,15 +760,16 @@ int TVirtualOrmel::WriteTable()
 int TVirtualOrmel::GetFieldStruct()
 {
     const QString Args = CellArgs();
-    return Run("GetFieldStruct", [&](const TRegisterState *) { return Args; }, true, false,
-               [this](TCall &C) {
-                   int Code = Ok;
-                   const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
-                   if (!F)
-                       return Code;
-                   FFieldType = F->IsString;
-                   return Ok;
-               });
+    return Run(
+        "GetFieldStruct", [&](const TRegisterState *) { return Args; }, true, false,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            FFieldType = F->IsString;
+            return Ok;
+        });
 }
 
 // --- fiscal storage --------------------------------------------------------------------------
@@ -819,16 +820,17 @@ int TVirtualOrmel::FNGetStatus()
 int TVirtualOrmel::FNFindDocument()
 {
     const QString Args = QStringLiteral("D=") + QString::number(FDocumentNumber);
-    return Run("FNFindDocument", [&](const TRegisterState *) { return Args; }, true, true,
-               [this](TCall &C) {
-                   const TVirtualDocument *D = FindDocument(C.R().FN, FDocumentNumber);
-                   if (!D)
-                       return FNNoData;
-                   FDate = D->DateTime.date();
-                   FTime = D->DateTime.time();
-                   FFiscalSignAsString = D->FiscalSign;
-                   return Ok;
-               });
+    return Run(
+        "FNFindDocument", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            const TVirtualDocument *D = FindDocument(C.R().FN, FDocumentNumber);
+            if (!D)
+                return FNNoData;
+            FDate = D->DateTime.date();
+            FTime = D->DateTime.time();
+            FFiscalSignAsString = D->FiscalSign;
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::FNGetCurrentSessionParams()
@@ -920,26 +922,28 @@ int TVirtualOrmel::FNSendTag()
                          + (FTagType == 7   ? QStringLiteral("S=") + FTagValueStr
                             : FTagType == 5 ? QStringLiteral("I=") + QString::number(quint32(FTagValueInt))
                                             : QStringLiteral("I=") + QString::number(FTagValueInt));
-    return Run("FNSendTag", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        TVirtualFiscalStorage &FN = C.R().FN;
-        if (!FN.ReportOpen)
-            return FNNoDocument;
-        if (FTagNumber < 1000 || FTagNumber > 1400 || FTagType < 0 || FTagType > 7)
-            return FNBadTag;
-        if (FTagType == 7) {
-            C.TextBytes = int(FTagValueStr.size());
-            if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
+    return Run(
+        "FNSendTag", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            TVirtualFiscalStorage &FN = C.R().FN;
+            if (!FN.ReportOpen)
+                return FNNoDocument;
+            if (FTagNumber < 1000 || FTagNumber > 1400 || FTagType < 0 || FTagType > 7)
                 return FNBadTag;
-            FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
-        } else if (FTagType == 5) { // a set of 32 bits
-            FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
-        } else {
-            if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
-                return FNBadTag;
-            FN.PendingTags.insert(FTagNumber, qint64(FTagValueInt));
-        }
-        return Ok;
-    });
+            if (FTagType == 7) {
+                C.TextBytes = int(FTagValueStr.size());
+                if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
+                    return FNBadTag;
+                FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
+            } else if (FTagType == 5) { // a set of 32 bits
+                FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
+            } else {
+                if (FTagType == 0 && (FTagValueInt < 0 || FTagValueInt > 255))
+                    return FNBadTag;
+                FN.PendingTags.insert(FTagNumber, qint64(FTagValueInt));
+            }
+            return Ok;
+        });
 }
 
 QString TVirtualOrmel::ReportArgs() const
@@ -978,8 +982,7 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
 namespace {
 
 // The register prints its own fiscal documents; the lines printed.
-int PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines,
-                  const TVirtualDocument &D)
+int PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines, const TVirtualDocument &D)
 {
     if (R.PaperOut)
         return 0;
@@ -1074,8 +1077,8 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     if (const int Code = Logic::CheckFormatTags(R, FReportTypeInt, FWorkMode, FN.PendingTags, &FormatTags))
         return Code;
 
-    TVirtualDocument &D = NewDocument(C, AReregistration ? TVirtualDocument::Reregistration
-                                                         : TVirtualDocument::Registration);
+    TVirtualDocument &D =
+        NewDocument(C, AReregistration ? TVirtualDocument::Reregistration : TVirtualDocument::Registration);
     D.ReportType = FReportTypeInt;
     D.INN = INN;
     D.RNM = RNM;
@@ -1099,28 +1102,31 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     Store(5, qint64(FTaxType & 63));
     Store(6, qint64(FWorkMode & 63));
 
-    C.PrintedLines = PrintDocument(R,
-                  AReregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")
-                                  : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
-                  {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(),
-                   QStringLiteral("ИНН: ") + INN, QStringLiteral("РН ККТ: ") + RNM,
-                   QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + FN.Serial},
-                  D);
+    C.PrintedLines =
+        PrintDocument(R,
+                      AReregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")
+                                      : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
+                      {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(),
+                       QStringLiteral("ИНН: ") + INN, QStringLiteral("РН ККТ: ") + RNM,
+                       QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + FN.Serial},
+                      D);
     return Ok;
 }
 
 int TVirtualOrmel::FNBuildRegistrationReport()
 {
     const QString Args = ReportArgs();
-    return Run("FNBuildRegistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
-               [this](TCall &C) { return BuildReport(C, false); });
+    return Run(
+        "FNBuildRegistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) { return BuildReport(C, false); });
 }
 
 int TVirtualOrmel::FNBuildReregistrationReport()
 {
     const QString Args = ReportArgs();
-    return Run("FNBuildReregistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
-               [this](TCall &C) { return BuildReport(C, true); });
+    return Run(
+        "FNBuildReregistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) { return BuildReport(C, true); });
 }
 
 int TVirtualOrmel::FNCancelDocument()
@@ -1146,12 +1152,12 @@ int TVirtualOrmel::FNCloseFiscalMode()
         TVirtualDocument &D = NewDocument(C, TVirtualDocument::CloseArchive);
         R.FN.State = TFNState::ArchiveClosed;
         const int Fiscal = R.RealTable(18);
-        C.PrintedLines = PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
-                      {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
-                       QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
-                       QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R),
-                       QStringLiteral("ФН: ") + R.FN.Serial},
-                      D);
+        C.PrintedLines =
+            PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
+                          {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
+                           QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
+                           QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + R.FN.Serial},
+                          D);
         return Ok;
     });
 }
@@ -1161,63 +1167,68 @@ int TVirtualOrmel::FNCloseFiscalMode()
 int TVirtualOrmel::PrintString()
 {
     const QString Args = QStringLiteral("S=") + FStringForPrinting;
-    return Run("PrintString", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        C.TextBytes = int(FStringForPrinting.size());
-        if (C.R().PaperOut)
-            return PaperOut;
-        C.R().Tape.append(Logic::CodePageText(FStringForPrinting));
-        C.PrintedLines = 1;
-        return Ok;
-    });
+    return Run(
+        "PrintString", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            C.TextBytes = int(FStringForPrinting.size());
+            if (C.R().PaperOut)
+                return PaperOut;
+            C.R().Tape.append(Logic::CodePageText(FStringForPrinting));
+            C.PrintedLines = 1;
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::GetFontMetrics()
 {
     const QString Args = QStringLiteral("Font=") + QString::number(FFontType);
-    return Run("GetFontMetrics", [&](const TRegisterState *) { return Args; }, true, false,
-               [this](TCall &C) {
-                   const QList<TVirtualFont> &Fonts = C.R().Model.Fonts;
-                   if (FFontType < 1 || FFontType > Fonts.size())
-                       return BadParameter;
-                   FPrintWidth = Fonts[FFontType - 1].PrintWidth;
-                   FCharWidth = Fonts[FFontType - 1].CharWidth;
-                   return Ok;
-               });
+    return Run(
+        "GetFontMetrics", [&](const TRegisterState *) { return Args; }, true, false,
+        [this](TCall &C) {
+            const QList<TVirtualFont> &Fonts = C.R().Model.Fonts;
+            if (FFontType < 1 || FFontType > Fonts.size())
+                return BadParameter;
+            FPrintWidth = Fonts[FFontType - 1].PrintWidth;
+            FCharWidth = Fonts[FFontType - 1].CharWidth;
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::FeedDocument()
 {
     const QString Args = QStringLiteral("N=") + QString::number(FStringQuantity);
-    return Run("FeedDocument", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        if (C.R().PaperOut)
-            return PaperOut;
-        if (FStringQuantity < 1 || FStringQuantity > 255)
-            return BadParameter;
-        for (int I = 0; I < FStringQuantity; ++I)
-            C.R().Tape.append(QString());
-        C.PrintedLines = FStringQuantity;
-        return Ok;
-    });
+    return Run(
+        "FeedDocument", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            if (C.R().PaperOut)
+                return PaperOut;
+            if (FStringQuantity < 1 || FStringQuantity > 255)
+                return BadParameter;
+            for (int I = 0; I < FStringQuantity; ++I)
+                C.R().Tape.append(QString());
+            C.PrintedLines = FStringQuantity;
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::CutCheck()
 {
     const QString Args = QStringLiteral("Cut=") + QString::number(FCutType ? 1 : 0);
-    return Run("CutCheck", [&](const TRegisterState *) { return Args; }, true, true, [this](TCall &C) {
-        if (!C.R().Model.Params.value(35).toBool())
-            return NotSupported;
-        if (C.R().PaperOut)
-            return PaperOut;
-        C.R().Tape.append(FCutType ? TapePartialCut : TapeFullCut);
-        return Ok;
-    });
+    return Run(
+        "CutCheck", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            if (!C.R().Model.Params.value(35).toBool())
+                return NotSupported;
+            if (C.R().PaperOut)
+                return PaperOut;
+            C.R().Tape.append(FCutType ? TapePartialCut : TapeFullCut);
+            return Ok;
+        });
 }
 
 int TVirtualOrmel::WaitForPrinting()
 {
-    return Run("WaitForPrinting", NoArgs, true, false, [](TCall &C) {
-        return C.R().PaperOut ? PaperOut : Ok;
-    });
+    return Run("WaitForPrinting", NoArgs, true, false, [](TCall &C) { return C.R().PaperOut ? PaperOut : Ok; });
 }
 
 // --- start-up --------------------------------------------------------------------------------

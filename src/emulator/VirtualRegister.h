@@ -68,8 +68,8 @@ private:
     struct TCall;
     // One command: the link (when ANeedsLink), fault injection, the password check (when
     // ANeedsPassword), ABody; then ResultCode, ResultCodeDescription and the log entry.
-    int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs,
-            bool ANeedsLink, bool ANeedsPassword, const std::function<int(TCall &)> &ABody);
+    int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs, bool ANeedsLink,
+            bool ANeedsPassword, const std::function<int(TCall &)> &ABody);
     int Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout, bool AKnownType);
     void DropLink(TVirtualBench::TPrivate *D);
     QString CellArgs() const;
@@ -85,7 +85,7 @@ private:
     QString FLinkKey;
     quint64 FLinkGeneration = 0;
     bool FLinked = false;
-    int FLinkedPort = 0;   // COM number held by the link; 0 for TCP
-    int FLockedPort = 0;   // COM number held by LockPort
+    int FLinkedPort = 0; // COM number held by the link; 0 for TCP
+    int FLockedPort = 0; // COM number held by LockPort
     quint64 FLockGeneration = 0;
 };

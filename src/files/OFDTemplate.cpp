@@ -17,12 +17,9 @@ struct TElement
 
 // In the order the writer puts them.
 const TElement Elements[] = {
-    {u"OFDServer", &TOFDTemplate::OFDServer},
-    {u"OFDPort", &TOFDTemplate::OFDPort},
-    {u"OFDName", &TOFDTemplate::OFDName},
-    {u"OFDUrl", &TOFDTemplate::OFDUrl},
-    {u"INNOFD", &TOFDTemplate::INNOFD},
-    {u"TaxOfficeURL", &TOFDTemplate::TaxOfficeURL},
+    {u"OFDServer", &TOFDTemplate::OFDServer}, {u"OFDPort", &TOFDTemplate::OFDPort},
+    {u"OFDName", &TOFDTemplate::OFDName},     {u"OFDUrl", &TOFDTemplate::OFDUrl},
+    {u"INNOFD", &TOFDTemplate::INNOFD},       {u"TaxOfficeURL", &TOFDTemplate::TaxOfficeURL},
 };
 
 // XML 1.0 carries no control characters but tab, line feed and carriage return, and no
@@ -53,10 +50,8 @@ bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
     int Line = 0;
     int Column = 0;
     if (!Document.setContent(AData, &Error, &Line, &Column))
-        throw Exception(QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): %3")
-                            .arg(Line)
-                            .arg(Column)
-                            .arg(Error));
+        throw Exception(
+            QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): %3").arg(Line).arg(Column).arg(Error));
     QDomElement Root;
     for (QDomNode Node = Document.firstChild(); !Node.isNull(); Node = Node.nextSibling())
         if (Node.isElement() && Node.nodeName() == RootName) {
@@ -86,8 +81,8 @@ bool LoadOFDTemplate(const QString &AFileName, TOFDTemplate &AValues)
 QByteArray OFDTemplateData(const TOFDTemplate &AValues)
 {
     QDomDocument Document;
-    Document.appendChild(Document.createProcessingInstruction(
-        QStringLiteral("xml"), QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
+    Document.appendChild(Document.createProcessingInstruction(QStringLiteral("xml"),
+                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement Root = Document.createElement(RootName);
     Document.appendChild(Root);
     for (const TElement &Element : Elements) {
@@ -100,9 +95,9 @@ QByteArray OFDTemplateData(const TOFDTemplate &AValues)
                 ++I;
             }
             if (!IsXmlChar(Code))
-                throw Exception(QStringLiteral("значение ") + Name
-                                + QStringLiteral(" содержит символ с кодом %1, который нельзя записать в шаблон")
-                                      .arg(uint(Code)));
+                throw Exception(
+                    QStringLiteral("значение ") + Name
+                    + QStringLiteral(" содержит символ с кодом %1, который нельзя записать в шаблон").arg(uint(Code)));
         }
         QDomElement Child = Document.createElement(Name);
         // A parser drops text made of blanks only; a CDATA section keeps it.

@@ -11,15 +11,25 @@
 
 namespace {
 
-enum class TEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+enum class TEncoding
+{
+    Ansi,
+    Utf8,
+    Utf16LE,
+    Utf16BE
+};
 
 QString EncodingName(TEncoding AEncoding)
 {
     switch (AEncoding) {
-    case TEncoding::Ansi: return QStringLiteral("Windows-1251");
-    case TEncoding::Utf8: return QStringLiteral("UTF-8");
-    case TEncoding::Utf16LE: return QStringLiteral("UTF-16 LE");
-    case TEncoding::Utf16BE: return QStringLiteral("UTF-16 BE");
+    case TEncoding::Ansi:
+        return QStringLiteral("Windows-1251");
+    case TEncoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case TEncoding::Utf16LE:
+        return QStringLiteral("UTF-16 LE");
+    case TEncoding::Utf16BE:
+        return QStringLiteral("UTF-16 BE");
     }
     return QString();
 }
@@ -40,8 +50,7 @@ qsizetype LineOfPosition(const QString &AText, qsizetype APos)
 [[noreturn]] void RaiseBadBytes(TEncoding AEncoding, const QString &AText, qsizetype APos)
 {
     throw Exception(QStringLiteral("Файл параметров не читается в кодировке ") + EncodingName(AEncoding)
-                    + QStringLiteral(": недопустимые байты в строке ")
-                    + QString::number(LineOfPosition(AText, APos)));
+                    + QStringLiteral(": недопустимые байты в строке ") + QString::number(LineOfPosition(AText, APos)));
 }
 
 // Position of the first unpaired surrogate, or -1.
@@ -101,14 +110,12 @@ bool HasAttr(const QStringList &ALines, const QString &AName)
 
 [[noreturn]] void RaiseBadValue(const QString &AName, const QString &AText)
 {
-    throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName + QStringLiteral("\": ")
-                    + AText);
+    throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName + QStringLiteral("\": ") + AText);
 }
 
 [[noreturn]] void RaiseWrongFFD(const QString &AName, const QString &AVersions)
 {
-    throw Exception(QStringLiteral("Атрибут файла \"") + AName + QStringLiteral("\" допустим только для ")
-                    + AVersions);
+    throw Exception(QStringLiteral("Атрибут файла \"") + AName + QStringLiteral("\" допустим только для ") + AVersions);
 }
 
 // The optional attributes of the later formats: a flag for each condition of use of ФФД 1.2
@@ -132,8 +139,7 @@ void ReadFFD12Attrs(TRegParams &AParams, const QStringList &ALines)
         static const QRegularExpression Separators(QStringLiteral("[,\\s]+"));
         for (const QString &Number : Text.split(Separators, Qt::SkipEmptyParts)) {
             int Bit = -1;
-            if (!ParseInt32(Number, Bit) || Bit < 0 || Bit > 31
-                || !(DefinedBits(ChangeReasonBits) >> Bit & 1))
+            if (!ParseInt32(Number, Bit) || Bit < 0 || Bit > 31 || !(DefinedBits(ChangeReasonBits) >> Bit & 1))
                 RaiseBadValue(Name, Text);
             Reasons |= uint32_t(1) << Bit;
         }
@@ -196,8 +202,7 @@ QStringList DecodeParamFile(const QByteArray &AData)
     }
     case TEncoding::Utf16LE:
     case TEncoding::Utf16BE: {
-        QStringDecoder Decoder(Encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE
-                                                              : QStringConverter::Utf16BE,
+        QStringDecoder Decoder(Encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                                QStringConverter::Flag::Stateless);
         Text = Decoder.decode(Bytes);
         const qsizetype Bad = BadSurrogate(Text);
@@ -273,9 +278,7 @@ uint8_t TaxSystemFromCode(int ACode)
 void ReadRegParams(TRegParams &AParams, const QStringList &ALines)
 {
     const auto Text = [&ALines](const char16_t *AName) { return GetFileAttr(ALines, QString::fromUtf16(AName)); };
-    const auto Flag = [&ALines](const char16_t *AName) {
-        return GetFileAttrBool(ALines, QString::fromUtf16(AName));
-    };
+    const auto Flag = [&ALines](const char16_t *AName) { return GetFileAttrBool(ALines, QString::fromUtf16(AName)); };
 
     AParams.User = Text(u"наименование пользователя");
     AParams.Address = Text(u"Адрес");

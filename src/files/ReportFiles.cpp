@@ -47,14 +47,13 @@ QString KKTParamsFileName(const QString &AKKTSerial, const QDateTime &ANow)
 
 QString RegReportFileName(const QString &AKKTSerial, const QDateTime &ARegDateTime)
 {
-    return QStringLiteral("Отчет о регистрации ") + ReportFileStem(AKKTSerial, ARegDateTime)
-        + QStringLiteral(".txt");
+    return QStringLiteral("Отчет о регистрации ") + ReportFileStem(AKKTSerial, ARegDateTime) + QStringLiteral(".txt");
 }
 
 QString CloseFNReportFileName(const QString &AKKTSerial, const QDateTime &ACloseDateTime)
 {
     return QStringLiteral("Отчет о закрытии архива ") + ReportFileStem(AKKTSerial, ACloseDateTime)
-        + QStringLiteral("_arc.txt");
+           + QStringLiteral("_arc.txt");
 }
 
 QStringList KKTParamsFileLines(const TQ9KKTParamsRec &AParams)
@@ -110,18 +109,12 @@ QStringList RegReportFileLines(const TRegParams &AParams)
         if (TestBit(AParams.TaxSystem, Tax.Bit))
             Lines << Tax.FileLine.toString();
     // The order of the work-mode lines is part of the format.
-    Lines << QStringLiteral("Тип документа: ") + QString::number(AParams.DocType)
-          << WorkModeLine(AParams, 1)
-          << WorkModeLine(AParams, 3)
-          << WorkModeLine(AParams, 0)
-          << WorkModeLine(AParams, 5)
-          << WorkModeLine(AParams, 2)
-          << QStringLiteral("ИНН ОФД: ") + AParams.OFDINN
+    Lines << QStringLiteral("Тип документа: ") + QString::number(AParams.DocType) << WorkModeLine(AParams, 1)
+          << WorkModeLine(AParams, 3) << WorkModeLine(AParams, 0) << WorkModeLine(AParams, 5)
+          << WorkModeLine(AParams, 2) << QStringLiteral("ИНН ОФД: ") + AParams.OFDINN
           << QStringLiteral("признак платежного агента: ") + BitsToFileText(AParams.Agent, 8)
-          << QStringLiteral("признак установки принтера в автомате: ")
-                 + BoolToFileText(AParams.PrinterInAutomat)
-          << WorkModeLine(AParams, 4)
-          << QStringLiteral("место расчетов: ") + AParams.PayPlace
+          << QStringLiteral("признак установки принтера в автомате: ") + BoolToFileText(AParams.PrinterInAutomat)
+          << WorkModeLine(AParams, 4) << QStringLiteral("место расчетов: ") + AParams.PayPlace
           << QStringLiteral("адрес сайта ФНС: ") + AParams.TaxOfficeURL
           << QStringLiteral("адрес электронной почты отправителя чека: ") + AParams.SenderEmail
           << QStringLiteral("наименование ОФД: ") + AParams.OFDName
@@ -131,8 +124,7 @@ QStringList RegReportFileLines(const TRegParams &AParams)
           << QStringLiteral("зав. номер ФН: ") + AParams.FNSerial
           << QStringLiteral("дата, время: ") + FileDateTimeText(AParams.DateTime)
           << QStringLiteral("порядковый номер ФД: ") + QString::number(AParams.DocNumber)
-          << QStringLiteral("ФП документа: ") + AParams.FiscalSign
-          << QStringLiteral("кассир: ") + AParams.Cashier;
+          << QStringLiteral("ФП документа: ") + AParams.FiscalSign << QStringLiteral("кассир: ") + AParams.Cashier;
     // Later formats add their lines at the end, so that the lines above keep their places.
     if (FFDHasUsageConditions(AParams.FFD))
         for (const TUsageConditionInfo &Condition : UsageConditionBits)

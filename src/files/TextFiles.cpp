@@ -27,25 +27,53 @@ QString FileErrorText(const QFileDevice &AFile, bool AReading)
 {
     QString Text;
     switch (AFile.error()) {
-    case QFileDevice::NoError: Text = QStringLiteral("неизвестная ошибка"); break;
-    case QFileDevice::ReadError: Text = QStringLiteral("ошибка чтения"); break;
-    case QFileDevice::WriteError: Text = QStringLiteral("ошибка записи"); break;
-    case QFileDevice::FatalError: Text = QStringLiteral("неустранимая ошибка"); break;
-    case QFileDevice::ResourceError: Text = QStringLiteral("не хватает места или других ресурсов"); break;
+    case QFileDevice::NoError:
+        Text = QStringLiteral("неизвестная ошибка");
+        break;
+    case QFileDevice::ReadError:
+        Text = QStringLiteral("ошибка чтения");
+        break;
+    case QFileDevice::WriteError:
+        Text = QStringLiteral("ошибка записи");
+        break;
+    case QFileDevice::FatalError:
+        Text = QStringLiteral("неустранимая ошибка");
+        break;
+    case QFileDevice::ResourceError:
+        Text = QStringLiteral("не хватает места или других ресурсов");
+        break;
     case QFileDevice::OpenError:
         if (AReading && !QFileInfo::exists(AFile.fileName()))
             return QStringLiteral("файл не найден");
         Text = QStringLiteral("не удалось открыть файл");
         break;
-    case QFileDevice::AbortError: Text = QStringLiteral("операция прервана"); break;
-    case QFileDevice::TimeOutError: Text = QStringLiteral("истекло время ожидания"); break;
-    case QFileDevice::UnspecifiedError: Text = QStringLiteral("неизвестная ошибка"); break;
-    case QFileDevice::RemoveError: Text = QStringLiteral("не удалось удалить файл"); break;
-    case QFileDevice::RenameError: Text = QStringLiteral("не удалось переименовать файл"); break;
-    case QFileDevice::PositionError: Text = QStringLiteral("ошибка позиционирования"); break;
-    case QFileDevice::ResizeError: Text = QStringLiteral("не удалось изменить размер файла"); break;
-    case QFileDevice::PermissionsError: Text = QStringLiteral("нет прав доступа"); break;
-    case QFileDevice::CopyError: Text = QStringLiteral("не удалось скопировать файл"); break;
+    case QFileDevice::AbortError:
+        Text = QStringLiteral("операция прервана");
+        break;
+    case QFileDevice::TimeOutError:
+        Text = QStringLiteral("истекло время ожидания");
+        break;
+    case QFileDevice::UnspecifiedError:
+        Text = QStringLiteral("неизвестная ошибка");
+        break;
+    case QFileDevice::RemoveError:
+        Text = QStringLiteral("не удалось удалить файл");
+        break;
+    case QFileDevice::RenameError:
+        Text = QStringLiteral("не удалось переименовать файл");
+        break;
+    case QFileDevice::PositionError:
+        Text = QStringLiteral("ошибка позиционирования");
+        break;
+    case QFileDevice::ResizeError:
+        Text = QStringLiteral("не удалось изменить размер файла");
+        break;
+    case QFileDevice::PermissionsError:
+        Text = QStringLiteral("нет прав доступа");
+        break;
+    case QFileDevice::CopyError:
+        Text = QStringLiteral("не удалось скопировать файл");
+        break;
     }
     const QString System = AFile.errorString();
     if (!System.isEmpty() && System != QStringLiteral("Unknown error"))
@@ -86,12 +114,12 @@ QByteArray ReadWholeFile(const QString &AFileName)
 {
     QFile File(AFileName);
     if (!File.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Не удалось открыть файл ") + Quoted(AFileName)
-                        + QStringLiteral(": ") + FileErrorText(File, true));
+        throw Exception(QStringLiteral("Не удалось открыть файл ") + Quoted(AFileName) + QStringLiteral(": ")
+                        + FileErrorText(File, true));
     QByteArray Data = File.readAll();
     if (File.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Не удалось прочитать файл ") + Quoted(AFileName)
-                        + QStringLiteral(": ") + FileErrorText(File, true));
+        throw Exception(QStringLiteral("Не удалось прочитать файл ") + Quoted(AFileName) + QStringLiteral(": ")
+                        + FileErrorText(File, true));
     return Data;
 }
 
@@ -140,8 +168,7 @@ QString ReplacedCharsNotice(const QString &AFileName, const TReplacedChars &ACha
     QStringList Names;
     for (qsizetype I = 0; I < AChars.size() && I < Shown; ++I) {
         const char32_t CodePoint = AChars[I];
-        Names.append(Quoted(QString::fromUcs4(&CodePoint, 1)) + QStringLiteral(" (") + CodePointText(CodePoint)
-                     + u')');
+        Names.append(Quoted(QString::fromUcs4(&CodePoint, 1)) + QStringLiteral(" (") + CodePointText(CodePoint) + u')');
     }
     QString List = Names.join(QStringLiteral(", "));
     if (AChars.size() > Shown)

@@ -93,8 +93,7 @@ void TIPAddressEdit::keyPressEvent(QKeyEvent *AEvent)
     // A fourth digit typed at the end of a full group starts the next group, as in the
     // four-field address controls users know.
     const QString Typed = AEvent->text();
-    if (Typed.size() == 1 && Typed.at(0).isDigit() && !hasSelectedText()
-        && cursorPosition() == text().size()) {
+    if (Typed.size() == 1 && Typed.at(0).isDigit() && !hasSelectedText() && cursorPosition() == text().size()) {
         const QStringList Groups = text().split(QLatin1Char('.'));
         if (Groups.size() < 4 && Groups.last().size() == 3)
             insert(QStringLiteral("."));

@@ -3,8 +3,8 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "pages/BusyIndicator.h"
-#include "pages/StopFeedback.h"
 #include "pages/PageUtils.h"
+#include "pages/StopFeedback.h"
 #include "pages/fmuOFDExchangeState.h"
 #include "tasks/CheckLanWorkTask.h"
 

@@ -46,8 +46,7 @@ QLabel *MakeMessageLabel(QWidget *APage, const char *AName, const QFont &AFont, 
 QPlainTextEdit *MakeReportMemo(QWidget *APage);
 
 // The value a page shows: the one already stored, else the register's (ARead).
-template <typename TRead>
-QString StoredOr(const QString &AStored, TRead ARead)
+template <typename TRead> QString StoredOr(const QString &AStored, TRead ARead)
 {
     return AStored.isEmpty() ? ARead() : AStored;
 }

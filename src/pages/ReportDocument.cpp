@@ -37,8 +37,8 @@ QString ReportPageText(int APage, int ACount)
 
 void SetReportPageLayout(QPagedPaintDevice &ADevice)
 {
-    ADevice.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(20, 15, 15, 15), QPageLayout::Millimeter));
+    ADevice.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(20, 15, 15, 15),
+                                      QPageLayout::Millimeter));
 }
 
 int PaintReport(QPagedPaintDevice &ADevice, const TReportHeader &AHeader, const QStringList &ALines)
@@ -90,8 +90,7 @@ int PaintReport(QPagedPaintDevice &ADevice, const TReportHeader &AHeader, const 
 
         Painter.setFont(Head);
         const QString PageText = ReportPageText(Page + 1, Pages);
-        Painter.drawText(QPointF((Width - HeadMetrics.horizontalAdvance(PageText)) / 2,
-                                 Height - HeadMetrics.descent()),
+        Painter.drawText(QPointF((Width - HeadMetrics.horizontalAdvance(PageText)) / 2, Height - HeadMetrics.descent()),
                          PageText);
     }
     if (!Painter.end())

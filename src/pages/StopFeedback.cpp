@@ -41,8 +41,7 @@ void TStopFeedback::Show()
         FPage->window()->repaint();
 }
 
-void TStopFeedback::Wait(QWidget *APage, const std::function<void()> &AShowStopping,
-                         const std::function<void()> &AWork)
+void TStopFeedback::Wait(QWidget *APage, const std::function<void()> &AShowStopping, const std::function<void()> &AWork)
 {
     TStopFeedback Feedback(APage, AShowStopping);
     std::future<void> Done = std::async(std::launch::async, AWork);

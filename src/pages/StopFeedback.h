@@ -28,8 +28,7 @@ public:
     // Runs AWork (which blocks until something else has ended) on a helper thread while the
     // calling thread waits for it, delivering no events meanwhile, and shows the feedback
     // when the wait lasts. What AWork throws is thrown here.
-    static void Wait(QWidget *APage, const std::function<void()> &AShowStopping,
-                     const std::function<void()> &AWork);
+    static void Wait(QWidget *APage, const std::function<void()> &AShowStopping, const std::function<void()> &AWork);
 
 private:
     void Show();

@@ -33,8 +33,7 @@ void TfmCheckStatusBeforeCloseFN::resizeEvent(QResizeEvent *AEvent)
 {
     TParamPage::resizeEvent(AEvent);
     lblOFDStatus->setGeometry(0, StatusTop, width(), StatusHeight);
-    btnUpdataState->setGeometry((width() - ButtonWidth) / 2, StatusTop + StatusHeight + 20, ButtonWidth,
-                                ButtonHeight);
+    btnUpdataState->setGeometry((width() - ButtonWidth) / 2, StatusTop + StatusHeight + 20, ButtonWidth, ButtonHeight);
 }
 
 void TfmCheckStatusBeforeCloseFN::FormShow()

@@ -78,8 +78,9 @@ void TfmCloseFN::FormShow()
     FClosedBefore = false;
     // The outcome of the closing is shown on the page, not as an error box.
     if (Driver->FNCloseFiscalMode() != 0) {
-        const QString Failure = QStringLiteral("Ошибка при закрытии архива ФН: ") + QString::number(Driver->ResultCode())
-                                + QStringLiteral(", ") + Driver->ResultCodeDescription();
+        const QString Failure = QStringLiteral("Ошибка при закрытии архива ФН: ")
+                                + QString::number(Driver->ResultCode()) + QStringLiteral(", ")
+                                + Driver->ResultCodeDescription();
         // A storage closed before (on an earlier visit, or by a closing whose answer was lost)
         // refuses a second closing; that is no failure, and its report is still due.
         if (Driver->FNGetStatus() != 0 || Driver->FNState() != int(TFNState::ArchiveClosed)) {

@@ -60,9 +60,8 @@ TfmConnectDevice::TDriverState TfmConnectDevice::CheckDriver()
     }
     if (!Driver)
         return TDriverState::Missing;
-    if (CompareVersions(Driver->DriverMajorVersion(), Driver->DriverMinorVersion(),
-                        Driver->DriverRelease(), Driver->DriverBuild(), MinMajor, MinMinor,
-                        MinRelease, MinBuild)
+    if (CompareVersions(Driver->DriverMajorVersion(), Driver->DriverMinorVersion(), Driver->DriverRelease(),
+                        Driver->DriverBuild(), MinMajor, MinMinor, MinRelease, MinBuild)
         < 0)
         return TDriverState::TooOld;
     return TDriverState::Ok;

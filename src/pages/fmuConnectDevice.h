@@ -27,7 +27,12 @@ public:
     static int CompareVersions(int A1, int A2, int A3, int A4, int B1, int B2, int B3, int B4);
 
 private:
-    enum class TDriverState { Missing, TooOld, Ok };
+    enum class TDriverState
+    {
+        Missing,
+        TooOld,
+        Ok
+    };
     // Creates the driver when needed and compares its version with the minimum.
     static TDriverState CheckDriver();
 

@@ -78,8 +78,7 @@ void TfmEnterSerial::WriteSerial()
         CheckDriverResult(Driver->SetSerialNumber());
         ShowMessageBox(QStringLiteral("Заводской номер успешно введен!\r\nПерезагрузите устройство"));
     } else {
-        Dialogs().ShowError(QStringLiteral("Заводской номер уже введен!\r\n") + Current,
-                            QStringLiteral("Внимание"));
+        Dialogs().ShowError(QStringLiteral("Заводской номер уже введен!\r\n") + Current, QStringLiteral("Внимание"));
     }
 }
 

@@ -8,8 +8,8 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLocale>
 #include <QList>
+#include <QLocale>
 
 TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
 {

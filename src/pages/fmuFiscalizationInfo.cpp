@@ -66,16 +66,15 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     Memo = MakeReportMemo(this);
     Memo->setGeometry(Margin, MemoTop, MemoWidth, DesignedHeight - MemoTop - Margin);
 
-    btnPrintReceipt = MakeButton(this, "btnPrintReceipt",
-                                 QStringLiteral("Распечатать чек для регистрации в ЛК ОФД"), MemoTop);
+    btnPrintReceipt =
+        MakeButton(this, "btnPrintReceipt", QStringLiteral("Распечатать чек для регистрации в ЛК ОФД"), MemoTop);
     btnSave = MakeButton(this, "btnSave", QStringLiteral("Сохранить..."), MemoTop + ButtonStep);
     // The report for the client: a PDF beside the text file, and the computer's printer.
     btnSave->resize(HalfWidth, ButtonHeight);
     btnSavePDF = MakeButton(this, "btnSavePDF", QStringLiteral("Сохранить в PDF..."), MemoTop + ButtonStep);
     btnSavePDF->setGeometry(ColumnLeft + ColumnWidth - HalfWidth, MemoTop + ButtonStep, HalfWidth, ButtonHeight);
     btnPrint = MakeButton(this, "btnPrint", QStringLiteral("Печать на принтере..."), MemoTop + 2 * ButtonStep);
-    btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."),
-                           MemoTop + 3 * ButtonStep);
+    btnSaveQ9 = MakeButton(this, "btnSaveQ9", QStringLiteral("Сохранить в формате Q9..."), MemoTop + 3 * ButtonStep);
     btnSaveQ9->setVisible(false);
     btnRetry = MakeButton(this, "btnRetry", QStringLiteral("Повторить"), 0);
     btnRetry->setVisible(false);
@@ -85,8 +84,8 @@ TfmFiscalizationInfo::TfmFiscalizationInfo(QWidget *AParent) : TParamPage(AParen
     QFont NoteFont = lbl2->font();
     NoteFont.setBold(true);
     lbl2->setFont(NoteFont);
-    lbl3 = MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""),
-                    DesignedHeight - Margin - 26, 26);
+    lbl3 =
+        MakeNote(this, "lbl3", QStringLiteral("Для продолжения нажмите \"Далее\""), DesignedHeight - Margin - 26, 26);
 
     ConnectHandler(btnPrintReceipt, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnPrintReceiptClick);
     ConnectHandler(btnSave, &QPushButton::clicked, this, &TfmFiscalizationInfo::btnSaveClick);
@@ -129,9 +128,8 @@ void TfmFiscalizationInfo::ReadAndShowResult()
     FSlip.Clear();
     FSlip.SetWidth(CharsPerLine);
     FSlip.SetRightAligned(true);
-    lbl1->setText(Params.FirstTime
-                      ? QStringLiteral("Произведена фискализация ККТ со следующими параметрами:")
-                      : QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
+    lbl1->setText(Params.FirstTime ? QStringLiteral("Произведена фискализация ККТ со следующими параметрами:")
+                                   : QStringLiteral("Произведена перерегистрация ККТ со следующими параметрами:"));
     Memo->clear();
     FillRegistrationReport(FSlip, Params, true);
     // The font first: the memo's scroll range does not shrink when a font gets smaller later.
@@ -161,7 +159,7 @@ void TfmFiscalizationInfo::FitMemoFont(const QStringList &ALines)
         Longest = qMax(Longest, int(Line.size()));
     // The text area: the memo less its frame, its scroll bar, the document margins and the cursor.
     const int Room = Memo->width() - 2 * Memo->frameWidth() - Memo->verticalScrollBar()->sizeHint().width()
-        - 2 * qCeil(Memo->document()->documentMargin()) - 2;
+                     - 2 * qCeil(Memo->document()->documentMargin()) - 2;
     QFont Font = Memo->font();
     for (int Size : MemoPointSizes) {
         Font.setPointSize(Size);

@@ -39,8 +39,8 @@ TfmINN::TfmINN(QWidget *AParent) : TParamPage(AParent)
     edtRNM = Form.AddEdit("edtRNM", QStringLiteral("РНМ:"), RNMLength);
     SetDigitsOnly(edtRNM);
 
-    lblInfo = Form.AddNote("lblInfo",
-                           QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"));
+    lblInfo =
+        Form.AddNote("lblInfo", QStringLiteral("Внимание! Менять ИНН и РНМ при перерегистрации без замены ФН нельзя!"));
     SetTextColor(lblInfo, Qt::red);
     lblInfo->hide();
 }

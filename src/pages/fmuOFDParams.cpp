@@ -4,11 +4,11 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "files/OFDTemplate.h"
-#include "registration/RegProcedure.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
+#include "registration/RegProcedure.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -31,8 +31,8 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
 
     auto *Buttons = new QHBoxLayout();
     Buttons->addStretch(1);
-    btnOpenFile = new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton),
-                                  QStringLiteral("Открыть шаблон..."), this);
+    btnOpenFile =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Открыть шаблон..."), this);
     btnOpenFile->setObjectName(QStringLiteral("btnOpenFile"));
     btnSaveFile = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                   QStringLiteral("Сохранить шаблон..."), this);
@@ -124,9 +124,8 @@ void TfmOFDParams::Next()
     if (Controller().IsOFDSettingMode)
         WriteToRegister(Params);
     Controller().RegParams = Params;
-    Controller().NextPageClass = Controller().IsOFDSettingMode
-                                     ? &TfmSelectNetType::staticMetaObject
-                                     : &TfmUserParams::staticMetaObject;
+    Controller().NextPageClass =
+        Controller().IsOFDSettingMode ? &TfmSelectNetType::staticMetaObject : &TfmUserParams::staticMetaObject;
 }
 
 void TfmOFDParams::btnOpenFileClick()

@@ -15,8 +15,7 @@ TfmOpenRegParamsQ9::TfmOpenRegParamsQ9(QWidget *AParent) : TParamPage(AParent)
     setObjectName(QStringLiteral("fmOpenRegParamsQ9"));
     setWindowTitle(QStringLiteral("Открыть файл с парметрами (Q9)"));
 
-    auto *lblHint =
-        new QLabel(QStringLiteral("Нажмите \"Далее\", чтобы выбрать файл с параметрами регистрации"), this);
+    auto *lblHint = new QLabel(QStringLiteral("Нажмите \"Далее\", чтобы выбрать файл с параметрами регистрации"), this);
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setFont(BoldArial(16));
     lblHint->setGeometry(20, 30, 690, 30);
@@ -32,8 +31,7 @@ void TfmOpenRegParamsQ9::Next()
     if (!Params.FirstTime && FFDHasChangeReasons(Params.FFD)) {
         // These formats take the set of reasons in place of the one code.
         if (ChosenBits(Params.ChangeReasons) == 0)
-            throw Exception(QStringLiteral("Не найден параметр \"") + ChangeReasonsFileWord.toString()
-                            + u'"');
+            throw Exception(QStringLiteral("Не найден параметр \"") + ChangeReasonsFileWord.toString() + u'"');
         const QString Problem = ChangeReasonsProblem(Params);
         if (!Problem.isEmpty())
             throw Exception(Problem);
@@ -42,12 +40,12 @@ void TfmOpenRegParamsQ9::Next()
     }
     // What the register or the report files cannot hold stops here, before the registration.
     const std::pair<const char16_t *, const QString *> Texts[] = {
-        {u"наименование пользователя", &Params.User},   {u"Адрес", &Params.Address},
-        {u"ИНН пользователя", &Params.INN},             {u"рег. номер ККТ", &Params.RNM},
-        {u"Кассир (ИНН)", &Params.CashierINN},          {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier},
-        {u"Номер автомата", &Params.AutomatNumber},     {u"место расчетов", &Params.PayPlace},
-        {u"наименование ОФД", &Params.OFDName},         {u"ИНН ОФД", &Params.OFDINN},
-        {u"Сервер ОФД", &Params.OFDServer},             {u"Электронный адрес отправителя", &Params.SenderEmail},
+        {u"наименование пользователя", &Params.User}, {u"Адрес", &Params.Address},
+        {u"ИНН пользователя", &Params.INN},           {u"рег. номер ККТ", &Params.RNM},
+        {u"Кассир (ИНН)", &Params.CashierINN},        {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier},
+        {u"Номер автомата", &Params.AutomatNumber},   {u"место расчетов", &Params.PayPlace},
+        {u"наименование ОФД", &Params.OFDName},       {u"ИНН ОФД", &Params.OFDINN},
+        {u"Сервер ОФД", &Params.OFDServer},           {u"Электронный адрес отправителя", &Params.SenderEmail},
         {u"Адрес сайта ФНС", &Params.TaxOfficeURL},
     };
     for (const auto &[Name, Text] : Texts)

@@ -165,12 +165,13 @@ void TfmSearchDevice::DropSearches()
     // Quick when every search has ended; otherwise at most the current attempt after Stop,
     // up to a second, which the page says it is waiting for.
     QList<std::shared_ptr<ISearchDevice>> Dropped = std::exchange(FSearchDevices, {});
-    TStopFeedback::Wait(this, [this] { lblStatus->setText(QStringLiteral("Остановка поиска...")); },
-                        [this, &Dropped] {
-                            FStarter.Wait();
-                            Dropped.append(FStarter.Take());
-                            Dropped.clear();
-                        });
+    TStopFeedback::Wait(
+        this, [this] { lblStatus->setText(QStringLiteral("Остановка поиска...")); },
+        [this, &Dropped] {
+            FStarter.Wait();
+            Dropped.append(FStarter.Take());
+            Dropped.clear();
+        });
     // A failure of the dropped run is no news any more.
     FStarter.TakeError();
 }

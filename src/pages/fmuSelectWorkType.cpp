@@ -124,10 +124,9 @@ void TfmSelectWorkType::WarnValidityEnding(const TFNLifeInfo &AInfo)
 {
     const int Days = FNDaysLeft(AInfo, QDate::currentDate());
     const QString End = AInfo.ValidUntil.toString(QStringLiteral("dd.MM.yyyy"));
-    QString Text = Days < 0 ? QStringLiteral("Срок действия ФН %1 истек %2.").arg(AInfo.Serial, End)
-                            : QStringLiteral("Срок действия ФН %1 истекает %2 (через %3 дн.).")
-                                  .arg(AInfo.Serial, End)
-                                  .arg(Days);
+    QString Text =
+        Days < 0 ? QStringLiteral("Срок действия ФН %1 истек %2.").arg(AInfo.Serial, End)
+                 : QStringLiteral("Срок действия ФН %1 истекает %2 (через %3 дн.).").arg(AInfo.Serial, End).arg(Days);
     Text += QStringLiteral("\r\nПосле этой даты ККТ не сможет работать с этим ФН. "
                            "Рассмотрите перерегистрацию с заменой ФН.");
     Dialogs().ShowError(Text, QStringLiteral("Внимание"));

@@ -81,8 +81,7 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
         FTaxBoxes.append(AddBox(0, QStringLiteral("chkTax%1").arg(Info.Bit), Info.Bit, Info.Caption));
     AddGroup(1, "lblWorkModes", QStringLiteral("Режим работы"));
     for (const TWorkModeInfo &Info : WorkModes)
-        FWorkModeBoxes.append(
-            AddBox(1, QStringLiteral("chkWorkMode%1").arg(Info.Bit), Info.Bit, Info.Caption));
+        FWorkModeBoxes.append(AddBox(1, QStringLiteral("chkWorkMode%1").arg(Info.Bit), Info.Bit, Info.Caption));
     AddGroup(2, "lblAgents", QStringLiteral("Признак агента (ФФД 1.05)"));
     for (const TAgentInfo &Info : Agents)
         FAgentBoxes.append(AddBox(2, QStringLiteral("chkAgent%1").arg(Info.Bit), Info.Bit, Info.Caption));
@@ -242,8 +241,9 @@ void TfmWorkMode::ShowFFD12Sets()
     const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
     if (Conditions)
         // The register keeps the conditions of its registration like the agent kinds.
-        SetBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits ? P.UsageConditions
-                                                                        : uint32_t(ReadField(DeviceField::UsageConditions)));
+        SetBoxes(FConditionBoxes, P.UsageConditions != NotChosenBits
+                                      ? P.UsageConditions
+                                      : uint32_t(ReadField(DeviceField::UsageConditions)));
     if (Reasons) {
         SetBoxes(FReasonBoxes, P.ChangeReasons != NotChosenBits ? P.ChangeReasons : 0);
         // The fiscal storage tells this reason itself: it was replaced or it was not.

@@ -82,8 +82,7 @@ bool IsValidINN(const QString &AINN)
     if (AINN.size() == 10)
         return DigitValue(AINN, 9) == INNCheckDigit(10, AINN);
     if (AINN.size() == 12)
-        return DigitValue(AINN, 10) == INNCheckDigit(11, AINN)
-            && DigitValue(AINN, 11) == INNCheckDigit(12, AINN);
+        return DigitValue(AINN, 10) == INNCheckDigit(11, AINN) && DigitValue(AINN, 11) == INNCheckDigit(12, AINN);
     return false;
 }
 
@@ -152,8 +151,9 @@ void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASe
     if (Index < 0)
         return;
     if (ASecret)
-        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ (знак ")
-                        + QString::number(Index + 1) + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
+        throw Exception(QStringLiteral("Поле \"") + AFieldName
+                        + QStringLiteral("\" содержит недопустимый символ (знак ") + QString::number(Index + 1)
+                        + QStringLiteral("): ККТ и файлы отчетов не могут его сохранить"));
     char32_t Code = AText.at(Index).unicode();
     qsizetype Length = 1;
     if (AText.at(Index).isHighSurrogate() && Index + 1 < AText.size() && AText.at(Index + 1).isLowSurrogate()) {

@@ -44,8 +44,7 @@ inline constexpr int WorkModeAutomatBit = 2;
 inline constexpr TWorkModeInfo WorkModes[] = {
     {0, u"Шифрование", u" [Шифрование]", u"признак шифрования", u"признак шифрования: "},
     {1, u"Автономный режим", u" [Автономный режим]", u"автономный режим", u"автономный режим: "},
-    {2, u"Автоматический режим", u" [Автоматический режим]", u"автоматический режим",
-     u"автоматический режим: "},
+    {2, u"Автоматический режим", u" [Автоматический режим]", u"автоматический режим", u"автоматический режим: "},
     {3, u"Применение в сфере услуг", u" [Примен. в сф. услуг]", u"признак услуги", u"признак услуги: "},
     {4, u"Режим БСО", u" [Режим БСО]", u"признак АС БСО", u"признак АС БСО: "},
     {5, u"Применение в Интернет", u" Примен. в Интернет", u"признак расчетов в интернете",
@@ -107,9 +106,15 @@ inline constexpr int FFDAlwaysListed = 3;
 
 // A re-registration in ФФД 1.1 and 1.2 gives its reasons as the set of tag 1205 instead of
 // one reason code.
-inline bool FFDHasChangeReasons(int AFFD) { return AFFD == FFD11 || AFFD == FFD12; }
+inline bool FFDHasChangeReasons(int AFFD)
+{
+    return AFFD == FFD11 || AFFD == FFD12;
+}
 // Only ФФД 1.2 has the conditions of use of tag 1290.
-inline bool FFDHasUsageConditions(int AFFD) { return AFFD == FFD12; }
+inline bool FFDHasUsageConditions(int AFFD)
+{
+    return AFFD == FFD12;
+}
 
 // Conditions of use of the register (ФФД 1.2, tag 1290) that the work-mode page offers; the
 // register adds the bits its work mode gives (forms of strict accountability, the Internet,
@@ -207,7 +212,10 @@ template <class TInfo, size_t N> constexpr uint32_t DefinedBits(const TInfo (&AT
 }
 
 // A set as it is registered: one still not chosen counts as empty.
-inline uint32_t ChosenBits(uint32_t ABits) { return ABits == NotChosenBits ? 0 : ABits; }
+inline uint32_t ChosenBits(uint32_t ABits)
+{
+    return ABits == NotChosenBits ? 0 : ABits;
+}
 
 // The bit numbers of AValue in ascending order, joined by ", " ("0, 21"); empty for none.
 QString BitNumbersText(uint32_t AValue);

@@ -7,7 +7,8 @@
 #include <functional>
 
 // Report kind given to the driver's ReportTypeInt.
-enum TRegReportType : int {
+enum TRegReportType : int
+{
     rtFirstRegistration = 0,
     rtNewFN = 1,
     rtReregistration = 2,

@@ -21,7 +21,7 @@ QString ReportDateTimeText(const QDateTime &ADateTime)
     TimeFormat.remove(u't');
     TimeFormat = TimeFormat.trimmed();
     return Locale.toString(ADateTime.date(), QLocale::ShortFormat) + u' '
-        + Locale.toString(ADateTime.time(), TimeFormat);
+           + Locale.toString(ADateTime.time(), TimeFormat);
 }
 
 void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithDocument)

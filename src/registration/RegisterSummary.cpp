@@ -75,7 +75,8 @@ QStringList ReadRegisterSummary()
     } catch (const Exception &E) {
         Lines.append(QStringLiteral("ФН: не удалось прочитать (") + E.Message() + u')');
     }
-    AddLine(Lines, QStringLiteral("Регистрационный номер ККТ"), []() -> QString { return OrNone(ReadField(DeviceField::RNM)); });
+    AddLine(Lines, QStringLiteral("Регистрационный номер ККТ"),
+            []() -> QString { return OrNone(ReadField(DeviceField::RNM)); });
     AddLine(Lines, QStringLiteral("ИНН пользователя"), []() -> QString { return OrNone(ReadField(DeviceField::INN)); });
     AddLine(Lines, QStringLiteral("Версия ФФД"), []() -> QString {
         const int Code = ReadFFDVersion();
@@ -92,7 +93,8 @@ QStringList ReadRegisterSummary()
         // A model without the ОФД table has no server to name.
         if (ModelTableNumber(DeviceTable::OFD) > 0)
             if (const QString Server = TrimText(ReadField(DeviceField::OFDServer)); !Server.isEmpty())
-                Parts.append(QStringLiteral("сервер ") + Server + u':' + QString::number(ReadField(DeviceField::OFDPort)));
+                Parts.append(QStringLiteral("сервер ") + Server + u':'
+                             + QString::number(ReadField(DeviceField::OFDPort)));
         return Parts.isEmpty() ? QStringLiteral("не задан") : Parts.join(QStringLiteral(", "));
     });
     AddLine(Lines, QStringLiteral("Неотправленных документов в ОФД"), []() -> QString {

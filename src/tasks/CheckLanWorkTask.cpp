@@ -59,8 +59,7 @@ void TCheckLANWorkTask::Check()
                     SleepTicks(LanDhcpPollPause);
                 }
                 if (DhcpState != LanDhcpObtained)
-                    throw Exception(QStringLiteral("Не удается получить IP по DHCP ")
-                                    + QString::number(DhcpState));
+                    throw Exception(QStringLiteral("Не удается получить IP по DHCP ") + QString::number(DhcpState));
             }
             State().StepProgress(1);
             const int A = ReadField(NextField(DeviceField::WiredAddress, 0));
@@ -68,8 +67,7 @@ void TCheckLANWorkTask::Check()
             const int C = ReadField(NextField(DeviceField::WiredAddress, 2));
             const int D = ReadField(NextField(DeviceField::WiredAddress, 3));
             Address = QStringLiteral("%1.%2.%3.%4")
-                          .arg(QString::number(A), QString::number(B), QString::number(C),
-                               QString::number(D));
+                          .arg(QString::number(A), QString::number(B), QString::number(C), QString::number(D));
             Port = ReadField(DeviceField::LinkTCPPort);
         }
         State().SetText(QStringLiteral("Подключение по сети... ") + Address + QStringLiteral(": ")
@@ -83,7 +81,7 @@ void TCheckLANWorkTask::Check()
         throw Exception(QStringLiteral("Ошибка подключения к : %1:%2, %3 \r\nПроверьте настройки сети")
                             .arg(Address, QString::number(Port), Test->ResultCodeDescription()));
     State().StepProgress(1);
-    State().SetSuccessText(QStringLiteral("Связь успешно установлена: %1:%2\r\nНажмите \"Далее\"")
-                               .arg(Address, QString::number(Port)));
+    State().SetSuccessText(
+        QStringLiteral("Связь успешно установлена: %1:%2\r\nНажмите \"Далее\"").arg(Address, QString::number(Port)));
     State().Success();
 }

@@ -39,15 +39,23 @@ TEST(ExceptionMessage, OwnOtherAndNested)
         {"own", [] { throw Exception(QStringLiteral("Нет связи с ККТ")); }, QStringLiteral("Нет связи с ККТ")},
         {"abort", [] { throw EAbort(QStringLiteral("Операция отменена")); }, QStringLiteral("Операция отменена")},
         {"other", [] { throw std::runtime_error("Ошибка записи"); }, QStringLiteral("Ошибка записи")},
-        {"nested", [] { RaiseNested([] { throw Exception(QStringLiteral("Нет ответа")); }, Exception(QStringLiteral("Ошибка чтения"))); },
+        {"nested",
+         [] {
+             RaiseNested([] { throw Exception(QStringLiteral("Нет ответа")); },
+                         Exception(QStringLiteral("Ошибка чтения")));
+         },
          QStringLiteral("Нет ответа")},
         {"nested twice",
          [] {
-             RaiseNested([] { RaiseNested([] { throw std::runtime_error("Порт занят"); }, Exception(QStringLiteral("Связь"))); },
-                         Exception(QStringLiteral("Поиск")));
+             RaiseNested(
+                 [] {
+                     RaiseNested([] { throw std::runtime_error("Порт занят"); }, Exception(QStringLiteral("Связь")));
+                 },
+                 Exception(QStringLiteral("Поиск")));
          },
          QStringLiteral("Порт занят")},
-        {"empty inner", [] { RaiseNested([] { throw Exception(QString()); }, Exception(QStringLiteral("Ошибка чтения"))); },
+        {"empty inner",
+         [] { RaiseNested([] { throw Exception(QString()); }, Exception(QStringLiteral("Ошибка чтения"))); },
          QStringLiteral("Ошибка чтения")},
         {"inner not an exception", [] { RaiseNested([] { throw 5; }, Exception(QStringLiteral("Ошибка чтения"))); },
          QStringLiteral("Ошибка чтения")},

@@ -18,9 +18,9 @@ TEST(Controller, ClearRegParamsResetsOneRunAndKeepsTheLastResult)
     Controller().KKTName = QStringLiteral("Касса");
 
     Controller().ClearRegParams();
-    for (const QString *Text : {&R.INN, &R.RNM, &R.User, &R.Cashier, &R.Address, &R.AutomatNumber, &R.TaxOfficeURL,
-                                &R.SenderEmail, &R.PayPlace, &R.OFDName, &R.OFDUrl, &R.OFDINN, &R.OFDServer,
-                                &R.CashierINN})
+    for (const QString *Text :
+         {&R.INN, &R.RNM, &R.User, &R.Cashier, &R.Address, &R.AutomatNumber, &R.TaxOfficeURL, &R.SenderEmail,
+          &R.PayPlace, &R.OFDName, &R.OFDUrl, &R.OFDINN, &R.OFDServer, &R.CashierINN})
         EXPECT_TRUE(Text->isEmpty()) << Text->toStdString();
     for (int Code : {int(R.TaxSystem), int(R.Agent), int(R.WorkMode), R.ReasonCode, R.FFD})
         EXPECT_EQ(Code, 255);

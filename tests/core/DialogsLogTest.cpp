@@ -21,10 +21,10 @@ TEST_F(TDialogsLog, MessagesAndFileDialogsAreLogged)
     QStringList Texts;
     for (const QString &Line : Lines())
         Texts.append(Line.mid(13));
-    EXPECT_EQ(Texts, QStringList({"[ошибка] Ошибка 1, Нет связи\\r\\nПроверьте кабель.",
-                                  "[информация] Готово", "[сообщение] Заводской номер успешно введен!",
-                                  "[сохранить файл] Сохранить: /tmp/отчет.txt",
-                                  "[открыть файл] Открыть шаблон: отменено"}));
+    EXPECT_EQ(Texts,
+              QStringList({"[ошибка] Ошибка 1, Нет связи\\r\\nПроверьте кабель.", "[информация] Готово",
+                           "[сообщение] Заводской номер успешно введен!", "[сохранить файл] Сохранить: /tmp/отчет.txt",
+                           "[открыть файл] Открыть шаблон: отменено"}));
     EXPECT_EQ(Scripted.Messages().size(), 3); // the dialogs still get everything
 }
 

@@ -50,16 +50,16 @@ public:
     ~TTestPage() override { Script.Events.append(QStringLiteral("destroy ") + objectName()); }
 };
 
-#define TEST_PAGE(Name, Base, Caption)                                  \
-    class Name : public Base                                            \
-    {                                                                   \
-        Q_OBJECT                                                        \
-    public:                                                             \
+#define TEST_PAGE(Name, Base, Caption)                                        \
+    class Name : public Base                                                  \
+    {                                                                         \
+        Q_OBJECT                                                              \
+    public:                                                                   \
         Q_INVOKABLE explicit Name(QWidget *AParent = nullptr) : Base(AParent) \
-        {                                                               \
-            setObjectName(QStringLiteral(#Name));                       \
-            setWindowTitle(QStringLiteral(Caption));                    \
-        }                                                               \
+        {                                                                     \
+            setObjectName(QStringLiteral(#Name));                             \
+            setWindowTitle(QStringLiteral(Caption));                          \
+        }                                                                     \
     };
 
 TEST_PAGE(TPageA, TTestPage, "Страница A")
@@ -167,9 +167,9 @@ TEST_F(TNavigation, ClassLookUpTakesTheFirstMatchingPage)
         const char *Expected;
     };
     const TCase Cases[] = {
-        {&TPageB::staticMetaObject, "TPageB"},  // B itself, not its descendant B2 after it
+        {&TPageB::staticMetaObject, "TPageB"}, // B itself, not its descendant B2 after it
         {&TPageB2::staticMetaObject, "TPageB2"},
-        {&TTestPage::staticMetaObject, "TPageA"}, // a base class: the first page derived from it
+        {&TTestPage::staticMetaObject, "TPageA"},         // a base class: the first page derived from it
         {&TPageUnregistered::staticMetaObject, "TPageA"}, // none: the first page
     };
     for (const TCase &Case : Cases) {
@@ -297,9 +297,8 @@ TEST_F(TNavigation, ClosingCallsEveryCloseEventBeforeAnyPageIsDestroyed)
 {
     Window->close();
     Window.reset();
-    EXPECT_EQ(Script.Events,
-              QStringList({"close TPageA", "close TPageB", "close TPageC", "close TPageB2",
-                           "destroy TPageA", "destroy TPageB", "destroy TPageC", "destroy TPageB2"}));
+    EXPECT_EQ(Script.Events, QStringList({"close TPageA", "close TPageB", "close TPageC", "close TPageB2",
+                                          "destroy TPageA", "destroy TPageB", "destroy TPageC", "destroy TPageB2"}));
 }
 
 TEST(ErrorBox, FullStopRuleAndTitle)

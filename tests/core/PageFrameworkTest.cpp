@@ -1,5 +1,4 @@
 // The page list and the main window's registration of the wizard's pages.
-#include "support/BenchData.h"
 #include "core/Dialogs.h"
 #include "core/Version.h"
 #include "core/fmuMain.h"
@@ -7,6 +6,7 @@
 #include "emulator/VirtualRegister.h"
 #include "pages/PageList.h"
 #include "pages/fmuSelectPortType.h"
+#include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
 #include <QFile>
@@ -218,8 +218,7 @@ TEST(MainWindow, AStepBeforeTheFirstFrameReachesABuiltPage)
     ClickNext(Window);
     EXPECT_TRUE(IsShown(Window, &TfmSelectPortType::staticMetaObject));
     EXPECT_EQ(Window.findChildren<TParamPage *>().size(), 26);
-    EXPECT_EQ(Window.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(),
-              "Выберите тип подключения к ККТ");
+    EXPECT_EQ(Window.findChild<QLabel *>(QStringLiteral("lblCaption"))->text(), "Выберите тип подключения к ККТ");
     QCoreApplication::processEvents(); // the queued build finds nothing left to do
     EXPECT_EQ(Window.findChildren<TParamPage *>().size(), 26);
     EXPECT_EQ(Window.Pages()->Count(), 26);

@@ -35,8 +35,8 @@ TEST(TQtTranslations, EditContextMenu)
     for (QAction *A : Menu->actions())
         if (!A->isSeparator())
             Texts.append(A->text().section(u'\t', 0, 0));
-    EXPECT_EQ(Texts, QStringList({"&Отменить действие", "&Повторить действие", "&Вырезать", "&Копировать",
-                                  "В&ставить", "Удалить", "Выделить всё"}));
+    EXPECT_EQ(Texts, QStringList({"&Отменить действие", "&Повторить действие", "&Вырезать", "&Копировать", "В&ставить",
+                                  "Удалить", "Выделить всё"}));
 }
 
 TEST(TQtTranslations, StandardButtons)

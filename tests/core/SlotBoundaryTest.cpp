@@ -20,7 +20,12 @@
 
 namespace {
 
-enum class TSignalKind { Click, Timer, Selection };
+enum class TSignalKind
+{
+    Click,
+    Timer,
+    Selection
+};
 
 // One sender of each kind, connected through ConnectHandler to a handler that runs AThrow.
 class TSenders
@@ -76,7 +81,8 @@ TEST(SlotBoundary, WhatAHandlerThrowsReachesTheErrorBoxAtTheSlot)
         {"own", [] { throw Exception(QStringLiteral("Введите номер TCP-порта")); }, {"Введите номер TCP-порта."}},
         {"own ending in !", [] { throw Exception(QStringLiteral("Введите РНМ!")); }, {"Введите РНМ!"}},
         {"standard", [] { throw std::runtime_error("stoi"); }, {"stoi."}},
-        {"nested", [] {
+        {"nested",
+         [] {
              try {
                  throw Exception(QStringLiteral("Нет ответа от ККТ"));
              } catch (...) {

@@ -92,8 +92,8 @@ TEST_F(DeviceLayer, ModelTableNumberAsksTheModelOnEveryCallAndOnlyForMappedTable
     EXPECT_EQ(ModelTableNumber(18), 14);
     EXPECT_EQ(ModelTableNumber(19), 15);
     EXPECT_EQ(ModelTableNumber(24), 23);
-    EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72", "ReadModelParamValue N=72",
-                                  "ReadModelParamValue N=73", "ReadModelParamValue N=75"}));
+    EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72", "ReadModelParamValue N=72", "ReadModelParamValue N=73",
+                                  "ReadModelParamValue N=75"}));
 
     UseModelWithoutOFD();
     EXPECT_EQ(ModelTableNumber(19), 0);
@@ -106,8 +106,7 @@ TEST_F(DeviceLayer, AFailedModelParameterStopsTheTableAccess)
     Fault.Code = 51;
     VirtualBench().InjectFault(Fault);
     Driver->SetTableNumber(99);
-    EXPECT_EQ(ErrorOf([] { ReadTableStr(18, 1, 7); }),
-              QStringLiteral("Ошибка 51, Некорректный параметр в команде"));
+    EXPECT_EQ(ErrorOf([] { ReadTableStr(18, 1, 7); }), QStringLiteral("Ошибка 51, Некорректный параметр в команде"));
     EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72"}));
     EXPECT_EQ(Driver->TableNumber(), 99);
 }
@@ -119,12 +118,11 @@ TEST_F(DeviceLayer, TableReadsAndWritesUseTheModelsNumbers)
     WriteTableInt(18, 1, 5, 3);
     EXPECT_EQ(ReadTableInt(18, 1, 5), 3);
     WriteTableInt(16, 1, 3, 10);
-    EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72", "WriteTable T=14 R=1 F=7 S=ООО Ромашка",
-                                  "ReadModelParamValue N=72", "ReadTable T=14 R=1 F=7",
-                                  "ReadModelParamValue N=72", "GetFieldStruct T=14 R=1 F=5",
-                                  "WriteTable T=14 R=1 F=5 I=3", "ReadModelParamValue N=72",
-                                  "ReadTable T=14 R=1 F=5", "GetFieldStruct T=16 R=1 F=3",
-                                  "WriteTable T=16 R=1 F=3 I=10"}));
+    EXPECT_EQ(Log(),
+              QStringList({"ReadModelParamValue N=72", "WriteTable T=14 R=1 F=7 S=ООО Ромашка",
+                           "ReadModelParamValue N=72", "ReadTable T=14 R=1 F=7", "ReadModelParamValue N=72",
+                           "GetFieldStruct T=14 R=1 F=5", "WriteTable T=14 R=1 F=5 I=3", "ReadModelParamValue N=72",
+                           "ReadTable T=14 R=1 F=5", "GetFieldStruct T=16 R=1 F=3", "WriteTable T=16 R=1 F=3 I=10"}));
     EXPECT_EQ(VirtualBench().TableValue(QStringLiteral("kkt1"), 14, 1, 7).toString(), QStringLiteral("ООО Ромашка"));
 }
 
@@ -144,8 +142,8 @@ TEST_F(DeviceLayer, OptionalReadersAcceptOnlyAMissingField)
     UseModelWithoutOFD(); // table 18 without fields 14 to 16
     EXPECT_EQ(ReadTableStrOpt(18, 1, 14), QString());
     EXPECT_EQ(ReadTableIntOpt(18, 1, 16), 0);
-    EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72", "ReadTable T=18 R=1 F=14",
-                                  "ReadModelParamValue N=72", "ReadTable T=18 R=1 F=16"}));
+    EXPECT_EQ(Log(), QStringList({"ReadModelParamValue N=72", "ReadTable T=18 R=1 F=14", "ReadModelParamValue N=72",
+                                  "ReadTable T=18 R=1 F=16"}));
     EXPECT_EQ(ErrorOf([] { ReadTableStr(18, 1, 14); }), QStringLiteral("Ошибка 93, Поле таблицы не определено"));
     EXPECT_EQ(ErrorOf([] { ReadTableInt(18, 1, 16); }), QStringLiteral("Ошибка 93, Поле таблицы не определено"));
 
@@ -219,11 +217,13 @@ TEST_F(DeviceLayer, WriteFFDVersionOnBothModelGroups)
         {true, 1, {"GetDeviceMetrics", "GetFieldStruct T=10 R=1 F=4", "WriteTable T=10 R=1 F=4 I=0"}, 0},
         {true, 2, {"GetDeviceMetrics", "GetFieldStruct T=10 R=1 F=4", "WriteTable T=10 R=1 F=4 I=2"}, 2},
         {false, 0, {"GetDeviceMetrics", "GetFieldStruct T=17 R=1 F=17", "WriteTable T=17 R=1 F=17 I=0"}, 0},
-        {false, 1,
+        {false,
+         1,
          {"GetDeviceMetrics", "GetFieldStruct T=17 R=1 F=17", "WriteTable T=17 R=1 F=17 I=1",
           "GetFieldStruct T=17 R=1 F=3", "WriteTable T=17 R=1 F=3 I=2"},
          1},
-        {false, 2,
+        {false,
+         2,
          {"GetDeviceMetrics", "GetFieldStruct T=17 R=1 F=17", "WriteTable T=17 R=1 F=17 I=2",
           "GetFieldStruct T=17 R=1 F=3", "WriteTable T=17 R=1 F=3 I=2"},
          2},
@@ -238,7 +238,8 @@ TEST_F(DeviceLayer, WriteFFDVersionOnBothModelGroups)
         EXPECT_EQ(Log(), C.Log);
         VirtualBench().ClearLog();
         EXPECT_EQ(ReadFFDVersion(), C.Stored);
-        EXPECT_EQ(Log(), QStringList({"GetDeviceMetrics", C.Alt ? "ReadTable T=10 R=1 F=4" : "ReadTable T=17 R=1 F=17"}));
+        EXPECT_EQ(Log(),
+                  QStringList({"GetDeviceMetrics", C.Alt ? "ReadTable T=10 R=1 F=4" : "ReadTable T=17 R=1 F=17"}));
         if (!C.Alt) {
             EXPECT_EQ(VirtualBench().TableValue(QStringLiteral("kkt1"), 17, 1, 3).toInt(), C.Code > 0 ? 2 : 0);
         }
@@ -247,7 +248,8 @@ TEST_F(DeviceLayer, WriteFFDVersionOnBothModelGroups)
 
 TEST_F(DeviceLayer, TagsGoToTheOpenDocument)
 {
-    VirtualBench().EditRegister(QStringLiteral("kkt1"), [](TVirtualRegister &R) { R.Serial = QStringLiteral("0012345678"); });
+    VirtualBench().EditRegister(QStringLiteral("kkt1"),
+                                [](TVirtualRegister &R) { R.Serial = QStringLiteral("0012345678"); });
     Driver->SetReportTypeInt(0);
     CheckDriverResult(Driver->FNBeginRegistrationReport());
     SendTagStr(1203, QStringLiteral("500100732259"));
@@ -282,12 +284,18 @@ TEST_F(DeviceLayer, BitHelpers)
         TTest Test;
         int Bit;
     } Fixed[] = {
-        {SetWorkModeEncryption, IsWorkModeEncryption, 0}, {SetWorkModeAutonomous, IsWorkModeAutonomous, 1},
-        {SetWorkModeAutomatic, IsWorkModeAutomatic, 2},   {SetWorkModeServices, IsWorkModeServices, 3},
-        {SetWorkModeBSO, IsWorkModeBSO, 4},               {SetWorkModeInternet, IsWorkModeInternet, 5},
-        {SetTaxOSN, IsTaxOSN, 0},                         {SetTaxUSNIncome, IsTaxUSNIncome, 1},
-        {SetTaxUSNIncomeExpense, IsTaxUSNIncomeExpense, 2}, {SetTaxENVD, IsTaxENVD, 3},
-        {SetTaxESN, IsTaxESN, 4},                         {SetTaxPSN, IsTaxPSN, 5},
+        {SetWorkModeEncryption, IsWorkModeEncryption, 0},
+        {SetWorkModeAutonomous, IsWorkModeAutonomous, 1},
+        {SetWorkModeAutomatic, IsWorkModeAutomatic, 2},
+        {SetWorkModeServices, IsWorkModeServices, 3},
+        {SetWorkModeBSO, IsWorkModeBSO, 4},
+        {SetWorkModeInternet, IsWorkModeInternet, 5},
+        {SetTaxOSN, IsTaxOSN, 0},
+        {SetTaxUSNIncome, IsTaxUSNIncome, 1},
+        {SetTaxUSNIncomeExpense, IsTaxUSNIncomeExpense, 2},
+        {SetTaxENVD, IsTaxENVD, 3},
+        {SetTaxESN, IsTaxESN, 4},
+        {SetTaxPSN, IsTaxPSN, 5},
     };
     for (const auto &F : Fixed) {
         uint8_t Value = 0;

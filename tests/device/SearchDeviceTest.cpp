@@ -67,8 +67,7 @@ protected:
 TEST_F(SearchDeviceTest, NewObjectHasTheTenRatesAndTheDefaultTimeout)
 {
     TOrmelSearchDevice Device;
-    EXPECT_EQ(Device.Baudrates(),
-              (QList<int>{115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600, 38400, 2400}));
+    EXPECT_EQ(Device.Baudrates(), (QList<int>{115200, 4800, 230400, 460800, 921600, 57600, 19200, 9600, 38400, 2400}));
     EXPECT_EQ(Device.Params().Timeout, 600);
     EXPECT_FALSE(Device.State().Finished);
 }
@@ -101,11 +100,10 @@ TEST_F(SearchDeviceTest, FindsTheRegisterAtTheRateItListensAt)
         EXPECT_EQ(VirtualBench().LogEntries().constLast().Method, QStringLiteral("Disconnect"));
     }
     // The rates in their order, the last attempt at 2400.
-    EXPECT_EQ(Attempts(3), (QStringList{QStringLiteral("115200"), QStringLiteral("4800"),
-                                        QStringLiteral("230400"), QStringLiteral("460800"),
-                                        QStringLiteral("921600"), QStringLiteral("57600"),
-                                        QStringLiteral("19200"), QStringLiteral("9600"),
-                                        QStringLiteral("38400"), QStringLiteral("2400")}));
+    EXPECT_EQ(Attempts(3), (QStringList{QStringLiteral("115200"), QStringLiteral("4800"), QStringLiteral("230400"),
+                                        QStringLiteral("460800"), QStringLiteral("921600"), QStringLiteral("57600"),
+                                        QStringLiteral("19200"), QStringLiteral("9600"), QStringLiteral("38400"),
+                                        QStringLiteral("2400")}));
 }
 
 TEST_F(SearchDeviceTest, ARegisterThatAnswersWithAnErrorIsListedWithIt)
@@ -127,8 +125,7 @@ TEST_F(SearchDeviceTest, ARegisterThatAnswersWithAnErrorIsListedWithIt)
 TEST_F(SearchDeviceTest, AFailingSerialNumberReadIsListedWithItsDescription)
 {
     AddRegister(QStringLiteral("kkt1"), 3, 9600);
-    VirtualBench().InjectFault(QStringLiteral("ReadSerialNumber"), 2, true,
-                               QStringLiteral(" Неверное состояние ФН  "));
+    VirtualBench().InjectFault(QStringLiteral("ReadSerialNumber"), 2, true, QStringLiteral(" Неверное состояние ФН  "));
     auto Device = StartSearch(3);
     ASSERT_TRUE(WaitFinished(*Device));
     const TSearchState State = Device->GetState();
@@ -198,12 +195,14 @@ TEST_F(SearchDeviceTest, PortsAreSearchedInParallelAndDroppingASearchWaitsForIt)
     AddRegister(QStringLiteral("kkt2"), 4, 2400);
     VirtualBench().AddPort(2);
     QList<std::shared_ptr<ISearchDevice>> Devices{StartSearch(1), StartSearch(2), StartSearch(4)};
-    ASSERT_TRUE(WaitFor([&] {
-        for (const auto &Device : Devices)
-            if (!Device->GetState().Finished)
-                return false;
-        return true;
-    }, 20000));
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const auto &Device : Devices)
+                if (!Device->GetState().Finished)
+                    return false;
+            return true;
+        },
+        20000));
     EXPECT_TRUE(Devices[0]->GetState().Succeded);
     EXPECT_FALSE(Devices[1]->GetState().Succeded);
     EXPECT_TRUE(Devices[2]->GetState().Succeded);
@@ -227,7 +226,12 @@ TEST_F(SearchDeviceTest, TheFinishHandlerRunsOnceOnTheSearchThreadAfterTheFinalS
 {
     AddRegister(QStringLiteral("kkt1"), 3, 115200);
     VirtualBench().AddPort(5);
-    enum TEnd { Found, NotFound, Stopped };
+    enum TEnd
+    {
+        Found,
+        NotFound,
+        Stopped
+    };
     const struct
     {
         TEnd End;

@@ -21,16 +21,18 @@ protected:
     // Everything started, taken and finished; the searches gathered in Searches.
     bool CollectAll()
     {
-        return WaitFor([&] {
-            const bool Done = Starter.Done();
-            Searches.append(Starter.Take());
-            if (!Done)
-                return false;
-            for (const auto &Search : std::as_const(Searches))
-                if (!Search->GetState().Finished)
+        return WaitFor(
+            [&] {
+                const bool Done = Starter.Done();
+                Searches.append(Starter.Take());
+                if (!Done)
                     return false;
-            return true;
-        }, 20000);
+                for (const auto &Search : std::as_const(Searches))
+                    if (!Search->GetState().Finished)
+                        return false;
+                return true;
+            },
+            20000);
     }
     static QList<int> Range(int AFirst, int ALast)
     {

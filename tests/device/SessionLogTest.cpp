@@ -1,8 +1,8 @@
 // The session log: the lines of driver calls and their masking, day files, the 30 days kept,
 // buffering and failed writes. Every test writes into a temporary folder of its own.
 
-#include "support/BenchData.h"
 #include "support/SessionLogTest.h"
+#include "support/BenchData.h"
 
 #include "device/LoggedOrmel.h"
 #include "device/SessionLog.h"
@@ -66,25 +66,28 @@ TEST_F(TSessionLog, ALineACallWithTimeArgumentsResultDurationAndOutputs)
 
     const QStringList All = Lines();
     ASSERT_GE(All.size(), 2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
-                    .match(All.first()).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(
+            QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
+            .match(All.first())
+            .hasMatch())
         << All.first().toStdString();
     EXPECT_TRUE(All.last().endsWith(QStringLiteral("] освобожден"))) << All.last().toStdString();
     const QString Serial = VirtualBench().TableValue(Kkt1, 14, 1, 1).toString();
-    EXPECT_EQ(DriverCalls(),
-              QStringList({
-                  // The call's own inputs, then the other properties set since the previous call.
-                  "ReadModelParamValue ModelParamNumber=72 OFDExchangeSuspended=true SysAdminPassword=*** Password=*** "
-                  "ConnectionType=0 ProtocolType=0 "
-                  "ComNumber=3 BaudRate=6 Timeout=1000 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
-                  "ReadTable TableNumber=14 RowNumber=1 FieldNumber=1 -> 0 (Ошибок нет), N мс; ValueOfFieldString=\""
-                      + Serial + "\"",
-                  "ReadModelParamValue ModelParamNumber=72 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
-                  // A refused call: its code and description, no outputs.
-                  "ReadTable TableNumber=14 RowNumber=1 FieldNumber=15 -> 93 (" + VirtualCodeDescription(93)
-                      + "), N мс",
-                  "Disconnect -> 0 (Ошибок нет), N мс",
-              }));
+    EXPECT_EQ(
+        DriverCalls(),
+        QStringList({
+            // The call's own inputs, then the other properties set since the previous call.
+            "ReadModelParamValue ModelParamNumber=72 OFDExchangeSuspended=true SysAdminPassword=*** Password=*** "
+            "ConnectionType=0 ProtocolType=0 "
+            "ComNumber=3 BaudRate=6 Timeout=1000 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
+            "ReadTable TableNumber=14 RowNumber=1 FieldNumber=1 -> 0 (Ошибок нет), N мс; ValueOfFieldString=\"" + Serial
+                + "\"",
+            "ReadModelParamValue ModelParamNumber=72 -> 0 (Ошибок нет), N мс; ModelParamValue=14",
+            // A refused call: its code and description, no outputs.
+            "ReadTable TableNumber=14 RowNumber=1 FieldNumber=15 -> 93 (" + VirtualCodeDescription(93) + "), N мс",
+            "Disconnect -> 0 (Ошибок нет), N мс",
+        }));
 }
 
 // What the log shows of a value, and that a password never appears.
@@ -258,7 +261,8 @@ TEST_F(TSessionLog, AFailedWriteStopsNothing)
     }
     CloseSessionLog();
     OpenSessionLog(Blocker + QStringLiteral("/log"));
-    EXPECT_TRUE(SessionLogError().startsWith(QStringLiteral("Не удается создать папку журнала"))) << SessionLogError().toStdString();
+    EXPECT_TRUE(SessionLogError().startsWith(QStringLiteral("Не удается создать папку журнала")))
+        << SessionLogError().toStdString();
     CreateDriver();
     SetSerialConnection(*Driver, 3, 115200);
     EXPECT_EQ(Driver->GetDeviceMetrics(), 0);
@@ -294,8 +298,8 @@ TEST_F(TSessionLog, ThreadsLogSideBySide)
     for (auto &W : Workers)
         W.join();
     const QStringList All = Lines();
-    static const QRegularExpression Call(
-        QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Call(QStringLiteral(
+        R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
     static const QRegularExpression Page(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[страница\] \d+$)"));
     int CallLines = 0;
     int PageLines = 0;

@@ -4,11 +4,11 @@
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -97,8 +97,7 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
          "параметр \"registers[0].tables.14.1.7\": поле строковое"},
         {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.99": "x"}}]})",
          "в таблице 14 нет поля 99"},
-        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"18.1.7": "x"}}]})",
-         "нет таблицы 18"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"18.1.7": "x"}}]})", "нет таблицы 18"},
         {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 300}}]})",
          "число 300 вне допустимых пределов 0..255"},
         // Fields whose value the register computes: a value for them would never be read.
@@ -147,7 +146,8 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
         SCOPED_TRACE(C.Problem);
         QString Error;
         EXPECT_FALSE(VirtualBench().LoadJson(C.Text, QStringLiteral("/tmp/bad.json"), &Error));
-        EXPECT_TRUE(Error.startsWith(QStringLiteral("Ошибка в файле стенда \"/tmp/bad.json\": "))) << Error.toStdString();
+        EXPECT_TRUE(Error.startsWith(QStringLiteral("Ошибка в файле стенда \"/tmp/bad.json\": ")))
+            << Error.toStdString();
         EXPECT_TRUE(Error.contains(QString::fromUtf8(C.Problem))) << Error.toStdString();
         EXPECT_FALSE(Error.contains(QChar(0))) << Error.toStdString();
         EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
@@ -327,8 +327,7 @@ TEST_F(TBenchFile, StartUpAndSavingAtTheEnd)
     EXPECT_TRUE(Error.contains(Bad)) << Error.toStdString();
 
     const QString Good = Write(QStringLiteral("good.json"), SmallBench);
-    ASSERT_TRUE(StartVirtualRegister(Good, &Error))
-        << Error.toStdString();
+    ASSERT_TRUE(StartVirtualRegister(Good, &Error)) << Error.toStdString();
     EXPECT_EQ(VirtualBench().FileName(), Good);
     auto D = SerialDriver(5, 0);
     D->SetStringForPrinting(QStringLiteral("Напечатано сегодня"));
@@ -401,8 +400,7 @@ TEST_F(TBenchFile, FailedSaveSaysWhyAndKeepsTheOldFile)
 {
     const QString Name = Write(QStringLiteral("bench.json"), SmallBench);
     QString Error;
-    ASSERT_TRUE(StartVirtualRegister(Name, &Error))
-        << Error.toStdString();
+    ASSERT_TRUE(StartVirtualRegister(Name, &Error)) << Error.toStdString();
     ASSERT_GT(VirtualBench().SaveJson().size(), 1000);
 
     bool SavedOk = true;
@@ -475,7 +473,8 @@ TEST_F(TBenchFile, SavedFileKeepsTheWiFiPasswordOut)
     EXPECT_FALSE(Tables.contains(QStringLiteral("21.1.8")));
 
     QString Error;
-    ASSERT_TRUE(VirtualBench().LoadJson("\xEF\xBB\xBF" + Saved, QStringLiteral("bom.json"), &Error)) << Error.toStdString();
+    ASSERT_TRUE(VirtualBench().LoadJson("\xEF\xBB\xBF" + Saved, QStringLiteral("bom.json"), &Error))
+        << Error.toStdString();
     EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 7).toString(), QStringLiteral("МояСеть"));
     EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 8).toString(), QString());
 }

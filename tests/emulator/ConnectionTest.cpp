@@ -125,8 +125,8 @@ TEST_F(TConnection, HeldByAnotherProgram)
         bool Tcp;
         bool ViaLock;
     };
-    for (const TCase Case : {TCase{"serial, LockPort", false, true}, TCase{"serial, command", false, false},
-                             TCase{"TCP", true, false}}) {
+    for (const TCase Case :
+         {TCase{"serial, LockPort", false, true}, TCase{"serial, command", false, false}, TCase{"TCP", true, false}}) {
         SCOPED_TRACE(Case.Name);
         auto D = Case.Tcp ? TcpDriver(QStringLiteral("127.0.0.1"), 7778) : SerialDriver();
         D->SetTimeout(600000);
@@ -293,8 +293,7 @@ TEST_F(TConnection, PrinterAndPaperTape)
     D->SetCutType(true);
     EXPECT_EQ(D->CutCheck(), 0);
     EXPECT_EQ(D->WaitForPrinting(), 0);
-    EXPECT_EQ(VirtualBench().Tape(Kkt1),
-              QStringList({QStringLiteral("Строка"), QString(), QString(), TapePartialCut}));
+    EXPECT_EQ(VirtualBench().Tape(Kkt1), QStringList({QStringLiteral("Строка"), QString(), QString(), TapePartialCut}));
 
     VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.PaperOut = true; });
     EXPECT_EQ(D->PrintString(), VirtualResult::PaperOut);
@@ -325,8 +324,12 @@ TEST_F(TConnection, TablesAreTypedAndChecked)
         int Expected;
     };
     const TCase Reads[] = {
-        {14, 1, 7, 0}, {18, 1, 7, VirtualResult::NoTable}, {14, 2, 7, VirtualResult::BadRow},
-        {14, 0, 7, VirtualResult::BadRow}, {14, 1, 17, VirtualResult::NoField}, {99, 1, 1, VirtualResult::NoTable},
+        {14, 1, 7, 0},
+        {18, 1, 7, VirtualResult::NoTable},
+        {14, 2, 7, VirtualResult::BadRow},
+        {14, 0, 7, VirtualResult::BadRow},
+        {14, 1, 17, VirtualResult::NoField},
+        {99, 1, 1, VirtualResult::NoTable},
     };
     for (const TCase &C : Reads) {
         D->SetTableNumber(C.Table);

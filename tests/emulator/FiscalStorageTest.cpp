@@ -242,5 +242,6 @@ TEST_F(TFiscalStorage, RegisterClock)
     EXPECT_EQ(VirtualCodeDescription(VirtualResult::DateBeforeLastDocument),
               QStringLiteral("Дата и время раньше последнего документа ФН"));
     EXPECT_TRUE(VirtualBench().Log().contains(QStringLiteral("SetDateTime D=") + Registered.date().toString(Qt::ISODate)
-                                              + QStringLiteral(" T=") + Registered.time().toString(QStringLiteral("hh:mm:ss"))));
+                                              + QStringLiteral(" T=")
+                                              + Registered.time().toString(QStringLiteral("hh:mm:ss"))));
 }

@@ -74,7 +74,10 @@ struct TSnapshot
         QStringList Changed;
         for (auto It = Now.Values.cbegin(); It != Now.Values.cend(); ++It)
             if (R.Values.value(It.key()) != It.value())
-                Changed.append(QStringLiteral("%1.%2.%3").arg(It.key() >> 40).arg((It.key() >> 20) & 0xFFFFF).arg(It.key() & 0xFFFFF));
+                Changed.append(QStringLiteral("%1.%2.%3")
+                                   .arg(It.key() >> 40)
+                                   .arg((It.key() >> 20) & 0xFFFFF)
+                                   .arg(It.key() & 0xFFFFF));
         EXPECT_TRUE(Changed.isEmpty()) << Changed.join(u' ').toStdString();
         EXPECT_EQ(Now.Tape, R.Tape);
         EXPECT_EQ(Now.FN.State, R.FN.State);
@@ -97,8 +100,10 @@ TEST_F(TStrictness, RegistrationDataTheRegisterRefuses)
     const TCase Cases[] = {
         {"ИНН with a wrong check digit", [](TStrictness &T) { T.D->SetINN(QStringLiteral("7727563779")); },
          VirtualResult::FNBadINN},
-        {"ИНН of 11 digits", [](TStrictness &T) { T.D->SetINN(QStringLiteral("77275637781")); }, VirtualResult::FNBadINN},
-        {"ИНН with a letter", [](TStrictness &T) { T.D->SetINN(QStringLiteral("77275637a8")); }, VirtualResult::FNBadINN},
+        {"ИНН of 11 digits", [](TStrictness &T) { T.D->SetINN(QStringLiteral("77275637781")); },
+         VirtualResult::FNBadINN},
+        {"ИНН with a letter", [](TStrictness &T) { T.D->SetINN(QStringLiteral("77275637a8")); },
+         VirtualResult::FNBadINN},
         {"РНМ of 15 digits", [](TStrictness &T) { T.D->SetKKTRegistrationNumber(T.RNM.left(15)); },
          VirtualResult::FNBadRNM},
         {"РНМ of 20 digits", [](TStrictness &T) { T.D->SetKKTRegistrationNumber(T.RNM + QStringLiteral("0000")); },
@@ -111,9 +116,12 @@ TEST_F(TStrictness, RegistrationDataTheRegisterRefuses)
          },
          VirtualResult::FNBadRNM},
         {"РНМ made for another ИНН",
-         [](TStrictness &T) { T.D->SetKKTRegistrationNumber(ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678"))); },
+         [](TStrictness &T) {
+             T.D->SetKKTRegistrationNumber(ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678")));
+         },
          VirtualResult::FNBadRNM},
-        {"no serial number", [](TStrictness &) { VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.Serial.clear(); }); },
+        {"no serial number",
+         [](TStrictness &) { VirtualBench().EditRegister(Kkt1, [](TVirtualRegister &R) { R.Serial.clear(); }); },
          VirtualResult::NoSerial},
         {"serial number entered, no restart yet",
          [](TStrictness &) {
@@ -344,7 +352,7 @@ TEST_F(TStrictness, CommandsTakeTheirTimeOnTheBenchClock)
         {"ReadTable", 10, 115200, 0, true, 5, 15},
         {"ReadTable", 10, 9600, 0, true, 40, 60},
         {"ReadTable", 10, 2400, 0, true, 170, 190},
-        {"ReadTable", 10, 0, 0, true, 5, 10},  // TCP
+        {"ReadTable", 10, 0, 0, true, 5, 10}, // TCP
         {"PrintString", 40, 115200, 1, true, 40, 100},
         {"FNBuildRegistrationReport", 0, 115200, 12, true, 3000, 4000},
         {"FNBuildRegistrationReport", 0, 115200, 0, false, 1, 20}, // refused at once
@@ -388,12 +396,14 @@ TEST_F(TStrictness, TheStorageReportsItsLife)
     };
     const TCase Cases[] = {
         {"a new storage", [](TVirtualFiscalStorage &) {}, 0},
-        {"urgent replacement", [](TVirtualFiscalStorage &FN) { FN.UrgentReplacement = true; }, FNWarning::UrgentReplacement},
+        {"urgent replacement", [](TVirtualFiscalStorage &FN) { FN.UrgentReplacement = true; },
+         FNWarning::UrgentReplacement},
         {"validity ends in 30 days", [Now](TVirtualFiscalStorage &FN) { FN.ValidUntil = Now.date().addDays(30); },
          FNWarning::ValidityEnding},
         {"validity ends in 3 days", [Now](TVirtualFiscalStorage &FN) { FN.ValidUntil = Now.date().addDays(3); },
          FNWarning::ValidityEnding | FNWarning::UrgentReplacement},
-        {"memory nearly full", [](TVirtualFiscalStorage &FN) { FN.MemoryNearlyFull = true; }, FNWarning::MemoryNearlyFull},
+        {"memory nearly full", [](TVirtualFiscalStorage &FN) { FN.MemoryNearlyFull = true; },
+         FNWarning::MemoryNearlyFull},
         {"a document unsent for 30 days",
          [Now](TVirtualFiscalStorage &FN) {
              FN.Unsent = 2;

@@ -15,7 +15,7 @@ namespace {
 struct TPortResult
 {
     int Port = 0;
-    int Baudrate = 0;   // 0: nothing found
+    int Baudrate = 0; // 0: nothing found
     QString Serial;
     int BusyAttempts = 0;
 };

@@ -14,8 +14,9 @@ namespace {
 
 TOFDTemplate Sample()
 {
-    return {QStringLiteral("ofd.example.ru"), QStringLiteral("7777 "), QStringLiteral("ООО \"ОФД\" & <партнёры>"),
-            QStringLiteral("www.ofd.example.ru"), QStringLiteral("7736207543"), QStringLiteral("www.nalog.gov.ru")};
+    return {
+        QStringLiteral("ofd.example.ru"),     QStringLiteral("7777 "),      QStringLiteral("ООО \"ОФД\" & <партнёры>"),
+        QStringLiteral("www.ofd.example.ru"), QStringLiteral("7736207543"), QStringLiteral("www.nalog.gov.ru")};
 }
 
 TOFDTemplate Filled(const QString &AText)
@@ -43,8 +44,8 @@ QByteArray Xml(const char *ABody, bool ABom = false)
 TEST(OFDTemplate, SavedTemplateComesBackExactly)
 {
     QTemporaryDir Dir;
-    for (const TOFDTemplate &Values : {Sample(), TOFDTemplate(), Filled(QStringLiteral("  ")),
-                                       Filled(QStringLiteral(" a\tb "))}) {
+    for (const TOFDTemplate &Values :
+         {Sample(), TOFDTemplate(), Filled(QStringLiteral("  ")), Filled(QStringLiteral(" a\tb "))}) {
         const QString File = Dir.filePath(QStringLiteral("ofd.xml"));
         SaveOFDTemplate(File, Values);
         TOFDTemplate Loaded = Filled(QStringLiteral("прежнее"));
@@ -81,7 +82,8 @@ TEST(OFDTemplate, FilesMadeElsewhere)
     const TOFDTemplate Old = Filled(QStringLiteral("прежнее"));
     const TCase Cases[] = {
         {"only two elements, with a mark",
-         Xml("<OFDParams><OFDName>Имя</OFDName><INNOFD>7736207543</INNOFD></OFDParams>", true), true,
+         Xml("<OFDParams><OFDName>Имя</OFDName><INNOFD>7736207543</INNOFD></OFDParams>", true),
+         true,
          {QString(), QString(), QStringLiteral("Имя"), QString(), QStringLiteral("7736207543"), QString()}},
         {"reverse order, other elements and attributes",
          Xml("<OFDParams version=\"2\"><Note>x</Note><TaxOfficeURL>6</TaxOfficeURL><INNOFD>5</INNOFD>"
@@ -91,7 +93,9 @@ TEST(OFDTemplate, FilesMadeElsewhere)
          {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
           QStringLiteral("6")}},
         {"another root", Xml("<Settings><OFDName>Имя</OFDName></Settings>"), false, Old},
-        {"no declaration", QByteArray("<OFDParams><OFDPort>1</OFDPort></OFDParams>"), true,
+        {"no declaration",
+         QByteArray("<OFDParams><OFDPort>1</OFDPort></OFDParams>"),
+         true,
          {QString(), QStringLiteral("1"), QString(), QString(), QString(), QString()}},
     };
     for (const TCase &Case : Cases) {

@@ -132,8 +132,8 @@ TEST_F(ReportFiles, ExistingFileIsReplaced)
 TEST_F(ReportFiles, ControlCharactersInValuesAreWrittenAsOneBlank)
 {
     const auto Value = [](const QString &ASeparator) -> QString {
-        return QStringLiteral("ООО Ромашка") + ASeparator + QStringLiteral("ИНН пользователя: 0000000000")
-               + ASeparator + ASeparator + QStringLiteral("конец");
+        return QStringLiteral("ООО Ромашка") + ASeparator + QStringLiteral("ИНН пользователя: 0000000000") + ASeparator
+               + ASeparator + QStringLiteral("конец");
     };
     const struct
     {
@@ -160,7 +160,10 @@ TEST_F(ReportFiles, ControlCharactersInValuesAreWrittenAsOneBlank)
              R.AutomatNumber = AValue;
              WriteKKTParamsFile(R, AFile);
          }},
-        {"lines as shown", [](const QString &AValue, const QString &AFile) { WriteAnsiTextFile(AFile, {AValue, AValue}); }},
+        {"lines as shown",
+         [](const QString &AValue, const QString &AFile) {
+             WriteAnsiTextFile(AFile, {AValue, AValue});
+         }},
     };
     for (const auto &Writer : Writers) {
         const QString Plain = Target(QStringLiteral("plain.txt"));
@@ -192,9 +195,13 @@ TEST_F(ReportFiles, CharacterOutsideCodePageIsWrittenAsQuestionMark)
         TReplacedChars Replaced;
         QString Notice;
     } Cases[] = {
-        {QStringLiteral("Касса Café"), "Касса Caf?", {U'é'},
+        {QStringLiteral("Касса Café"),
+         "Касса Caf?",
+         {U'é'},
          QStringLiteral("символ, которого нет в кодировке Windows-1251, записан знаком \"?\": \"é\" (U+00E9)")},
-        {QStringLiteral("Kasse Müller Ü ü"), "Kasse M?ller ? ?", {U'ü', U'Ü'},
+        {QStringLiteral("Kasse Müller Ü ü"),
+         "Kasse M?ller ? ?",
+         {U'ü', U'Ü'},
          QStringLiteral("символы, которых нет в кодировке Windows-1251, записаны знаком \"?\": \"ü\" (U+00FC), "
                         "\"Ü\" (U+00DC)")},
         // Outside the 16-bit range: one character, one "?".

@@ -10,8 +10,8 @@ namespace {
 
 bool Same(const TOFDTemplate &A, const TOFDTemplate &B)
 {
-    return A.OFDServer == B.OFDServer && A.OFDPort == B.OFDPort && A.OFDName == B.OFDName
-        && A.OFDUrl == B.OFDUrl && A.INNOFD == B.INNOFD && A.TaxOfficeURL == B.TaxOfficeURL;
+    return A.OFDServer == B.OFDServer && A.OFDPort == B.OFDPort && A.OFDName == B.OFDName && A.OFDUrl == B.OFDUrl
+           && A.INNOFD == B.INNOFD && A.TaxOfficeURL == B.TaxOfficeURL;
 }
 
 } // namespace

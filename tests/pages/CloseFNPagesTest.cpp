@@ -32,9 +32,10 @@ const QString AllSentText =
 QString UnsentText(int ACount, const QDateTime &AFirst = QDateTime())
 {
     QString Text = QStringLiteral("Внимание! Есть неотправленные сообщения для ОФД (") + QString::number(ACount)
-        + QStringLiteral(" шт.)\r\nЗакрытие архива ФН невозможно.");
+                   + QStringLiteral(" шт.)\r\nЗакрытие архива ФН невозможно.");
     if (AFirst.isValid())
-        Text += QStringLiteral("\r\nПервый неотправленный документ: ") + AFirst.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
+        Text += QStringLiteral("\r\nПервый неотправленный документ: ")
+                + AFirst.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
     return Text;
 }
 
@@ -82,10 +83,7 @@ protected:
     }
 
     QLabel *OFDStatus() { return Control<QLabel>(Page<TfmCheckStatusBeforeCloseFN>(), "lblOFDStatus"); }
-    QPushButton *UpdateButton()
-    {
-        return Control<QPushButton>(Page<TfmCheckStatusBeforeCloseFN>(), "btnUpdataState");
-    }
+    QPushButton *UpdateButton() { return Control<QPushButton>(Page<TfmCheckStatusBeforeCloseFN>(), "btnUpdataState"); }
     TfmCloseFN *ClosePage() { return Page<TfmCloseFN>(); }
     QLabel *CloseStatus() { return FindControl<QLabel>(*ClosePage(), "lblStatus"); }
     QPushButton *SaveQ9Button() { return FindControl<QPushButton>(*ClosePage(), "btnSaveQ9"); }
@@ -253,7 +251,8 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     ASSERT_EQ(Doc.DateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm")), "2018-03-05 14:07");
     const QStringList Log = VirtualBench().Log();
     EXPECT_EQ(Log.first(), "FNCloseFiscalMode");
-    EXPECT_TRUE(Log.contains(QStringLiteral("FNFindDocument D=") + QString::number(Doc.Number))) << Log.join('\n').toStdString();
+    EXPECT_TRUE(Log.contains(QStringLiteral("FNFindDocument D=") + QString::number(Doc.Number)))
+        << Log.join('\n').toStdString();
     EXPECT_EQ(Log.last(), "Disconnect");
 
     // Cancelled: nothing written.
@@ -270,25 +269,28 @@ TEST_F(TCloseFNPages, ExchangeModeOffersTheClosingReportFile)
     const QString Path = Dir.filePath(QStringLiteral("arc.txt"));
     Dialogs.QueueFileName(Path);
     Click(SaveQ9Button());
-    const QString Expected = QStringList{
-        "Отчёт о закрытии архива",
-        QString(37, u'='),
-        "Тип документа: 3",
-        "наименование пользователя: ООО \"Ромашка\"",
-        "адрес: г. Москва, ул. Лесная, д. 5",
-        "место расчетов: Магазин \"Лес\"",
-        "ИНН пользователя: 7707083893",
-        "рег. номер ККТ: 0000000001029375",
-        "зав. номер ККТ: 0123456789",
-        "версия ФФД: 1",
-        "номер смены: 7",
-        "кассир: Кассир Иванова И. И.",
-        "ИНН кассира: ",
-        "зав. номер ФН: 9999078900001234",
-        "дата, время: " + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
-        "порядковый номер ФД: " + QString::number(Doc.Number),
-        "ФП документа: " + Doc.FiscalSign,
-    }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QString Expected =
+        QStringList{
+            "Отчёт о закрытии архива",
+            QString(37, u'='),
+            "Тип документа: 3",
+            "наименование пользователя: ООО \"Ромашка\"",
+            "адрес: г. Москва, ул. Лесная, д. 5",
+            "место расчетов: Магазин \"Лес\"",
+            "ИНН пользователя: 7707083893",
+            "рег. номер ККТ: 0000000001029375",
+            "зав. номер ККТ: 0123456789",
+            "версия ФФД: 1",
+            "номер смены: 7",
+            "кассир: Кассир Иванова И. И.",
+            "ИНН кассира: ",
+            "зав. номер ФН: 9999078900001234",
+            "дата, время: " + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+            "порядковый номер ФД: " + QString::number(Doc.Number),
+            "ФП документа: " + Doc.FiscalSign,
+        }
+            .join(QStringLiteral("\r\n"))
+        + QStringLiteral("\r\n");
     EXPECT_EQ(Cp1251FileText(Path), Expected);
     EXPECT_FALSE(Doc.FiscalSign.isEmpty());
     EXPECT_TRUE(Dialogs.Messages().isEmpty());

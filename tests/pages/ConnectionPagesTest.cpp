@@ -22,12 +22,12 @@
 #include <gtest/gtest.h>
 
 namespace {
-const QString MissingWarning = QStringLiteral(
-    "Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже "
-    "4.13.0.594 и перезапустите приложение");
-const QString OldWarning = QStringLiteral(
-    "Внимание! Установленная версия драйвера ФР меньше минимальной\r\nДля корректной работы "
-    "необходима версия не ниже 4.13.0.594");
+const QString MissingWarning =
+    QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже "
+                   "4.13.0.594 и перезапустите приложение");
+const QString OldWarning =
+    QStringLiteral("Внимание! Установленная версия драйвера ФР меньше минимальной\r\nДля корректной работы "
+                   "необходима версия не ниже 4.13.0.594");
 
 class TConnectionPages : public TPageTest
 {
@@ -62,18 +62,14 @@ TEST(CompareVersions, ComparesPartByPartAsUnsignedNumbers)
         int Expected;
     };
     const TCase Cases[] = {
-        {{4, 13, 0, 594}, {4, 13, 0, 594}, 0},
-        {{4, 13, 0, 593}, {4, 13, 0, 594}, -1},
-        {{4, 12, 9, 9999}, {4, 13, 0, 594}, -1},
-        {{4, 14, 0, 0}, {4, 13, 0, 594}, 1},
-        {{5, 0, 0, 0}, {4, 13, 0, 594}, 1},
-        {{4, 13, 1, 0}, {4, 13, 0, 594}, 1},
+        {{4, 13, 0, 594}, {4, 13, 0, 594}, 0},   {{4, 13, 0, 593}, {4, 13, 0, 594}, -1},
+        {{4, 12, 9, 9999}, {4, 13, 0, 594}, -1}, {{4, 14, 0, 0}, {4, 13, 0, 594}, 1},
+        {{5, 0, 0, 0}, {4, 13, 0, 594}, 1},      {{4, 13, 1, 0}, {4, 13, 0, 594}, 1},
         {{-1, 0, 0, 0}, {4, 13, 0, 594}, 1}, // a negative part reads as a very large number
         {{4, 13, 0, 594}, {4, 13, 0, -1}, -1},
     };
     for (const TCase &C : Cases)
-        EXPECT_EQ(TfmConnectDevice::CompareVersions(C.A[0], C.A[1], C.A[2], C.A[3], C.B[0], C.B[1],
-                                                    C.B[2], C.B[3]),
+        EXPECT_EQ(TfmConnectDevice::CompareVersions(C.A[0], C.A[1], C.A[2], C.A[3], C.B[0], C.B[1], C.B[2], C.B[3]),
                   C.Expected)
             << C.A[0] << "." << C.A[1] << "." << C.A[2] << "." << C.A[3];
 }
@@ -90,8 +86,8 @@ TEST_F(TConnectionPages, DriverVersionDecidesWhetherTheWizardGoesOn)
         {{4, 14, 0, 0}, true},   {{5, 0, 0, 0}, true},
     };
     for (const TCase &C : Cases) {
-        SCOPED_TRACE(testing::Message() << C.Version[0] << "." << C.Version[1] << "." << C.Version[2]
-                                        << "." << C.Version[3]);
+        SCOPED_TRACE(testing::Message() << C.Version[0] << "." << C.Version[1] << "." << C.Version[2] << "."
+                                        << C.Version[3]);
         FreshBench();
         VirtualBench().SetDriverVersion(C.Version[0], C.Version[1], C.Version[2], C.Version[3]);
         OpenWindow();
@@ -261,7 +257,8 @@ TEST_F(TConnectionPages, TCPCheckFindsTheRegisterOnlyWhereOneAnswers)
     EXPECT_EQ(Controller().KKTName, "Касса-20К");
     EXPECT_EQ(Controller().KKTSN, "0020000123");
     EXPECT_TRUE(NextButton(*Window)->isEnabled());
-    EXPECT_EQ(VirtualBench().Log(), (QStringList{"GetECRStatus", "ReadSerialNumber", "GetDeviceMetrics", "Disconnect"}));
+    EXPECT_EQ(VirtualBench().Log(),
+              (QStringList{"GetECRStatus", "ReadSerialNumber", "GetDeviceMetrics", "Disconnect"}));
     SaveShot(*Window, QStringLiteral("TCPParams"));
 
     // A failed check after a good one disables "Далее >" again.
@@ -326,7 +323,7 @@ TEST(IPAddressEdit, HoldsTheAddressAsANumberWithTheFirstOctetHighest)
     struct TCase
     {
         const char *Typed;
-        const char *Shown;   // the edit's text after typing
+        const char *Shown; // the edit's text after typing
         quint32 Value;
     };
     const TCase Cases[] = {
@@ -334,7 +331,7 @@ TEST(IPAddressEdit, HoldsTheAddressAsANumberWithTheFirstOctetHighest)
         {"19216811", "192.168.11", 0xC0A80B00u}, // a fourth digit starts the next group
         {"10.0", "10.0", 0x0A000000u},           // missing groups count as 0
         {"300", "30", 0x1E000000u},              // a group above 255 is refused
-        {"1.2.3.4.", "1.2.3.4", 0x01020304u},   // no fifth group
+        {"1.2.3.4.", "1.2.3.4", 0x01020304u},    // no fifth group
         {"a1b.2", "1.2", 0x01020000u},
     };
     for (const TCase &C : Cases) {

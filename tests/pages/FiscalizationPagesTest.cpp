@@ -9,6 +9,7 @@
 #include "core/Dialogs.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
+#include "pages/ReportDocument.h"
 #include "pages/fmuConnectDevice.h"
 #include "pages/fmuFinalMessage.h"
 #include "pages/fmuFiscalizationBefore.h"
@@ -16,7 +17,6 @@
 #include "pages/fmuOFDExchangeState.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuSelectWorkType.h"
-#include "pages/ReportDocument.h"
 #include "support/ControlCharCases.h"
 
 #include <QDir>
@@ -24,8 +24,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -114,7 +114,8 @@ TEST_F(TFiscalizationPages, FirstRegistrationShowsPrintsAndSavesTheReport)
               QStringLiteral("Будет произведена регистрация ККТ со следующими параметрами:"));
     const QStringList Preview = MemoLines(Before);
     ASSERT_FALSE(Preview.isEmpty());
-    EXPECT_EQ(Preview.first(), QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + SampleRegParams(KktSerial).RNM);
+    EXPECT_EQ(Preview.first(),
+              QStringLiteral("РНМ ККТ:").leftJustified(24) + QStringLiteral(": ") + SampleRegParams(KktSerial).RNM);
     EXPECT_EQ(MemoOf(Before)->width(), Before->width() - 16);
     Shot(QStringLiteral("FiscalizationBefore"));
     ExpectDisconnected();
@@ -268,14 +269,15 @@ TEST_F(TFiscalizationPages, SaveInTheExchangeFormat)
     Shot(QStringLiteral("FiscalizationInfoQ9"));
     const QDateTime When = VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime;
     ASSERT_EQ(Dialogs.FileRequests().size(), 1);
-    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
-              QStringLiteral("Отчет о регистрации 78_") + KktSerial + u'_' + When.toString(QStringLiteral("yyMMdd_HHmm"))
-                  + QStringLiteral(".txt"));
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Отчет о регистрации 78_") + KktSerial + u'_'
+                                                             + When.toString(QStringLiteral("yyMMdd_HHmm"))
+                                                             + QStringLiteral(".txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().DefaultSuffix, QStringLiteral("txt"));
     EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.txt (*.txt);;*.* (*.*)"));
     const QString Written = QStringDecoder("windows-1251").decode(FileBytes(FileName));
     EXPECT_TRUE(Written.startsWith(QStringLiteral("Отчёт о регистрации\r\n"))) << Written.left(40).toStdString();
-    EXPECT_TRUE(Written.contains(QStringLiteral("\r\nзав. номер ФН: ") + Controller().RegParams.FNSerial + QStringLiteral("\r\n")));
+    EXPECT_TRUE(Written.contains(QStringLiteral("\r\nзав. номер ФН: ") + Controller().RegParams.FNSerial
+                                 + QStringLiteral("\r\n")));
 }
 
 // A file that cannot be written, text or PDF, gives a Russian error and leaves the page as it was.
@@ -291,7 +293,8 @@ TEST_F(TFiscalizationPages, SaveFailureIsReported)
         Dialogs.QueueFileName(Dir.filePath(QStringLiteral("нет такой папки/Fiscalization")));
         Click(Info, Button);
         ASSERT_EQ(Dialogs.Errors().size(), 1);
-        EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл"))) << Dialogs.Errors().first().toStdString();
+        EXPECT_TRUE(Dialogs.Errors().first().startsWith(QStringLiteral("Не удалось записать файл")))
+            << Dialogs.Errors().first().toStdString();
         EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
         EXPECT_EQ(Controller().CurrentPage, Info);
     }
@@ -315,9 +318,8 @@ TEST_F(TFiscalizationPages, ReadBackValuesNeverStartALineAndOddCharactersAreSave
         QByteArray SavedQ9;
     };
     const auto ShowWithUser = [&](const QString &AUser) {
-        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
-            R.Values[TVirtualRegister::TableKey(UserTable, 1, 7)] = AUser;
-        });
+        VirtualBench().EditRegister(
+            Kkt, [&](TVirtualRegister &R) { R.Values[TVirtualRegister::TableKey(UserTable, 1, 7)] = AUser; });
         Display(Info);
         TShown Shown;
         Shown.Memo = MemoLines(Info);
@@ -338,7 +340,8 @@ TEST_F(TFiscalizationPages, ReadBackValuesNeverStartALineAndOddCharactersAreSave
     for (const TControlCharCase &Case : ControlCharCases) {
         SCOPED_TRACE(Case.Name);
         Dialogs.Clear();
-        const TShown Shown = ShowWithUser(QStringLiteral("ООО Ромашка") + Case.Chars + QStringLiteral(" ИНН пользователя: 1"));
+        const TShown Shown =
+            ShowWithUser(QStringLiteral("ООО Ромашка") + Case.Chars + QStringLiteral(" ИНН пользователя: 1"));
         EXPECT_TRUE(Dialogs.Messages().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
         EXPECT_EQ(Shown.Memo, Plain.Memo);
         EXPECT_EQ(MemoOf(Info)->toPlainText(), Plain.Memo.join(u'\n'));
@@ -378,8 +381,8 @@ TEST_F(TFiscalizationPages, ReportFollowsThePrinterLineWidth)
         int CharWidth;
         int Chars;
     };
-    for (const TCase Case : {TCase{384, 12, 32}, TCase{576, 12, 48}, TCase{768, 12, 64}, TCase{576, 0, 40},
-                             TCase{10, 12, 40}}) {
+    for (const TCase Case :
+         {TCase{384, 12, 32}, TCase{576, 12, 48}, TCase{768, 12, 64}, TCase{576, 0, 40}, TCase{10, 12, 40}}) {
         SCOPED_TRACE(testing::Message() << Case.PrintWidth << "/" << Case.CharWidth);
         VirtualBench().EditRegister(Kkt, [Case](TVirtualRegister &R) {
             R.Model.Fonts[0] = TVirtualFont{Case.PrintWidth, Case.CharWidth};
@@ -486,12 +489,9 @@ TEST_F(TFiscalizationPages, DriverFailuresLeaveThePagesAsTheyWere)
         const char *Button; // nullptr: the show handler
     };
     const TCase Cases[] = {
-        {"FNGetFiscalizationResult", Info, nullptr},
-        {"GetFontMetrics", Info, nullptr},
-        {"FeedDocument", Info, "btnPrintReceipt"},
-        {"ReadModelParamValue", Info, "btnPrintReceipt"},
-        {"FNGetInfoExchangeStatus", State, nullptr},
-        {"FNGetInfoExchangeStatus", State, "btnRefresh"},
+        {"FNGetFiscalizationResult", Info, nullptr}, {"GetFontMetrics", Info, nullptr},
+        {"FeedDocument", Info, "btnPrintReceipt"},   {"ReadModelParamValue", Info, "btnPrintReceipt"},
+        {"FNGetInfoExchangeStatus", State, nullptr}, {"FNGetInfoExchangeStatus", State, "btnRefresh"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(testing::Message() << Case.Method << " " << (Case.Button ? Case.Button : "show"));
@@ -604,7 +604,8 @@ QString PopplerOutput(const QString &AProgram, QStringList AArguments)
 // n - 1 empty lines.
 QList<QStringList> PdfPages(const QString &AFileName)
 {
-    const QString Html = PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
+    const QString Html =
+        PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
     static const QRegularExpression WordRe(
         QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">(.*?)</word>)re"));
     QList<QStringList> Pages;
@@ -620,17 +621,18 @@ QList<QStringList> PdfPages(const QString &AFileName)
         for (auto It = WordRe.globalMatch(PageHtml); It.hasNext();) {
             const auto M = It.next();
             QString Text = M.captured(4);
-            Text.replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
-                .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            Text.replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
                 .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
             const double X = M.captured(1).toDouble();
             CharWidth = qMax(CharWidth, (M.captured(3).toDouble() - X) / Text.size());
             Left = qMin(Left, X);
             Words.append({X, M.captured(2).toDouble(), Text});
         }
-        std::stable_sort(Words.begin(), Words.end(), [](const TWord &A, const TWord &B) {
-            return qAbs(A.Y - B.Y) > 0.5 ? A.Y < B.Y : A.X < B.X;
-        });
+        std::stable_sort(Words.begin(), Words.end(),
+                         [](const TWord &A, const TWord &B) { return qAbs(A.Y - B.Y) > 0.5 ? A.Y < B.Y : A.X < B.X; });
         QStringList Lines;
         QList<double> Tops;
         for (const TWord &W : std::as_const(Words)) {
@@ -685,7 +687,8 @@ TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
     auto *Info = Page<TfmFiscalizationInfo>();
     Shot(QStringLiteral("FiscalizationInfoPdf"));
     const QStringList Report = MemoLines(Info);
-    const QString Date = VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime.toString(QStringLiteral("dd.MM.yyyy"));
+    const QString Date =
+        VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime.toString(QStringLiteral("dd.MM.yyyy"));
     const QString Header = QStringLiteral("Касса-100Ф, зав. номер ") + KktSerial;
     struct TCase
     {
@@ -781,8 +784,8 @@ TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
     struct TCase
     {
         const char *Name;
-        qint64 OffsetSecs;     // the register's clock against the computer's
-        bool Registered;       // a registration made at that clock comes first
+        qint64 OffsetSecs; // the register's clock against the computer's
+        bool Registered;   // a registration made at that clock comes first
         bool Warning;
         bool SetRefused;
     };
@@ -795,10 +798,12 @@ TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
         {"behind, after a registration", -2 * 86400, true, true, false},
         {"ahead, before the last document", 2 * 86400, true, true, true},
     };
-    static const QRegularExpression TimesRe(
-        QStringLiteral("^Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\\n"
-                       "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
-    const auto Parse = [](const QString &AText) { return QDateTime::fromString(AText, QStringLiteral("dd.MM.yyyy hh:mm:ss")); };
+    static const QRegularExpression TimesRe(QStringLiteral(
+        "^Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\\n"
+        "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
+    const auto Parse = [](const QString &AText) {
+        return QDateTime::fromString(AText, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    };
     // Within a few seconds: the clocks run on while the test does.
     const auto Near = [](const QDateTime &A, const QDateTime &B) { return qAbs(A.secsTo(B)) <= 30; };
 

@@ -92,8 +92,14 @@ protected:
     {
         return QStringLiteral("WriteTable T=%1 R=1 F=%2 %3").arg(ATable).arg(AField).arg(AValue);
     }
-    static QString I(int ATable, int AField, int AValue) { return W(ATable, AField, QStringLiteral("I=%1").arg(AValue)); }
-    static QString S(int ATable, int AField, const QString &AValue) { return W(ATable, AField, QStringLiteral("S=") + AValue); }
+    static QString I(int ATable, int AField, int AValue)
+    {
+        return W(ATable, AField, QStringLiteral("I=%1").arg(AValue));
+    }
+    static QString S(int ATable, int AField, const QString &AValue)
+    {
+        return W(ATable, AField, QStringLiteral("S=") + AValue);
+    }
     static void SetWired(int AFirstField, const QList<int> &AOctets)
     {
         for (int K = 0; K < 4; ++K)
@@ -209,7 +215,8 @@ TEST_F(NetworkPagesTest, EthernetWithDHCPWritesOnlyTheLinkAndLeavesTheAddressAlo
     EXPECT_EQ(Controller().IP, QStringLiteral("1.2.3.4"));
     EXPECT_EQ(Controller().TCPPort, 1234);
     EXPECT_EQ(Dialogs.Informations(),
-              QStringList(QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
+              QStringList(
+                  QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
     EXPECT_TRUE(IsShown(*Window, &TfmCheckEthernet::staticMetaObject));
 }
 
@@ -271,7 +278,8 @@ TEST_F(NetworkPagesTest, WiFiNamesAndPasswordsOutsideTheCodePageAreRefusedBefore
         {QStringLiteral("Кафе ☕"), QStringLiteral("пароль"),
          "Поле \"Точка доступа WiFi\" содержит недопустимый символ «☕» (U+2615)" + Tail},
         // The password is not shown, not even the one character.
-        {QStringLiteral("Кафе"), QStringLiteral("pässwörd"), "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
+        {QStringLiteral("Кафе"), QStringLiteral("pässwörd"),
+         "Поле \"Пароль WiFi\" содержит недопустимый символ (знак 2)" + Tail},
     };
     for (const auto &C : Cases) {
         Control<QLineEdit>("edtWiFiSSID")->setText(C.SSID);
@@ -324,15 +332,15 @@ TEST_F(NetworkPagesTest, WiFiWritesTheAddressTextsOnlyWithDHCPOff)
         if (DHCP)
             Expected += I(22, 1, 0);
         else
-            Expected += {I(22, 1, 1), S(22, 2, QStringLiteral("192.168.5.20")),
-                         S(22, 3, QStringLiteral("255.255.0.0")), S(22, 4, QStringLiteral("192.168.7.1")),
-                         S(22, 5, QStringLiteral("192.168.7.2"))};
+            Expected += {I(22, 1, 1), S(22, 2, QStringLiteral("192.168.5.20")), S(22, 3, QStringLiteral("255.255.0.0")),
+                         S(22, 4, QStringLiteral("192.168.7.1")), S(22, 5, QStringLiteral("192.168.7.2"))};
         Expected += {I(21, 9, 0), I(21, 4, 7781)};
         EXPECT_EQ(Writes(), Expected);
         EXPECT_EQ(VirtualBench().TableValue(Reg, 21, 1, 8).toString(), QStringLiteral("пароль 1"));
         EXPECT_EQ(AfterLastWrite(), QStringLiteral("Disconnect"));
         EXPECT_EQ(Dialogs.Informations(),
-                  QStringList(QStringLiteral("Настройки WiFi успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
+                  QStringList(
+                      QStringLiteral("Настройки WiFi успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
         EXPECT_EQ(Controller().IP, QStringLiteral("1.2.3.4"));
         // The walk goes on to the exchange with the ОФД, which proves a WiFi link.
         EXPECT_TRUE(IsShown(*Window, &TfmOFDExchangeState::staticMetaObject));
@@ -366,8 +374,9 @@ TEST_F(NetworkPagesTest, RNDISWritesStaticAddressesAndStoresThemForTheCheck)
     EXPECT_EQ(AfterLastWrite(), QStringLiteral("Disconnect"));
     EXPECT_EQ(Controller().IP, QStringLiteral("172.16.0.9"));
     EXPECT_EQ(Controller().TCPPort, 7779);
-    EXPECT_EQ(Dialogs.Informations(),
-              QStringList(QStringLiteral("Настройки RNDIS успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
+    EXPECT_EQ(
+        Dialogs.Informations(),
+        QStringList(QStringLiteral("Настройки RNDIS успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")));
     EXPECT_TRUE(IsShown(*Window, &TfmCheckRNDIS::staticMetaObject));
 }
 
@@ -445,7 +454,7 @@ TEST_F(NetworkPagesTest, CheckKeepsNavigationOffUntilItEndsWhateverItsOutcome)
         int NetType;
         QString Static; // empty: DHCP
         std::function<void(TVirtualNetwork &)> Prepare;
-        QString Text;   // the final status, or its beginning for a failure
+        QString Text; // the final status, or its beginning for a failure
     };
     const TCase Cases[] = {
         {"static address", 0, QStringLiteral("10.0.0.15"), nullptr, Success.arg(QStringLiteral("10.0.0.15"))},
@@ -466,8 +475,8 @@ TEST_F(NetworkPagesTest, CheckKeepsNavigationOffUntilItEndsWhateverItsOutcome)
             EditNetwork(Case.Prepare);
         TLanCheckPage *Page = OpenCheck(Case.NetType, Case.Static);
         ASSERT_NE(Page, nullptr);
-        EXPECT_EQ(Page->metaObject(), Case.NetType == 2 ? &TfmCheckRNDIS::staticMetaObject
-                                                         : &TfmCheckEthernet::staticMetaObject);
+        EXPECT_EQ(Page->metaObject(),
+                  Case.NetType == 2 ? &TfmCheckRNDIS::staticMetaObject : &TfmCheckEthernet::staticMetaObject);
         ExpectRunning();
         ASSERT_TRUE(WaitFor([&] { return CheckEnded(); }, 20000));
         ExpectEnded();
@@ -576,14 +585,16 @@ TEST_F(NetworkPagesTest, AStopWaitingForAConnectionAttemptShowsThatTheCheckIsSto
     EditNetwork([](TVirtualNetwork &N) { N.Connected = false; });
     TLanCheckPage *Page = OpenCheck(0, QStringLiteral("10.0.0.15"));
     ASSERT_NE(Page, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return Page->Task()->State().Text().startsWith(QStringLiteral("Подключение по сети...")); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Page->Task()->State().Text().startsWith(QStringLiteral("Подключение по сети...")); }));
     TPaintLog Paints(Control<QLabel>("lblStatus"));
     Click(Control<QPushButton>("btnStop"));
     EXPECT_TRUE(Paints.Showed(QStringLiteral("Операция отменяется..."), Qt::WaitCursor));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     ExpectEnded();
     // The attempt's own outcome is the final word.
-    EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка подключения к : 10.0.0.15:7779, "))) << Status().toStdString();
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Ошибка подключения к : 10.0.0.15:7779, ")))
+        << Status().toStdString();
 }
 
 TEST_F(NetworkPagesTest, ClosingTheWindowEndsARunningCheck)

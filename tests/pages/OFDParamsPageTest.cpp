@@ -24,8 +24,8 @@
 
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
-const char *const EditNames[] = {"edtOFDServer", "edtOFDPort", "edtOFDName", "edtOFDUrl", "edtINNOFD",
-                                 "edtTaxOfficeURL"};
+const char *const EditNames[] = {"edtOFDServer", "edtOFDPort", "edtOFDName",
+                                 "edtOFDUrl",    "edtINNOFD",  "edtTaxOfficeURL"};
 
 struct TOFDValues
 {
@@ -33,9 +33,9 @@ struct TOFDValues
     QStringList List() const { return {Server, Port, Name, Url, INN, TaxOfficeURL}; }
 };
 
-const TOFDValues Typed{QStringLiteral("ofd.example.ru"), QStringLiteral("21101"), QStringLiteral("ООО \"ОФД\""),
-                       QStringLiteral("www.ofd.example.ru"), QStringLiteral("7704211201"),
-                       QStringLiteral("www.nalog.gov.ru")};
+const TOFDValues Typed{QStringLiteral("ofd.example.ru"), QStringLiteral("21101"),
+                       QStringLiteral("ООО \"ОФД\""),    QStringLiteral("www.ofd.example.ru"),
+                       QStringLiteral("7704211201"),     QStringLiteral("www.nalog.gov.ru")};
 
 QStringList OFDFields(const TRegParams &P)
 {
@@ -66,7 +66,10 @@ protected:
     }
     static void UseModel(const QString &AModel) { VirtualBench().AddRegister(MakeVirtualRegister(Kkt, AModel)); }
     static int Table(int ALogical) { return VirtualBench().Register(Kkt).RealTable(ALogical); }
-    static QVariant Field(int ALogical, int AField) { return VirtualBench().TableValue(Kkt, Table(ALogical), 1, AField); }
+    static QVariant Field(int ALogical, int AField)
+    {
+        return VirtualBench().TableValue(Kkt, Table(ALogical), 1, AField);
+    }
     static void SetField(int ALogical, int AField, const QVariant &AValue)
     {
         VirtualBench().SetTableValue(Kkt, Table(ALogical), 1, AField, AValue);
@@ -83,7 +86,7 @@ protected:
     }
     static TOFDValues RegisterValues()
     {
-        return {Field(19, 1).toString(), Field(19, 2).toString(), Field(18, 10).toString(),
+        return {Field(19, 1).toString(),  Field(19, 2).toString(),  Field(18, 10).toString(),
                 Field(18, 11).toString(), Field(18, 12).toString(), Field(18, 13).toString()};
     }
     static QStringList Writes()
@@ -115,8 +118,9 @@ protected:
 
 TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
 {
-    const TOFDValues Register{QStringLiteral(" ofd.reg.ru "), QStringLiteral("7779"), QStringLiteral("ОФД-Рег "),
-                              QStringLiteral("reg.ru"), QStringLiteral("7704211201"), QStringLiteral("www.nalog.ru")};
+    const TOFDValues Register{QStringLiteral(" ofd.reg.ru "), QStringLiteral("7779"),
+                              QStringLiteral("ОФД-Рег "),     QStringLiteral("reg.ru"),
+                              QStringLiteral("7704211201"),   QStringLiteral("www.nalog.ru")};
     SetRegisterValues(Register);
     Show<TfmOFDParams>();
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
@@ -128,8 +132,8 @@ TEST_F(TOFDPage, FirstShowTakesTheRegisterValuesAsRead)
     // A port of 7779 read from the register is stored as that number; nothing is written.
     EXPECT_EQ(NextError(OFDPage), "");
     EXPECT_EQ(Controller().RegParams.OFDPort, 7779);
-    EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({" ofd.reg.ru ", "7779", "ОФД-Рег ", "reg.ru",
-                                                              "7704211201", "www.nalog.ru"}));
+    EXPECT_EQ(OFDFields(Controller().RegParams),
+              QStringList({" ofd.reg.ru ", "7779", "ОФД-Рег ", "reg.ru", "7704211201", "www.nalog.ru"}));
     EXPECT_EQ(Controller().NextPageClass, &TfmUserParams::staticMetaObject);
     EXPECT_TRUE(Writes().isEmpty());
 }
@@ -196,8 +200,10 @@ TEST_F(TOFDPage, ChecksInOrder)
 
     // What the register cannot hold, named by field and character, after the empty checks.
     const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить");
-    const std::pair<int, QString> Bad[] = {{0, QStringLiteral("Сервер ОФД")}, {2, QStringLiteral("Имя ОФД")},
-                                           {3, QStringLiteral("URL ОФД")},     {4, QStringLiteral("ИНН ОФД")},
+    const std::pair<int, QString> Bad[] = {{0, QStringLiteral("Сервер ОФД")},
+                                           {2, QStringLiteral("Имя ОФД")},
+                                           {3, QStringLiteral("URL ОФД")},
+                                           {4, QStringLiteral("ИНН ОФД")},
                                            {5, QStringLiteral("URL налог. органа")}};
     for (const auto &[Index, Name] : Bad) {
         StartRun(true);
@@ -217,8 +223,8 @@ TEST_F(TOFDPage, PortMustBeANumber)
         Edit("edtOFDPort")->setText(QString::fromUtf8(Port));
         Dialogs.Clear();
         ClickNext();
-        const QString Message = QStringLiteral("Некорректный порт сервера ОФД \"%1\": введите целое число")
-                                    .arg(QString::fromUtf8(Port));
+        const QString Message =
+            QStringLiteral("Некорректный порт сервера ОФД \"%1\": введите целое число").arg(QString::fromUtf8(Port));
         EXPECT_EQ(Dialogs.Errors(), QStringList{ErrorBoxText(Message)}) << Port;
         EXPECT_EQ(ShownPage(), OFDPage) << Port;
         // Nothing of the step is stored.
@@ -308,8 +314,10 @@ TEST_F(TOFDPage, LinkSetUpRouteStopsOnAFailedWrite)
         int Field;
         int Code;
     };
-    const TCase Cases[] = {{19, 1, VirtualResult::BadValue}, {19, 2, VirtualResult::BadValue},
-                           {18, 12, VirtualResult::NoLink}, {18, 13, VirtualResult::ReadOnlyField}};
+    const TCase Cases[] = {{19, 1, VirtualResult::BadValue},
+                           {19, 2, VirtualResult::BadValue},
+                           {18, 12, VirtualResult::NoLink},
+                           {18, 13, VirtualResult::ReadOnlyField}};
     Show<TfmOFDParams>();
     for (const TCase &Case : Cases) {
         StartRun(true, true);
@@ -387,9 +395,9 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
     TOFDTemplate Saved;
     ASSERT_TRUE(LoadOFDTemplate(FileName, Saved));
-    EXPECT_EQ(QStringList({Saved.OFDServer, Saved.OFDPort, Saved.OFDName, Saved.OFDUrl, Saved.INNOFD,
-                           Saved.TaxOfficeURL}),
-              Values.List());
+    EXPECT_EQ(
+        QStringList({Saved.OFDServer, Saved.OFDPort, Saved.OFDName, Saved.OFDUrl, Saved.INNOFD, Saved.TaxOfficeURL}),
+        Values.List());
 
     SetEdits({});
     Dialogs.QueueCancel();

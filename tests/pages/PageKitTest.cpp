@@ -75,8 +75,8 @@ void ExpectLaidOutWell(TParamPage &APage)
             Shown.append(Child);
     ASSERT_FALSE(Shown.isEmpty()) << Page;
     for (QWidget *Child : Shown) {
-        const QString Name = Child->objectName().isEmpty() ? QLatin1String(Child->metaObject()->className())
-                                                           : Child->objectName();
+        const QString Name =
+            Child->objectName().isEmpty() ? QLatin1String(Child->metaObject()->className()) : Child->objectName();
         const QRect R = Child->geometry();
         EXPECT_TRUE(APage.rect().contains(R)) << Page << " " << Name.toStdString();
         if (auto *Label = qobject_cast<QLabel *>(Child)) {
@@ -123,12 +123,12 @@ TEST_F(TPageKit, PagesFitTheWindowWithTheirLongestTextsAndWarnings)
     // The window is as designed: no page asks for more room.
     EXPECT_EQ(Window->size(), QSize(730, 458));
     const TParamPageClass Classes[] = {
-        &TfmUserParams::staticMetaObject,     &TfmINN::staticMetaObject,
-        &TfmKKTParamsQ9::staticMetaObject,    &TfmTCPParams::staticMetaObject,
-        &TfmOFDParams::staticMetaObject,      &TfmFFD::staticMetaObject,
-        &TfmEnterSerial::staticMetaObject,    &TfmEthernetParams::staticMetaObject,
-        &TfmWiFiParams::staticMetaObject,     &TfmRNDISParams::staticMetaObject,
-        &TfmSelectPortType::staticMetaObject, &TfmSelectWorkType::staticMetaObject,
+        &TfmUserParams::staticMetaObject,       &TfmINN::staticMetaObject,
+        &TfmKKTParamsQ9::staticMetaObject,      &TfmTCPParams::staticMetaObject,
+        &TfmOFDParams::staticMetaObject,        &TfmFFD::staticMetaObject,
+        &TfmEnterSerial::staticMetaObject,      &TfmEthernetParams::staticMetaObject,
+        &TfmWiFiParams::staticMetaObject,       &TfmRNDISParams::staticMetaObject,
+        &TfmSelectPortType::staticMetaObject,   &TfmSelectWorkType::staticMetaObject,
         &TfmSelectClientType::staticMetaObject, &TfmSelectNetType::staticMetaObject,
     };
     for (TParamPageClass Class : Classes) {

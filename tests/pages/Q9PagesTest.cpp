@@ -102,10 +102,7 @@ protected:
         ASSERT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
         Dialogs.Clear();
     }
-    QString Edit(const char *AEdit)
-    {
-        return Control<QLineEdit>(Page<TfmKKTParamsQ9>(), AEdit)->text();
-    }
+    QString Edit(const char *AEdit) { return Control<QLineEdit>(Page<TfmKKTParamsQ9>(), AEdit)->text(); }
     QString ParamFile(const QStringList &ALines, const QString &AName = QStringLiteral("params.txt"))
     {
         const QString Path = Dir.filePath(AName);
@@ -151,18 +148,21 @@ TEST_F(TQ9Pages, DeviceParameterFileHoldsTheRegisterAndWhatWasTyped)
         EXPECT_TRUE(Request.DefaultName == Stem + Before.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt"
                     || Request.DefaultName == Stem + After.toString(QStringLiteral("yyMMdd_HHmm")) + ".txt")
             << Request.DefaultName.toStdString();
-        EXPECT_EQ(VirtualBench().Log(), (QStringList{"ReadSerialNumber", "GetDeviceMetrics", "FNGetSerial",
-                                                      "FNGetVersion", "Disconnect"}));
-        const QString Expected = QStringList{
-            "Параметры ФР",
-            QString(36, u'='),
-            "Код завода: " + C.FactoryCode,
-            "зав. номер ККТ: " + KktSerial,
-            "Модель ККТ: " + Register.Description,
-            "зав. номер ФН: " + Register.FN.Serial,
-            "Модель ФН: " + Register.FN.Version,
-            "Номер автомата: " + C.AutomatNumber,
-        }.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        EXPECT_EQ(VirtualBench().Log(),
+                  (QStringList{"ReadSerialNumber", "GetDeviceMetrics", "FNGetSerial", "FNGetVersion", "Disconnect"}));
+        const QString Expected =
+            QStringList{
+                "Параметры ФР",
+                QString(36, u'='),
+                "Код завода: " + C.FactoryCode,
+                "зав. номер ККТ: " + KktSerial,
+                "Модель ККТ: " + Register.Description,
+                "зав. номер ФН: " + Register.FN.Serial,
+                "Модель ФН: " + Register.FN.Version,
+                "Номер автомата: " + C.AutomatNumber,
+            }
+                .join(QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n");
         EXPECT_EQ(Cp1251FileText(Path), Expected);
         EXPECT_FALSE(Register.FN.Serial.isEmpty());
 
@@ -272,8 +272,8 @@ TEST_P(TQ9ReasonCode, MissingReasonIsRefusedOnlyForReregistrationWithTheSameStor
 
     // With the reason the same re-registration goes on.
     Dialogs.Clear();
-    Dialogs.QueueFileName(ParamFile(ParamLines() << QStringLiteral("Код причины перерегистрации: 4"),
-                                    QStringLiteral("with-reason.txt")));
+    Dialogs.QueueFileName(
+        ParamFile(ParamLines() << QStringLiteral("Код причины перерегистрации: 4"), QStringLiteral("with-reason.txt")));
     ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -344,10 +344,12 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     };
     const QString Tail = QStringLiteral(": ККТ и файлы отчетов не могут его сохранить.");
     const TBad Bad[] = {
-        {QStringLiteral("место расчетов: Café"), "Поле \"место расчетов\" содержит недопустимый символ «é» (U+00E9)" + Tail},
+        {QStringLiteral("место расчетов: Café"),
+         "Поле \"место расчетов\" содержит недопустимый символ «é» (U+00E9)" + Tail},
         {QStringLiteral("Кассир (ФИО): Иванова\u2028И. И."),
          "Поле \"Кассир (Должность), Кассир (ФИО)\" содержит недопустимый символ U+2028" + Tail},
-        {QStringLiteral("наименование ОФД: ОФД\u0007"), "Поле \"наименование ОФД\" содержит недопустимый символ U+0007" + Tail},
+        {QStringLiteral("наименование ОФД: ОФД\u0007"),
+         "Поле \"наименование ОФД\" содержит недопустимый символ U+0007" + Tail},
     };
     for (const TBad &B : Bad) {
         Dialogs.Clear();

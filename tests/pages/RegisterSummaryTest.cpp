@@ -119,9 +119,11 @@ TEST_F(TRegisterSummary, OneFactALineAndCopied)
           QStringLiteral("Версия ПО ККТ: 2.8.1 от 14.06.2017"), QStringLiteral("ФН: ") + Serial(QStringLiteral("kkt2")),
           QStringLiteral("Состояние ФН: зарегистрирован; срок действия истекает через 10 дн.; "
                          "документ ждет отправки в ОФД более 30 дней"),
-          QStringLiteral("Срок действия ФН: до ") + QDate::currentDate().addDays(10).toString(QStringLiteral("dd.MM.yyyy")),
-          QStringLiteral("Регистрационный номер ККТ: ") + TcpRegisterRNM(), QStringLiteral("ИНН пользователя: ") + ValidINN,
-          QStringLiteral("Версия ФФД: ФФД 1.05"), QStringLiteral("ОФД: ОФД Тест, ИНН 7704211201, сервер ofd.example.ru:7777"),
+          QStringLiteral("Срок действия ФН: до ")
+              + QDate::currentDate().addDays(10).toString(QStringLiteral("dd.MM.yyyy")),
+          QStringLiteral("Регистрационный номер ККТ: ") + TcpRegisterRNM(),
+          QStringLiteral("ИНН пользователя: ") + ValidINN, QStringLiteral("Версия ФФД: ФФД 1.05"),
+          QStringLiteral("ОФД: ОФД Тест, ИНН 7704211201, сервер ofd.example.ru:7777"),
           QStringLiteral("Неотправленных документов в ОФД: 2, первый от 05.03.2018 14:07")}},
         {"a model without the ОФД table",
          [&] {
@@ -154,7 +156,8 @@ TEST_F(TRegisterSummary, OneFactALineAndCopied)
           QStringLiteral("Регистрационный номер ККТ: нет"), QStringLiteral("ИНН пользователя: нет"),
           QStringLiteral("Версия ФФД: ФФД 1.05"), QStringLiteral("ОФД: не задан"),
           QStringLiteral("Неотправленных документов в ОФД: 0")}},
-        {"nothing on the port", [&] { SetSerialConnection(*Driver, 9, 115200); },
+        {"nothing on the port",
+         [&] { SetSerialConnection(*Driver, 9, 115200); },
          {QStringLiteral("Нет связи с ККТ: Ошибка -1, Нет связи")}},
     };
     for (const TCase &Case : Cases) {

@@ -17,9 +17,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,12 +45,11 @@ QString RNMOf(const QString &AINN)
 QStringList Dump(const TRegParams &P)
 {
     QStringList L;
-    L << QString::number(P.FirstTime) << QString::number(P.OFDEnabled) << QString::number(P.NewFN)
-      << P.INN << P.RNM << P.User << P.Cashier << P.Address << QString::number(P.TaxSystem)
-      << QString::number(P.Agent) << QString::number(P.WorkMode) << P.AutomatNumber
-      << QString::number(P.ReasonCode) << QString::number(P.FFD) << P.TaxOfficeURL << P.SenderEmail
-      << P.PayPlace << P.OFDName << P.OFDUrl << P.OFDINN << P.OFDServer << QString::number(P.OFDPort)
-      << P.CashierINN;
+    L << QString::number(P.FirstTime) << QString::number(P.OFDEnabled) << QString::number(P.NewFN) << P.INN << P.RNM
+      << P.User << P.Cashier << P.Address << QString::number(P.TaxSystem) << QString::number(P.Agent)
+      << QString::number(P.WorkMode) << P.AutomatNumber << QString::number(P.ReasonCode) << QString::number(P.FFD)
+      << P.TaxOfficeURL << P.SenderEmail << P.PayPlace << P.OFDName << P.OFDUrl << P.OFDINN << P.OFDServer
+      << QString::number(P.OFDPort) << P.CashierINN;
     return L;
 }
 
@@ -79,10 +78,7 @@ protected:
         Controller().RegParams.OFDEnabled = AOFDEnabled;
     }
     // Puts a register of another model in the place of kkt1.
-    static void UseModel(const QString &AModel)
-    {
-        VirtualBench().AddRegister(MakeVirtualRegister(Kkt, AModel));
-    }
+    static void UseModel(const QString &AModel) { VirtualBench().AddRegister(MakeVirtualRegister(Kkt, AModel)); }
     static int Table(int ALogical) { return VirtualBench().Register(Kkt).RealTable(ALogical); }
     static void SetField(int ALogical, int AField, const QVariant &AValue)
     {
@@ -213,8 +209,8 @@ TEST_F(TDataPages, FFDListsTheLaterVersionsOnlyForARegisterThatReportsThem)
     {
         const char *Name;
         QString Model;
-        int Versions;         // model parameter 80; -1: the model has none
-        int Register;         // the register's ФФД code
+        int Versions; // model parameter 80; -1: the model has none
+        int Register; // the register's ФФД code
         QStringList Items;
         int Shown;
         int Stored;
@@ -426,7 +422,8 @@ TEST_F(TDataPages, INNChecks)
     const QString Person = QStringLiteral("500100732259");
     QString WrongCheck = RNMOf(ValidINN);
     WrongCheck[15] = WrongCheck[15] == u'9' ? u'0' : QChar(WrongCheck[15].unicode() + 1);
-    const QString BadRNMCheck = QStringLiteral("Введен некорректный РНМ: его контрольное значение не соответствует ИНН ");
+    const QString BadRNMCheck =
+        QStringLiteral("Введен некорректный РНМ: его контрольное значение не соответствует ИНН ");
     struct TCase
     {
         bool Yur;
@@ -506,12 +503,18 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
     };
     const TCase Cases[] = {
         {"edtUser", QStringLiteral("ООО «Ромашка» №1, ёлки"), ""},
-        {"edtUser", QStringLiteral("Café"), "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
-        {"edtOperator", QStringLiteral("Иванов\tИ."), "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
-        {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
-        {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"), "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
-        {"edtPaymentPlace", QStringLiteral("Зал 😀"), "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
-        {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"), "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
+        {"edtUser", QStringLiteral("Café"),
+         "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
+        {"edtOperator", QStringLiteral("Иванов\tИ."),
+         "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"),
+         "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
+        {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"),
+         "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
+        {"edtPaymentPlace", QStringLiteral("Зал 😀"),
+         "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
+        {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"),
+         "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
     };
     auto *Page = Show<TfmUserParams>();
     for (const TCase &Case : Cases) {
@@ -594,10 +597,10 @@ protected:
 TEST_F(TWorkModePage, ControlsCarryTheCodeTexts)
 {
     const char *Tax[] = {"ОСН", "УСН доход", "УСН доход минус расход", "ЕНВД", "ЕСН", "ПСН"};
-    const char *Modes[] = {"Шифрование", "Автономный режим", "Автоматический режим",
-                           "Применение в сфере услуг", "Режим БСО", "Применение в Интернет"};
+    const char *Modes[] = {"Шифрование", "Автономный режим",     "Автоматический режим", "Применение в сфере услуг",
+                           "Режим БСО",  "Применение в Интернет"};
     const char *AgentNames[] = {"Банк. плат. агент", "Банк. плат. субагент", "Плат. агент", "Плат. субагент",
-                                "Поверенный", "Комиссионер", "Агент"};
+                                "Поверенный",        "Комиссионер",          "Агент"};
     for (int Bit = 0; Bit < 6; ++Bit) {
         EXPECT_EQ(Box("chkTax", Bit)->text(), QString::fromUtf8(Tax[Bit]));
         EXPECT_EQ(Box("chkWorkMode", Bit)->text(), QString::fromUtf8(Modes[Bit]));
@@ -659,10 +662,10 @@ TEST_F(TWorkModePage, PreselectedReason)
         bool Visible;
     };
     const TCase Cases[] = {
-        {false, false, 255, 1, true},  // same ФН: "2. Замена ОФД"
-        {false, true, 255, 0, false},  // new ФН: "1. Замена ФН"
-        {true, false, 255, 0, false},  // first registration: the hidden list gives 1
-        {false, false, 3, 2, true},    // a stored reason is shown again
+        {false, false, 255, 1, true}, // same ФН: "2. Замена ОФД"
+        {false, true, 255, 0, false}, // new ФН: "1. Замена ФН"
+        {true, false, 255, 0, false}, // first registration: the hidden list gives 1
+        {false, false, 3, 2, true},   // a stored reason is shown again
         {false, true, 4, 3, false},
     };
     Registered(1, 0);
@@ -670,8 +673,8 @@ TEST_F(TWorkModePage, PreselectedReason)
         StartRun(Case.FirstTime, Case.NewFN);
         Controller().RegParams.ReasonCode = Case.Stored;
         Show<TfmWorkMode>();
-        const std::string Name = std::to_string(Case.FirstTime) + std::to_string(Case.NewFN) + " "
-                                 + std::to_string(Case.Stored);
+        const std::string Name =
+            std::to_string(Case.FirstTime) + std::to_string(Case.NewFN) + " " + std::to_string(Case.Stored);
         EXPECT_EQ(Reasons()->currentIndex(), Case.Shown) << Name;
         EXPECT_EQ(Reasons()->isVisible(), Case.Visible) << Name;
         Box("chkTax", 0)->setChecked(true);
@@ -787,9 +790,10 @@ TEST_F(TWorkModePage, ConditionsOfUseFromTheRegisterOrTheChoice)
     EXPECT_TRUE(Box("chkCondition", 6)->isChecked());
     EXPECT_TRUE(Box("chkCondition", 12)->isChecked());
     EXPECT_FALSE(Box("chkCondition", 1)->isChecked());
-    const char *Captions[][2] = {{"1", "Принтер в автомате"}, {"6", "Подакцизные товары"},
-                                 {"8", "Маркированные товары"}, {"10", "Азартные игры"}, {"11", "Лотереи"},
-                                 {"12", "Ломбард"}, {"13", "Страхование"}};
+    const char *Captions[][2] = {
+        {"1", "Принтер в автомате"}, {"6", "Подакцизные товары"}, {"8", "Маркированные товары"},
+        {"10", "Азартные игры"},     {"11", "Лотереи"},           {"12", "Ломбард"},
+        {"13", "Страхование"}};
     for (const auto &Caption : Captions)
         EXPECT_EQ(Box("chkCondition", QString::fromLatin1(Caption[0]).toInt())->text(), QString::fromUtf8(Caption[1]));
 
@@ -891,10 +895,25 @@ TEST_F(TDataPages, DriverFailureWhileShowing)
          [this] { Show<TfmFFD>(); }},
         {"place: user", [&] { FailRead(18, 7, Code); }, [this] { Show<TfmUserParams>(); }},
         {"place: e-mail", [&] { FailRead(18, 15, Code); }, [this] { Show<TfmUserParams>(); }},
-        {"ИНН", [&] { StartRun(false, false); FailRead(18, 2, Code); }, [this] { Show<TfmINN>(); }},
-        {"РНМ", [&] { StartRun(false, true); FailRead(18, 3, Code); }, [this] { Show<TfmINN>(); }},
+        {"ИНН",
+         [&] {
+             StartRun(false, false);
+             FailRead(18, 2, Code);
+         },
+         [this] { Show<TfmINN>(); }},
+        {"РНМ",
+         [&] {
+             StartRun(false, true);
+             FailRead(18, 3, Code);
+         },
+         [this] { Show<TfmINN>(); }},
         {"agents", [&] { FailRead(18, 16, Code); }, [this] { Show<TfmWorkMode>(); }},
-        {"automat", [&] { StartRun(false, false); FailRead(24, 1, Code); }, [this] { Show<TfmWorkMode>(); }},
+        {"automat",
+         [&] {
+             StartRun(false, false);
+             FailRead(24, 1, Code);
+         },
+         [this] { Show<TfmWorkMode>(); }},
     };
     for (const TCase &Case : Cases) {
         StartRun(true, false);

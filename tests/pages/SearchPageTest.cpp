@@ -36,8 +36,7 @@ protected:
         VirtualBench().Clear();
     }
 
-    static void AddRegister(const QString &AId, const QString &AModel, int ACom, int ABaudrate,
-                            const QString &ASerial)
+    static void AddRegister(const QString &AId, const QString &AModel, int ACom, int ABaudrate, const QString &ASerial)
     {
         TVirtualRegister R = MakeVirtualRegister(AId, AModel);
         R.Baudrate = ABaudrate;
@@ -291,7 +290,13 @@ TEST_F(SearchPageTest, StopKeepsWhatWasFoundAndRepeatStartsAfresh)
 
 TEST_F(SearchPageTest, LeavingThePageOrClosingTheWindowStopsTheSearch)
 {
-    enum TLeave { ByNext, ByPrev, ByHome, ByClose };
+    enum TLeave
+    {
+        ByNext,
+        ByPrev,
+        ByHome,
+        ByClose
+    };
     for (const TLeave Leave : {ByNext, ByPrev, ByHome, ByClose}) {
         SCOPED_TRACE(int(Leave));
         FreshBench(0.1);

@@ -91,7 +91,6 @@ protected:
     QLabel *DeviceLabel() { return Control<QLabel>(Page<TfmSelectWorkType>(), "lblDevice"); }
     QLineEdit *SerialEdit() { return Control<QLineEdit>(Page<TfmEnterSerial>(), "edtSerial"); }
     QLabel *EnteredLabel() { return Control<QLabel>(Page<TfmEnterSerial>(), "lblSerialEntered"); }
-
 };
 } // namespace
 
@@ -125,7 +124,7 @@ TEST_F(TWorkTypePages, ModelParameter73DecidesWhetherTheOFDSetupIsOffered)
         const QStringList Log = VirtualBench().Log();
         ASSERT_GE(Log.size(), 5);
         EXPECT_EQ(Log.mid(Log.size() - 5), (QStringList{"ReadModelParamValue N=73", "FNGetSerial", "FNGetStatus",
-                                                         "FNGetExpirationTime", "Disconnect"}));
+                                                        "FNGetExpirationTime", "Disconnect"}));
         if (C.Param73 == 19)
             SaveShot(*Window, QStringLiteral("SelectWorkType"));
         EXPECT_TRUE(Dialogs.Messages().isEmpty());
@@ -259,8 +258,7 @@ TEST(EnterSerial, ZeroSerialMeansNone)
         bool Zero;
     };
     const TCase Cases[] = {
-        {"", true},           {"0", true},      {"0000000000", true}, {"0000000001", false},
-        {" 0000000000", false}, {"1000", false},
+        {"", true}, {"0", true}, {"0000000000", true}, {"0000000001", false}, {" 0000000000", false}, {"1000", false},
     };
     for (const TCase &C : Cases)
         EXPECT_EQ(TfmEnterSerial::IsZeroSerial(QString::fromUtf8(C.Serial)), C.Zero) << C.Serial;
@@ -283,8 +281,8 @@ TEST(EnterSerial, ExtractSerialTakesTheThirdField)
         {"a;;0012", "0012"},                       // two ";" in a row: an empty field
         {"a;b;", ""},                              // a ";" at the end: an empty last field
         {";;", ""},
-        {"\"x;y\";\"b\";\"00\"\"12\"", "00\"12"},  // quoted fields, a doubled quote
-        {"\"a;b;c", "\"a;b;c"},                    // an unclosed quote runs to the end
+        {"\"x;y\";\"b\";\"00\"\"12\"", "00\"12"}, // quoted fields, a doubled quote
+        {"\"a;b;c", "\"a;b;c"},                   // an unclosed quote runs to the end
         {"", ""},
     };
     for (const TCase &C : Cases)
@@ -459,12 +457,15 @@ TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
         QString Tail; // after "ФН <serial>: "
         bool Red;
     };
-    const auto Valid = [](int ADays) { return [ADays](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate::currentDate().addDays(ADays); }; };
+    const auto Valid = [](int ADays) {
+        return [ADays](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate::currentDate().addDays(ADays); };
+    };
     const TCase Cases[] = {
         {"registered, a year left", Valid(400), QStringLiteral("зарегистрирован, действует до ") + Day(400), false},
         {"31 days left", Valid(31), QStringLiteral("зарегистрирован, действует до ") + Day(31), false},
         {"30 days left", Valid(30),
-         QStringLiteral("зарегистрирован, действует до ") + Day(30) + QStringLiteral("; срок действия истекает через 30 дн."),
+         QStringLiteral("зарегистрирован, действует до ") + Day(30)
+             + QStringLiteral("; срок действия истекает через 30 дн."),
          true},
         {"2 days left: the storage asks for its replacement", Valid(2),
          QStringLiteral("зарегистрирован, действует до ") + Day(2)
@@ -479,13 +480,15 @@ TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
              FN.ValidUntil = QDate::currentDate().addDays(400);
              FN.UrgentReplacement = true;
          },
-         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; требуется срочная замена ФН"), true},
+         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; требуется срочная замена ФН"),
+         true},
         {"memory nearly full",
          [](TVirtualFiscalStorage &FN) {
              FN.ValidUntil = QDate::currentDate().addDays(400);
              FN.MemoryNearlyFull = true;
          },
-         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; память ФН почти заполнена"), true},
+         QStringLiteral("зарегистрирован, действует до ") + Day(400) + QStringLiteral("; память ФН почти заполнена"),
+         true},
         {"a document waiting 31 days for the ОФД",
          [](TVirtualFiscalStorage &FN) {
              FN.ValidUntil = QDate::currentDate().addDays(400);
@@ -514,7 +517,8 @@ TEST_F(TWorkTypePages, StorageLineAndItsWarnings)
              FN.ValidUntil = QDate::currentDate().addDays(400);
          },
          QStringLiteral("архив закрыт, действует до ") + Day(400), false},
-        {"no end known", [](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate(); }, QStringLiteral("зарегистрирован"), false},
+        {"no end known", [](TVirtualFiscalStorage &FN) { FN.ValidUntil = QDate(); }, QStringLiteral("зарегистрирован"),
+         false},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -560,12 +564,13 @@ TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
         int DaysLeft;
         QString Warning;
     };
-    const QString Advice =
-        QStringLiteral("\r\nПосле этой даты ККТ не сможет работать с этим ФН. Рассмотрите перерегистрацию с заменой ФН.");
+    const QString Advice = QStringLiteral(
+        "\r\nПосле этой даты ККТ не сможет работать с этим ФН. Рассмотрите перерегистрацию с заменой ФН.");
     const TCase Cases[] = {
         {1, 400, QString()},
         {1, 31, QString()},
-        {1, 30, QStringLiteral("Срок действия ФН %1 истекает ") + Day(30) + QStringLiteral(" (через 30 дн.).") + Advice},
+        {1, 30,
+         QStringLiteral("Срок действия ФН %1 истекает ") + Day(30) + QStringLiteral(" (через 30 дн.).") + Advice},
         {1, 0, QStringLiteral("Срок действия ФН %1 истекает ") + Day(0) + QStringLiteral(" (через 0 дн.).") + Advice},
         {1, -3, QStringLiteral("Срок действия ФН %1 истек ") + Day(-3) + u'.' + Advice},
         // With a new storage, or for anything else, the old storage's end does not matter.
@@ -590,7 +595,8 @@ TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
         } else {
             ASSERT_EQ(Dialogs.Messages().size(), 1);
             EXPECT_EQ(Dialogs.Messages().first().Title, QStringLiteral("Внимание"));
-            EXPECT_EQ(Dialogs.Messages().first().Text, Case.Warning.arg(VirtualBench().FiscalStorage(TCPRegister).Serial));
+            EXPECT_EQ(Dialogs.Messages().first().Text,
+                      Case.Warning.arg(VirtualBench().FiscalStorage(TCPRegister).Serial));
         }
         CloseWindow();
     }

@@ -49,7 +49,8 @@ TEST_F(PrintReport, ReportOnTapeWithFeedAndCutWhereModelHasCutter)
         ASSERT_EQ(Width, Case.Width);
         const QStringList Lines = ReportLines(Width);
         // The long user name is wrapped at the printer's width.
-        EXPECT_TRUE(Lines.contains(QStringLiteral("Пользователь: ООО Ромашка и партнёры, торговый дом на Садовой улице").left(Width)));
+        EXPECT_TRUE(Lines.contains(
+            QStringLiteral("Пользователь: ООО Ромашка и партнёры, торговый дом на Садовой улице").left(Width)));
         PrintReceiptLines(Lines);
 
         QStringList Expected = Lines;

@@ -1,7 +1,7 @@
 // Taxpayer number check and the code-to-text functions.
 
-#include "base/Exceptions.h"
 #include "registration/RegCodes.h"
+#include "base/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,7 @@ TEST(INNCheck, NonDigitRaisesConversionError)
             IsValidINN(QString::fromUtf16(INN));
             ADD_FAILURE() << "no error for " << QString::fromUtf16(INN).toStdString();
         } catch (const Exception &E) {
-            EXPECT_TRUE(E.Message().contains(QStringLiteral("не является целым числом")))
-                << E.Message().toStdString();
+            EXPECT_TRUE(E.Message().contains(QStringLiteral("не является целым числом"))) << E.Message().toStdString();
         }
     }
 }
@@ -119,7 +118,7 @@ TEST(RNMCheck, CheckValueIsTheCcittCrcOfOrderINNAndSerial)
         {"0000000002029375", "7707083893", "0123456789", false}, // another order number
         {"0000000001029375", "7736207543", "0123456789", false},
         {"0000000001029375", "7707083893", "0123456788", false},
-        {"000000001029375", "7707083893", "0123456789", false},  // 15 digits
+        {"000000001029375", "7707083893", "0123456789", false}, // 15 digits
         {"00000000010293750", "7707083893", "0123456789", false},
         {"000000000102937a", "7707083893", "0123456789", false},
         {"", "7707083893", "0123456789", false},

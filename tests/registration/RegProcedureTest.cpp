@@ -85,7 +85,8 @@ QStringList ExpectedWrite(const TModel &M, const TRegParams &P)
       << WriteStr(18, M.T18, 14, P.PayPlace) << WriteStr(18, M.T18, 15, P.SenderEmail);
     if (!M.Alt)
         L << WriteInt(18, M.T18, 16, P.Agent);
-    L << WriteStr(19, M.T19, 1, P.OFDServer) << WriteInt(19, M.T19, 2, P.OFDPort) << WriteStr(24, M.T24, 1, P.AutomatNumber);
+    L << WriteStr(19, M.T19, 1, P.OFDServer) << WriteInt(19, M.T19, 2, P.OFDPort)
+      << WriteStr(24, M.T24, 1, P.AutomatNumber);
     L << QStringLiteral("GetDeviceMetrics");
     if (M.Alt)
         L << WriteInt(10, 10, 4, P.FFD);
@@ -117,8 +118,9 @@ TEST_F(RegProcedure, ThreeKindsOnBothModelGroupsSendExactSequence)
     };
     for (const TModel &Model : {WithOFD(), AltLayout()})
         for (const TCase Kind : {TCase{true, false}, TCase{false, true}, TCase{false, false}}) {
-            SCOPED_TRACE(QString(Model.Key + QStringLiteral(" FirstTime=%1 NewFN=%2").arg(Kind.FirstTime).arg(Kind.NewFN))
-                             .toStdString());
+            SCOPED_TRACE(
+                QString(Model.Key + QStringLiteral(" FirstTime=%1 NewFN=%2").arg(Kind.FirstTime).arg(Kind.NewFN))
+                    .toStdString());
             UseModel(Model.Key);
             if (!Kind.FirstTime) {
                 WriteRegParams(SampleRegParams());
@@ -153,7 +155,10 @@ TEST_F(RegProcedure, LaterFormatsSendTheirSetsAtTheirPlaces)
     const uint32_t Conditions = (1u << 8) | (1u << 13);
     for (const TCase Case : {TCase{4, true, false, 0}, TCase{4, false, true, 1u}, TCase{4, false, false, 1u << 31},
                              TCase{3, false, false, (1u << 2) | (1u << 21)}}) {
-        SCOPED_TRACE(QStringLiteral("ФФД %1 FirstTime=%2 NewFN=%3").arg(Case.FFD).arg(Case.FirstTime).arg(Case.NewFN)
+        SCOPED_TRACE(QStringLiteral("ФФД %1 FirstTime=%2 NewFN=%3")
+                         .arg(Case.FFD)
+                         .arg(Case.FirstTime)
+                         .arg(Case.NewFN)
                          .toStdString());
         UseModel(Model.Key);
         TRegParams P = SampleRegParams();
@@ -217,7 +222,8 @@ TEST_F(RegProcedure, OFDTablesOnlyWhenEnabledAndAutomatOnlyInAutomaticMode)
         bool Table19;
         bool Table24;
     };
-    for (const TCase Case : {TCase{false, 0b100, false, false}, TCase{true, 0b011, true, false}, TCase{true, 0b100, true, true}}) {
+    for (const TCase Case :
+         {TCase{false, 0b100, false, false}, TCase{true, 0b011, true, false}, TCase{true, 0b100, true, true}}) {
         SCOPED_TRACE(Case.OFDEnabled * 10 + Case.WorkMode);
         UseModel(WithOFD().Key);
         // The register needs an automat number in automatic mode: here it has one already.

@@ -92,8 +92,8 @@ TEST(RegistrationReport, ReasonOnlyForReregistrationWithSameStorage)
         bool NewFN;
         bool HasReason;
     };
-    for (const TCase Case : {TCase{true, false, false}, TCase{true, true, false}, TCase{false, true, false},
-                             TCase{false, false, true}}) {
+    for (const TCase Case :
+         {TCase{true, false, false}, TCase{true, true, false}, TCase{false, true, false}, TCase{false, false, true}}) {
         TRegParams P = SampleParams();
         P.FirstTime = Case.FirstTime;
         P.NewFN = Case.NewFN;

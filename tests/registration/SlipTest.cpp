@@ -45,10 +45,11 @@ TEST(Slip, WidthBelowOneAddsTextUncut)
 {
     EXPECT_EQ(Lines(0, [](TSlip &S) { S.AddStr(QStringLiteral("текст"), false); }),
               QStringList{QStringLiteral("текст")});
-    EXPECT_EQ(Lines(0, [](TSlip &S) {
-                  S.SetRightAligned(true);
-                  S.AddPair(QStringLiteral("ЗН ФН:"), QStringLiteral("1"));
-              }),
+    EXPECT_EQ(Lines(0,
+                    [](TSlip &S) {
+                        S.SetRightAligned(true);
+                        S.AddPair(QStringLiteral("ЗН ФН:"), QStringLiteral("1"));
+                    }),
               QStringList{QStringLiteral("ЗН ФН: 1")});
 }
 

@@ -81,13 +81,13 @@ protected:
         Next();
         ASSERT_EQ(Shown(), "TfmOpenRegParamsQ9") << TakeErrors().join(u'|').toStdString();
         const TVirtualFiscalStorage FNBefore = VirtualBench().FiscalStorage(TcpRegister);
-        EXPECT_EQ(FileBytes(KKTFile),
-                  Cp1251Lines({QStringLiteral("Параметры ФР"), QString(36, u'='), QStringLiteral("Код завода: F-01"),
-                               QStringLiteral("зав. номер ККТ: 0123456789"),
-                               QStringLiteral("Модель ККТ: ") + VirtualBench().Register(TcpRegister).Description,
-                               QStringLiteral("зав. номер ФН: ") + FNBefore.Serial,
-                               QStringLiteral("Модель ФН: ") + FNBefore.Version,
-                               QStringLiteral("Номер автомата: A7")}));
+        EXPECT_EQ(
+            FileBytes(KKTFile),
+            Cp1251Lines({QStringLiteral("Параметры ФР"), QString(36, u'='), QStringLiteral("Код завода: F-01"),
+                         QStringLiteral("зав. номер ККТ: 0123456789"),
+                         QStringLiteral("Модель ККТ: ") + VirtualBench().Register(TcpRegister).Description,
+                         QStringLiteral("зав. номер ФН: ") + FNBefore.Serial,
+                         QStringLiteral("Модель ФН: ") + FNBefore.Version, QStringLiteral("Номер автомата: A7")}));
 
         const QString ParamFile = Dir.filePath(QStringLiteral("params.txt"));
         WriteParamFile(ParamFile, AItem == 1);
@@ -235,9 +235,8 @@ TEST_F(TAllRoutes, ArchiveClosingRefusedWhileMessagesAreUnsentThenDone)
     const QString File = Dir.filePath(QStringLiteral("close.txt"));
     Dialogs.QueueFileName(File);
     Click("btnSaveQ9");
-    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
-              QStringLiteral("Отчет о закрытии архива 78_0123456789_") + Doc.DateTime.toString("yyMMdd_hhmm")
-                  + "_arc.txt");
+    EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Отчет о закрытии архива 78_0123456789_")
+                                                             + Doc.DateTime.toString("yyMMdd_hhmm") + "_arc.txt");
     EXPECT_EQ(FileBytes(File), Cp1251Lines({
                                    QStringLiteral("Отчёт о закрытии архива"),
                                    QString(37, u'='),

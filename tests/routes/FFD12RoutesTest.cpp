@@ -66,8 +66,8 @@ protected:
         QStringList Items;
         for (int I = 0; I < List->count(); ++I)
             Items.append(List->itemText(I));
-        EXPECT_EQ(Items, (QStringList{"0.  ФФД 1.0 beta", "1.  ФФД 1.0 New ", "2.  ФФД 1.05", "3.  ФФД 1.1",
-                                      "4.  ФФД 1.2"}));
+        EXPECT_EQ(Items,
+                  (QStringList{"0.  ФФД 1.0 beta", "1.  ФФД 1.0 New ", "2.  ФФД 1.05", "3.  ФФД 1.1", "4.  ФФД 1.2"}));
         EXPECT_EQ(Controller().RegParams.FFD, 4);
         EXPECT_TRUE(Control<QScrollArea>("scrFFD12")->isVisible());
     }
@@ -146,12 +146,12 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
     EXPECT_FALSE(Control<QLabel>("lblChangeReasons")->isVisible());
     EXPECT_FALSE(Control<QComboBox>("cbReasonCode")->isVisible());
     EXPECT_EQ(Box("chkCondition8")->text(), "Маркированные товары");
-    for (const char *Name : {"chkCondition1", "chkCondition6", "chkCondition8", "chkCondition10",
-                             "chkCondition11", "chkCondition12", "chkCondition13"})
+    for (const char *Name : {"chkCondition1", "chkCondition6", "chkCondition8", "chkCondition10", "chkCondition11",
+                             "chkCondition12", "chkCondition13"})
         EXPECT_FALSE(Box(Name)->isChecked()) << Name;
-    Box("chkCondition8")->setChecked(true);  // marked goods
-    Box("chkCondition6")->setChecked(true);  // excise goods
-    Box("chkWorkMode3")->setChecked(true);   // services: the register adds it to tag 1290
+    Box("chkCondition8")->setChecked(true); // marked goods
+    Box("chkCondition6")->setChecked(true); // excise goods
+    Box("chkWorkMode3")->setChecked(true);  // services: the register adds it to tag 1290
     Next();
     ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
     const QStringList Preview = MemoLines();
@@ -170,8 +170,9 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
     EXPECT_FALSE(Doc.Tags.contains(TagChangeReasons));
     EXPECT_EQ(VirtualBench().TableValue(TcpRegister, Fiscal(), 1, 17).toLongLong(), qint64(Bits({6, 8})));
     EXPECT_EQ(VirtualBench().TableValue(TcpRegister, 17, 1, 17).toInt(), 4);
-    EXPECT_TRUE(VirtualBench().Log(TcpRegister).contains(
-        QStringLiteral("WriteTable T=%1 R=1 F=17 I=%2").arg(Fiscal()).arg(Bits({6, 8}))));
+    EXPECT_TRUE(VirtualBench()
+                    .Log(TcpRegister)
+                    .contains(QStringLiteral("WriteTable T=%1 R=1 F=17 I=%2").arg(Fiscal()).arg(Bits({6, 8}))));
 
     // The report as shown, printed and saved.
     ExpectReport(ReportHead(Doc) + ReportOFD()
@@ -230,8 +231,8 @@ TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
     EXPECT_EQ(Doc.Tags.value(TagChangeReasons).toLongLong(), qint64(Bits({1, 21})));
     EXPECT_EQ(Doc.Tags.value(TagFFDVersion).toInt(), 4);
     EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), qint64(Bits({6, 11})));
-    EXPECT_TRUE(VirtualBench().Log(TcpRegister).contains(
-        QStringLiteral("FNSendTag Tag=1205 Type=5 I=%1").arg(Bits({1, 21}))));
+    EXPECT_TRUE(
+        VirtualBench().Log(TcpRegister).contains(QStringLiteral("FNSendTag Tag=1205 Type=5 I=%1").arg(Bits({1, 21}))));
 
     ExpectReport(ReportHead(Doc)
                      + QStringList{QStringLiteral("Причины перерегистр.:"), QStringLiteral(" [Замена ОФД]"),

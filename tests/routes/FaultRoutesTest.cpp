@@ -43,12 +43,13 @@ struct TStep
 
 QString FaultName(const TVirtualFault &AFault)
 {
-    return AFault.Method + QStringLiteral(" T=%1 F=%2 P=%3 R=%4 #%5")
-                               .arg(AFault.Table)
-                               .arg(AFault.Field)
-                               .arg(AFault.Param)
-                               .arg(AFault.RegisterId)
-                               .arg(AFault.Skip);
+    return AFault.Method
+           + QStringLiteral(" T=%1 F=%2 P=%3 R=%4 #%5")
+                 .arg(AFault.Table)
+                 .arg(AFault.Field)
+                 .arg(AFault.Param)
+                 .arg(AFault.RegisterId)
+                 .arg(AFault.Skip);
 }
 
 // Calls whose result is not checked anywhere: closing the link and the paper cut.
@@ -128,9 +129,9 @@ protected:
                 Step.Press(*this);
                 VirtualBench().ClearFaults();
                 const QList<TVirtualLogEntry> Made = VirtualBench().LogEntries().mid(LogBefore);
-                ASSERT_TRUE(std::any_of(Made.begin(), Made.end(),
-                                        [](const TVirtualLogEntry &E) { return E.Result == FaultCode; }))
-                    << "the call was not made again";
+                ASSERT_TRUE(std::any_of(Made.begin(), Made.end(), [](const TVirtualLogEntry &E) {
+                    return E.Result == FaultCode;
+                })) << "the call was not made again";
                 FailedMethods.insert(Fault.Method);
 
                 // The driver's message, in an error box or on the page; or passed over on purpose.
@@ -271,12 +272,17 @@ QList<TStep> ToWorkTypeOverTcp(int AItem)
     return {
         {"connection page", Nothing, Press("btnNext"), "TfmSelectPortType"},
         {"port type", Pick("listBox", 1), Press("btnNext"), "TfmTCPParams"},
-        {"TCP check", Edits({{"edtIP", "127.0.0.1"}, {"edtTCPPort", "7778"}}), Press("btnCheckConnection"),
-         "TfmTCPParams", {{"GetECRStatus", "lblInfo", QStringLiteral("Нет связи с устройством")}}},
+        {"TCP check",
+         Edits({{"edtIP", "127.0.0.1"}, {"edtTCPPort", "7778"}}),
+         Press("btnCheckConnection"),
+         "TfmTCPParams",
+         {{"GetECRStatus", "lblInfo", QStringLiteral("Нет связи с устройством")}}},
         // Coming back to the TCP page asks for the check again before "Далее >".
         {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", StorageOnPage},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
-         AItem == 0 ? "TfmEnterSerial" : AItem == 3 ? "TfmCheckStatusBeforeCloseFN" : "TfmSelectClientType"},
+         AItem == 0   ? "TfmEnterSerial"
+         : AItem == 3 ? "TfmCheckStatusBeforeCloseFN"
+                      : "TfmSelectClientType"},
     };
 }
 
@@ -286,23 +292,43 @@ QList<TStep> RegistrationData()
         {"client type", Pick("listBox", 0), Press("btnNext"), "TfmFFD"},
         {"ФФД", Nothing, Press("btnNext"), "TfmOFDParams"},
         {"ОФД settings",
-         Edits({{"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"}, {"edtOFDName", "Оператор"},
-                {"edtOFDUrl", "ofd.example.ru"}, {"edtINNOFD", "7704211201"}, {"edtTaxOfficeURL", "www.nalog.gov.ru"}}),
+         Edits({{"edtOFDServer", "ofd.example.ru"},
+                {"edtOFDPort", "7777"},
+                {"edtOFDName", "Оператор"},
+                {"edtOFDUrl", "ofd.example.ru"},
+                {"edtINNOFD", "7704211201"},
+                {"edtTaxOfficeURL", "www.nalog.gov.ru"}}),
          Press("btnNext"), "TfmUserParams"},
         {"place of installation",
-         Edits({{"edtUser", "ООО Ромашка"}, {"edtOperator", "Иванов"}, {"edtAddress", "Москва"},
-                {"edtPaymentPlace", "Зал"}, {"edtSenderEmail", "a@example.ru"}}),
+         Edits({{"edtUser", "ООО Ромашка"},
+                {"edtOperator", "Иванов"},
+                {"edtAddress", "Москва"},
+                {"edtPaymentPlace", "Зал"},
+                {"edtSenderEmail", "a@example.ru"}}),
          Press("btnNext"), "TfmINN"},
         // In a re-registration the next page presets from the last fiscalization and passes a
         // refusal over.
-        {"ИНН", Edits({{"edtINN", "7707083893"}, {"edtRNM", TcpRegisterRNM()}}), Press("btnNext"), "TfmWorkMode",
-         {}, {"FNGetFiscalizationResult"}},
+        {"ИНН",
+         Edits({{"edtINN", "7707083893"}, {"edtRNM", TcpRegisterRNM()}}),
+         Press("btnNext"),
+         "TfmWorkMode",
+         {},
+         {"FNGetFiscalizationResult"}},
         // The confirmation page shows a register clock it cannot read on itself.
         {"tax systems",
-         [](TRouteTest &T) { T.Control<QCheckBox>("chkTax1")->setChecked(true); }, Press("btnNext"),
-         "TfmFiscalizationBefore", {{"ReadDateTime", "lblClock", FaultMessage}}},
+         [](TRouteTest &T) { T.Control<QCheckBox>("chkTax1")->setChecked(true); },
+         Press("btnNext"),
+         "TfmFiscalizationBefore",
+         {{"ReadDateTime", "lblClock", FaultMessage}}},
         // The registration and the reads after it: the report shown is the register's document.
-        {"registration", Nothing, Press("btnNext"), "TfmFiscalizationInfo", {}, {}, false, nullptr,
+        {"registration",
+         Nothing,
+         Press("btnNext"),
+         "TfmFiscalizationInfo",
+         {},
+         {},
+         false,
+         nullptr,
          [](TRouteTest &T) {
              EXPECT_TRUE(T.Enabled("btnPrintReceipt"));
              const QString Sign = VirtualBench().FiscalStorage(TcpRegister).Documents.last().FiscalSign;
@@ -347,7 +373,10 @@ TEST_F(TFaultRoutes, NewRegisterFoundByTheSearchOverCom)
                  Press("btnNext")(T);
              WaitForSearch(T);
          },
-         "TfmSearchDevice", {}, {}, true,
+         "TfmSearchDevice",
+         {},
+         {},
+         true,
          [](TRouteTest &T) {
              if (!RegisterListed(T)) {
                  T.Click("btnStart");
@@ -358,11 +387,23 @@ TEST_F(TFaultRoutes, NewRegisterFoundByTheSearchOverCom)
         // Back on the search page the search starts again: "Далее >" once it has found the register.
         {"to the work type",
          [](TRouteTest &T) { ASSERT_TRUE(WaitFor([&] { return T.Enabled("btnNext"); }, 20000)); },
-         Press("btnNext"), "TfmSelectWorkType", StorageOnPage, {}, false, nullptr,
+         Press("btnNext"),
+         "TfmSelectWorkType",
+         StorageOnPage,
+         {},
+         false,
+         nullptr,
          [](TRouteTest &) { EXPECT_EQ(Driver->ComNumber(), 3); }},
         {"work type", Pick("listBox", 0), Press("btnNext"), "TfmEnterSerial"},
-        {"serial number", Edits({{"edtSerial", "0012345678"}}), Press("btnNext"), "TfmSelectClientType", {}, {},
-         false, nullptr, [](TRouteTest &) { EXPECT_EQ(VirtualBench().Register(QStringLiteral("kkt1")).Serial, "0012345678"); }},
+        {"serial number",
+         Edits({{"edtSerial", "0012345678"}}),
+         Press("btnNext"),
+         "TfmSelectClientType",
+         {},
+         {},
+         false,
+         nullptr,
+         [](TRouteTest &) { EXPECT_EQ(VirtualBench().Register(QStringLiteral("kkt1")).Serial, "0012345678"); }},
     };
     TestEveryCall(Steps, nullptr);
     for (const char *Method : {"LockPort", "UnlockPort", "GetDeviceMetrics", "ReadSerialNumber", "SetSerialNumber"})
@@ -381,26 +422,40 @@ TEST_F(TFaultRoutes, ArchiveClosingWithItsReport)
     };
     QList<TStep> Steps = ToWorkTypeOverTcp(3);
     Steps.append({"unsent messages", Nothing, Press("btnUpdataState"), "TfmCheckStatusBeforeCloseFN"});
-    Steps.append({"closing", Nothing, Press("btnNext"), "TfmCloseFN",
-                  {{"FNCloseFiscalMode", "lblStatus", QStringLiteral("Ошибка при закрытии архива ФН: ") + FaultMessage}},
-                  {}, false, nullptr, [](TRouteTest &T) {
-                      EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).State, TFNState::ArchiveClosed);
-                      EXPECT_TRUE(T.Control<QAbstractButton>("btnSaveQ9")->isVisible());
-                  }});
+    Steps.append(
+        {"closing",
+         Nothing,
+         Press("btnNext"),
+         "TfmCloseFN",
+         {{"FNCloseFiscalMode", "lblStatus", QStringLiteral("Ошибка при закрытии архива ФН: ") + FaultMessage}},
+         {},
+         false,
+         nullptr,
+         [](TRouteTest &T) {
+             EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).State, TFNState::ArchiveClosed);
+             EXPECT_TRUE(T.Control<QAbstractButton>("btnSaveQ9")->isVisible());
+         }});
     Steps.append({"closing report",
                   [](TRouteTest &T) { T.Dialogs.QueueFileName(T.Dir.filePath(QStringLiteral("close.txt"))); },
-                  Press("btnSaveQ9"), "TfmCloseFN", {}, {}, false, nullptr, [](TRouteTest &T) {
+                  Press("btnSaveQ9"),
+                  "TfmCloseFN",
+                  {},
+                  {},
+                  false,
+                  nullptr,
+                  [](TRouteTest &T) {
                       const TVirtualFiscalStorage FN = VirtualBench().FiscalStorage(TcpRegister);
                       const TVirtualDocument &Doc = FN.Documents.last();
                       ASSERT_EQ(Doc.Kind, TVirtualDocument::CloseArchive);
                       const QByteArray Report = FileBytes(T.Dir.filePath(QStringLiteral("close.txt")));
-                      for (const QString &Line : QStringList{
-                               QStringLiteral("порядковый номер ФД: ") + QString::number(Doc.Number),
-                            QStringLiteral("ФП документа: ") + Doc.FiscalSign,
-                            QStringLiteral("дата, время: ") + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
-                            QStringLiteral("номер смены: ") + QString::number(FN.Shift),
-                            QStringLiteral("зав. номер ФН: ") + FN.Serial,
-                            QStringLiteral("наименование пользователя: ООО \"Ромашка\"")})
+                      for (const QString &Line :
+                           QStringList{QStringLiteral("порядковый номер ФД: ") + QString::number(Doc.Number),
+                                       QStringLiteral("ФП документа: ") + Doc.FiscalSign,
+                                       QStringLiteral("дата, время: ")
+                                           + Doc.DateTime.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")),
+                                       QStringLiteral("номер смены: ") + QString::number(FN.Shift),
+                                       QStringLiteral("зав. номер ФН: ") + FN.Serial,
+                                       QStringLiteral("наименование пользователя: ООО \"Ромашка\"")})
                           EXPECT_TRUE(Report.contains(Cp1251Lines({Line}))) << Line.toStdString();
                   }});
     TestEveryCall(Steps, Prepare);

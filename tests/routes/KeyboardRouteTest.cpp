@@ -198,7 +198,8 @@ TEST_F(TKeyboardRoutes, TabRunsThroughThePageThenTheButtonRow)
     Enter();
     ASSERT_EQ(Shown(), "TfmTCPParams");
     // "Далее >" is disabled until the connection is checked.
-    EXPECT_EQ(Cycle(Qt::Key_Tab), QStringList({"edtIP", "edtTCPPort", "btnCheckConnection", "btnPrev", "btnMenu", "btnHome"}));
+    EXPECT_EQ(Cycle(Qt::Key_Tab),
+              QStringList({"edtIP", "edtTCPPort", "btnCheckConnection", "btnPrev", "btnMenu", "btnHome"}));
     TabTo("btnCheckConnection");
     Enter();
     ASSERT_TRUE(Enabled("btnNext"));

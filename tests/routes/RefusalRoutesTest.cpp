@@ -58,18 +58,23 @@ QStringList ParamLines(const QList<std::pair<QString, QString>> &AChanges)
     return Result;
 }
 
-enum class TRoute { Pages, PagesSameFN, File };
+enum class TRoute
+{
+    Pages,
+    PagesSameFN,
+    File
+};
 
 struct TRefusal
 {
     const char *What;
-    int Code;                       // the register's answer
+    int Code; // the register's answer
     TRoute Route = TRoute::Pages;
-    int Item = 0;                   // the work type
-    std::function<void(TRouteTest &)> Prepare = nullptr;      // the bench, before the walk
-    QList<std::pair<QString, QString>> File = {};             // changes to the parameter file
+    int Item = 0;                                               // the work type
+    std::function<void(TRouteTest &)> Prepare = nullptr;        // the bench, before the walk
+    QList<std::pair<QString, QString>> File = {};               // changes to the parameter file
     std::function<void(TRouteTest &)> AtConfirmation = nullptr; // just before "Далее >" there
-    QString SerialTyped = {};       // typed on the serial-number page, when it asks
+    QString SerialTyped = {};                                   // typed on the serial-number page, when it asks
 };
 
 // The table cells that the command log shows written with success since AFrom, with the values
@@ -85,8 +90,9 @@ QMap<quint64, QString> WrittenCells(qsizetype AFrom)
             continue;
         const QRegularExpressionMatch M = Write.match(E.Args);
         if (M.hasMatch())
-            Cells.insert(TVirtualRegister::TableKey(M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt()),
-                         M.captured(4));
+            Cells.insert(
+                TVirtualRegister::TableKey(M.captured(1).toInt(), M.captured(2).toInt(), M.captured(3).toInt()),
+                M.captured(4));
     }
     return Cells;
 }
@@ -144,9 +150,20 @@ protected:
     static QStringList Entered()
     {
         const TRegParams &P = Controller().RegParams;
-        return {P.INN, P.RNM, P.User, P.Cashier, P.Address, P.PayPlace, P.SenderEmail, P.AutomatNumber,
-                QString::number(P.TaxSystem), QString::number(P.WorkMode), QString::number(P.ReasonCode),
-                QString::number(P.FFD), P.OFDServer, P.OFDName};
+        return {P.INN,
+                P.RNM,
+                P.User,
+                P.Cashier,
+                P.Address,
+                P.PayPlace,
+                P.SenderEmail,
+                P.AutomatNumber,
+                QString::number(P.TaxSystem),
+                QString::number(P.WorkMode),
+                QString::number(P.ReasonCode),
+                QString::number(P.FFD),
+                P.OFDServer,
+                P.OFDName};
     }
 
     void Check(const TRefusal &ARow)
@@ -167,7 +184,9 @@ protected:
 
         Next(); // "Регистрация ККТ"
 
-        EXPECT_EQ(TakeErrors(), QStringList{ErrorBoxText(QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(VirtualCodeDescription(ARow.Code)))});
+        EXPECT_EQ(TakeErrors(),
+                  QStringList{ErrorBoxText(
+                      QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(VirtualCodeDescription(ARow.Code)))});
         EXPECT_EQ(Shown(), "TfmFiscalizationBefore");
         EXPECT_EQ(Entered(), EnteredBefore);
         EXPECT_EQ(Control<QPlainTextEdit>("Memo")->toPlainText(), MemoBefore);
@@ -226,21 +245,38 @@ TEST_F(TRefusalRoutes, EveryRefusalOfTheRegisterThroughTheWindow)
         {"ИНН with a wrong check digit", FNBadINN, TRoute::File, 0, nullptr, {{"ИНН пользователя", "7707083894"}}},
         {"ИНН of 11 digits", FNBadINN, TRoute::File, 0, nullptr, {{"ИНН пользователя", "77070838931"}}},
         {"РНМ of 10 digits", FNBadRNM, TRoute::File, 0, nullptr, {{"рег. номер ККТ", "0000000001"}}},
-        {"РНМ of another register", FNBadRNM, TRoute::File, 0, nullptr,
+        {"РНМ of another register",
+         FNBadRNM,
+         TRoute::File,
+         0,
+         nullptr,
          {{"рег. номер ККТ", ValidRNM("1", ValidINN, "0123456780")}}},
         {"serial number never entered", NoSerial, TRoute::File, 0, NoSerialNumber},
-        {"serial number entered, register not restarted", RestartNeeded, TRoute::File, 0,
+        {"serial number entered, register not restarted",
+         RestartNeeded,
+         TRoute::File,
+         0,
          [](TRouteTest &T) {
              NoSerialNumber(T);
              T.RestartWhenAsked = false;
          },
-         {}, nullptr, TcpRegisterSerial},
+         {},
+         nullptr,
+         TcpRegisterSerial},
         {"empty user name", NoUserName, TRoute::File, 0, nullptr, {{"наименование пользователя", ""}}},
         {"empty address of settlement", NoAddress, TRoute::File, 0, nullptr, {{"Адрес", ""}}},
         {"ФФД 1.05 without the place of settlement", NoPayPlace, TRoute::File, 0, nullptr, {{"место расчетов", ""}}},
-        {"ФФД code the model does not support", FFDNotSupported, TRoute::File, 0, OldModel,
+        {"ФФД code the model does not support",
+         FFDNotSupported,
+         TRoute::File,
+         0,
+         OldModel,
          {{"место расчетов", ""}, {"Электронный адрес отправителя", ""}, {"признак платежного агента", "0"}}},
-        {"another taxpayer on the same storage", FNINNChanged, TRoute::File, 1, RegisteredBefore,
+        {"another taxpayer on the same storage",
+         FNINNChanged,
+         TRoute::File,
+         1,
+         RegisteredBefore,
          {{"ИНН пользователя", OtherINN}, {"рег. номер ККТ", ValidRNM("1", OtherINN, TcpRegisterSerial)}}},
         {"re-registration of an unregistered storage", FNWrongState, TRoute::File, 1},
         // Typed on the pages.
@@ -264,26 +300,59 @@ TEST_F(TRefusalRoutes, EveryRefusalOfTheRegisterThroughTheWindow)
          }},
         {"storage past its validity end", FNExpired, TRoute::Pages, 0,
          [Today](TRouteTest &) {
-             VirtualBench().EditRegister(TcpRegister, [Today](TVirtualRegister &R) { R.FN.ValidUntil = Today.addDays(-1); });
+             VirtualBench().EditRegister(TcpRegister,
+                                         [Today](TVirtualRegister &R) { R.FN.ValidUntil = Today.addDays(-1); });
          }},
         // What happens at the register meanwhile.
-        {"a document of another program is open", DocumentOpen, TRoute::Pages, 0, nullptr, {},
-         [](TRouteTest &) { VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.FN.ReportOpen = true; }); }},
-        {"another program holds the TCP session", NoLink, TRoute::Pages, 0, nullptr, {},
+        {"a document of another program is open",
+         DocumentOpen,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         [](TRouteTest &) {
+             VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.FN.ReportOpen = true; });
+         }},
+        {"another program holds the TCP session",
+         NoLink,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
          [this](TRouteTest &) {
              OtherProgram = CreateOrmel();
              SetTCPConnection(*OtherProgram, QStringLiteral("127.0.0.1"), 7778);
              SetAdminPassword(*OtherProgram, BenchAdminPassword);
              ASSERT_EQ(OtherProgram->GetECRStatus(), 0);
          }},
-        {"the driver's own password, not the administrator's", WrongPassword, TRoute::Pages, 0, nullptr, {},
+        {"the driver's own password, not the administrator's",
+         WrongPassword,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
          [](TRouteTest &) { Driver->SetPassword(1); }},
         // Values no page gives, as another program might send them.
-        {"no tax system", BadTaxSystem, TRoute::Pages, 0, nullptr, {},
+        {"no tax system",
+         BadTaxSystem,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
          [](TRouteTest &) { Controller().RegParams.TaxSystem = 0; }},
-        {"a tax bit the code table does not define", BadTaxSystem, TRoute::Pages, 0, nullptr, {},
+        {"a tax bit the code table does not define",
+         BadTaxSystem,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
          [](TRouteTest &) { Controller().RegParams.TaxSystem |= 64; }},
-        {"a work-mode bit the code table does not define", BadWorkMode, TRoute::Pages, 0, nullptr, {},
+        {"a work-mode bit the code table does not define",
+         BadWorkMode,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
          [](TRouteTest &) { Controller().RegParams.WorkMode |= 128; }},
     };
     for (const TRefusal &Row : Rows) {
@@ -302,7 +371,8 @@ TEST_F(TRefusalRoutes, TheSameWalksWithValidDataRegister)
         TRoute Route;
         int Item;
         bool Registered;
-    } Walks[] = {{TRoute::File, 0, false}, {TRoute::File, 1, true}, {TRoute::Pages, 0, false}, {TRoute::PagesSameFN, 1, true}};
+    } Walks[] = {
+        {TRoute::File, 0, false}, {TRoute::File, 1, true}, {TRoute::Pages, 0, false}, {TRoute::PagesSameFN, 1, true}};
     for (const auto &W : Walks) {
         TearDown();
         SetUp();

@@ -88,7 +88,8 @@ TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
     ASSERT_EQ(Shown(), "TfmCheckEthernet");
     EXPECT_FALSE(Enabled("btnNext"));
     ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-    EXPECT_EQ(Control<QLabel>("lblStatus")->text(), "Связь успешно установлена: 192.168.1.50:7790\r\nНажмите \"Далее\"");
+    EXPECT_EQ(Control<QLabel>("lblStatus")->text(),
+              "Связь успешно установлена: 192.168.1.50:7790\r\nНажмите \"Далее\"");
     Next();
     ASSERT_EQ(Shown(), "TfmOFDExchangeState");
     Next();
@@ -116,12 +117,12 @@ TEST_F(TRegistrationRoutes, ReregistrationWithTheSameFiscalStorage)
     EXPECT_EQ(Doc.Kind, TVirtualDocument::Reregistration);
     EXPECT_EQ(Doc.ReportType, 2);
     EXPECT_EQ(Doc.INN, "7707083893"); // the register's own, shown in the disabled edits
-    EXPECT_EQ(Doc.ReasonCode, 2); // "2. Замена ОФД", chosen on the tax-system page
+    EXPECT_EQ(Doc.ReasonCode, 2);     // "2. Замена ОФД", chosen on the tax-system page
     EXPECT_TRUE(VirtualBench().Log(TcpRegister).filter("FNBuildReregistrationReport").size() == 1);
     EXPECT_EQ(Controller().RegParams.DocType, 2);
-    EXPECT_EQ(VirtualBench().TableValue(TcpRegister, VirtualBench().Register(TcpRegister).RealTable(18), 1, 8)
-                  .toString(),
-              "Иванов И.И.");
+    EXPECT_EQ(
+        VirtualBench().TableValue(TcpRegister, VirtualBench().Register(TcpRegister).RealTable(18), 1, 8).toString(),
+        "Иванов И.И.");
     EXPECT_TRUE(MemoLines().join(u'\n').contains(Controller().RegParams.FiscalSign));
     Next();
     EXPECT_EQ(Shown(), "TfmSelectNetType");

@@ -18,10 +18,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -170,10 +170,7 @@ public:
         EXPECT_EQ(Shown(), "TfmConnectDevice");
     }
 
-    QStringList MemoLines() const
-    {
-        return Control<QPlainTextEdit>("Memo")->toPlainText().split(u'\n');
-    }
+    QStringList MemoLines() const { return Control<QPlainTextEdit>("Memo")->toPlainText().split(u'\n'); }
 
     // Registers kkt2 with the sample record directly, as if an earlier run of the wizard had
     // done it.

@@ -27,7 +27,8 @@ protected:
     QStringList FileLines() const
     {
         QStringList Lines;
-        const QStringList Names = QDir(LogDir.path()).entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name);
+        const QStringList Names =
+            QDir(LogDir.path()).entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name);
         for (const QString &Name : Names) {
             QFile File(QDir(LogDir.path()).filePath(Name));
             if (File.open(QIODevice::ReadOnly))
@@ -81,8 +82,8 @@ TEST_F(TSessionLogRoute, FirstRegistrationOverTcp)
             << Line.toStdString();
     EXPECT_EQ(Matching(Lines, QStringLiteral(R"(\[страница\] .* \((Tfm\w+)\)$)")),
               QStringList({"TfmConnectDevice", "TfmSelectPortType", "TfmTCPParams", "TfmSelectWorkType",
-                           "TfmEnterSerial", "TfmSelectClientType", "TfmFFD", "TfmOFDParams", "TfmUserParams",
-                           "TfmINN", "TfmWorkMode", "TfmFiscalizationBefore", "TfmFiscalizationInfo"}));
+                           "TfmEnterSerial", "TfmSelectClientType", "TfmFFD", "TfmOFDParams", "TfmUserParams", "TfmINN",
+                           "TfmWorkMode", "TfmFiscalizationBefore", "TfmFiscalizationInfo"}));
 
     // Each driver call: method, the properties set for it, result code and description, time.
     const QStringList Calls = Matching(Lines, QStringLiteral(R"(\[драйвер \d+\] (\w+ .*)$)"));
@@ -107,11 +108,12 @@ TEST_F(TSessionLogRoute, FirstRegistrationOverTcp)
                                    "ValueOfFieldString=\"ООО \\\"Ромашка\\\"\" -> 0 (Ошибок нет)")
                         .arg(R.RealTable(18))));
     const TVirtualDocument Doc = VirtualBench().FiscalStorage(TcpRegister).Documents.last();
-    EXPECT_EQ(Matching(Calls, QStringLiteral(R"re(^FNBuildRegistrationReport .*INN="(\d+)" KKTRegistrationNumber=".* -> 0 )re")),
+    EXPECT_EQ(Matching(Calls, QStringLiteral(
+                                  R"re(^FNBuildRegistrationReport .*INN="(\d+)" KKTRegistrationNumber=".* -> 0 )re")),
               QStringList({"7707083893"}));
-    EXPECT_TRUE(Has(QStringLiteral("-> 0 (Ошибок нет), ")) && Has(QStringLiteral("; DocumentNumber=%1 FiscalSignAsString=\"%2\"")
-                                                                   .arg(Doc.Number)
-                                                                   .arg(Doc.FiscalSign)));
+    EXPECT_TRUE(
+        Has(QStringLiteral("-> 0 (Ошибок нет), "))
+        && Has(QStringLiteral("; DocumentNumber=%1 FiscalSignAsString=\"%2\"").arg(Doc.Number).arg(Doc.FiscalSign)));
     // The refused print: the driver's answer and the error box.
     const QString Description = VirtualCodeDescription(Code);
     EXPECT_TRUE(Has(QStringLiteral(" -> %1 (%2), ").arg(Code).arg(Description)));

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-
 struct TControlCharCase
 {
     const char *Name;

@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
-inline const QString Kkt1 = QStringLiteral("kkt1"); // Касса-100Ф on COM3 at 115200
-inline const QString Kkt2 = QStringLiteral("kkt2"); // Касса-20К over TCP at 127.0.0.1:7778
+inline const QString Kkt1 = QStringLiteral("kkt1");      // Касса-100Ф on COM3 at 115200
+inline const QString Kkt2 = QStringLiteral("kkt2");      // Касса-20К over TCP at 127.0.0.1:7778
 inline constexpr int AdminPassword = BenchAdminPassword; // of both
 
 // A fresh default bench for every test; driver objects made by the installed factory.

@@ -145,7 +145,8 @@ TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &
     Fault.Description = ADescription;
     const auto Number = [&](const char *AKey) {
         const QRegularExpressionMatch M =
-            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)")).match(AEntry.Args);
+            QRegularExpression(QLatin1String("(?:^| )") + QLatin1String(AKey) + QStringLiteral("=(\\d+)"))
+                .match(AEntry.Args);
         return M.hasMatch() ? M.captured(1).toInt() : -1;
     };
     Fault.Table = Number("T");

@@ -2,9 +2,9 @@
 // A session log of the test's own: open in a temporary folder while the test runs, its day
 // files read back line by line.
 
-#include "emulator/VirtualRegister.h"
 #include "device/SessionLog.h"
 #include "device/untDriver.h"
+#include "emulator/VirtualRegister.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,12 +1,12 @@
 // The LAN check against the virtual register: the register's address from its tables (after
 // the DHCP wait) or from the controller, then a TCP connection through a second driver object.
+#include "tasks/CheckLanWorkTask.h"
 #include "controller/untController.h"
-#include "support/BenchData.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualBench.h"
 #include "emulator/VirtualRegister.h"
+#include "support/BenchData.h"
 #include "support/Wait.h"
-#include "tasks/CheckLanWorkTask.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +77,7 @@ protected:
 
     static QString SuccessText(const QString &AAddress)
     {
-        return QStringLiteral("Связь успешно установлена: ") + AAddress
-               + QStringLiteral("\r\nНажмите \"Далее\"");
+        return QStringLiteral("Связь успешно установлена: ") + AAddress + QStringLiteral("\r\nНажмите \"Далее\"");
     }
 };
 
@@ -93,16 +92,14 @@ TEST_F(CheckLanWorkTaskTest, AStaticAddressIsCheckedWithoutADhcpWait)
     EXPECT_EQ(Task.State().ItemNumber(), 2);
     EXPECT_EQ(Task.State().ItemCount(), 2);
     EXPECT_EQ(Reads(16, 2), 0) << "no look at the DHCP state";
-    EXPECT_EQ(TestDriverCalls(), (QStringList{QStringLiteral("GetECRStatus TCP 192.168.0.5:7779"),
-                                              QStringLiteral("Disconnect ")}));
+    EXPECT_EQ(TestDriverCalls(),
+              (QStringList{QStringLiteral("GetECRStatus TCP 192.168.0.5:7779"), QStringLiteral("Disconnect ")}));
     // The shared driver's reads in their order, then its disconnect before the network test.
-    EXPECT_EQ(SharedDriverCalls(), (QStringList{QStringLiteral("ReadTable T=16 R=1 F=1"),
-                                   QStringLiteral("ReadTable T=16 R=1 F=3"),
-                                   QStringLiteral("ReadTable T=16 R=1 F=4"),
-                                   QStringLiteral("ReadTable T=16 R=1 F=5"),
-                                   QStringLiteral("ReadTable T=16 R=1 F=6"),
-                                   QStringLiteral("ReadTable T=21 R=1 F=4"),
-                                   QStringLiteral("Disconnect")}));
+    EXPECT_EQ(SharedDriverCalls(),
+              (QStringList{QStringLiteral("ReadTable T=16 R=1 F=1"), QStringLiteral("ReadTable T=16 R=1 F=3"),
+                           QStringLiteral("ReadTable T=16 R=1 F=4"), QStringLiteral("ReadTable T=16 R=1 F=5"),
+                           QStringLiteral("ReadTable T=16 R=1 F=6"), QStringLiteral("ReadTable T=21 R=1 F=4"),
+                           QStringLiteral("Disconnect")}));
 }
 
 TEST_F(CheckLanWorkTaskTest, ADhcpAddressObtainedAtOnceEndsTheWaitAtOnce)
@@ -167,8 +164,8 @@ TEST_F(CheckLanWorkTaskTest, RndisTakesTheAddressAndPortFromTheController)
     EXPECT_EQ(Task.State().Text(),
               QStringLiteral("Ошибка подключения к : 10.0.0.7:5555, Нет связи \r\nПроверьте настройки сети"));
     EXPECT_EQ(Task.State().ItemNumber(), 0);
-    EXPECT_EQ(TestDriverCalls(), (QStringList{QStringLiteral("GetECRStatus TCP 10.0.0.7:5555"),
-                                              QStringLiteral("Disconnect ")}));
+    EXPECT_EQ(TestDriverCalls(),
+              (QStringList{QStringLiteral("GetECRStatus TCP 10.0.0.7:5555"), QStringLiteral("Disconnect ")}));
     EXPECT_EQ(SharedDriverCalls(), QStringList{QStringLiteral("Disconnect")});
 }
 
@@ -218,7 +215,8 @@ TEST_F(CheckLanWorkTaskTest, AStopDuringTheDhcpWaitIsTheUsersCancel)
     SetDhcpDelay(-1);
     SetNetwork(true, {0, 0, 0, 0}, 7779);
     Task.Execute();
-    ASSERT_TRUE(WaitFor([&] { return Task.State().Text() == QStringLiteral("Ожидание получения IP адреса..."); }, 20000));
+    ASSERT_TRUE(
+        WaitFor([&] { return Task.State().Text() == QStringLiteral("Ожидание получения IP адреса..."); }, 20000));
     Task.Stop();
     EXPECT_EQ(Completions, 1) << "OnCompleted has run when Stop returns";
     EXPECT_FALSE(Task.Started());

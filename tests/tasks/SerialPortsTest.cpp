@@ -73,8 +73,8 @@ TEST_F(SerialPortsTest, LoadPortsKeepsTheSourceOrderAndFilters)
     }));
     TSerialPorts Ports;
     Ports.LoadPorts(true, true);
-    ASSERT_EQ(Names(Ports), (QStringList{QStringLiteral("COM4"), QStringLiteral("COM5"),
-                                         QStringLiteral("COM3"), QStringLiteral("COM11")}));
+    ASSERT_EQ(Names(Ports), (QStringList{QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM3"),
+                                         QStringLiteral("COM11")}));
     EXPECT_EQ(Ports[0].FriendlyName, QStringLiteral("Communications Port (COM4)"));
     EXPECT_EQ(Ports[0].ComNumber, 4);
     EXPECT_TRUE(Ports[0].HWStr.isEmpty());
@@ -87,8 +87,9 @@ TEST_F(SerialPortsTest, LoadPortsKeepsTheSourceOrderAndFilters)
     } const Filters[] = {
         {true, false, {QStringLiteral("COM5"), QStringLiteral("COM11")}},
         {false, true, {QStringLiteral("COM4"), QStringLiteral("COM3")}},
-        {false, false, {QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM3"),
-                        QStringLiteral("COM11")}},
+        {false,
+         false,
+         {QStringLiteral("COM4"), QStringLiteral("COM5"), QStringLiteral("COM3"), QStringLiteral("COM11")}},
     };
     for (const auto &Filter : Filters) {
         Ports.LoadPorts(Filter.USB, Filter.Other);

@@ -1,7 +1,7 @@
 // The task state: its stops and texts, and the progress arithmetic on a clock the test sets.
+#include "tasks/TaskState.h"
 #include "base/Exceptions.h"
 #include "device/untDriver.h"
-#include "tasks/TaskState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,14 @@ TEST_F(TaskStateTest, Percents)
     {
         int Done, Count, Expected;
     } const Cases[] = {
-        {0, 0, 0}, {5, 0, 0}, {1, -1, 0}, {1, 2, 50}, {1, 3, 33}, {2, 3, 66}, {3, 3, 100}, {0, 7, 0},
+        {0, 0, 0},
+        {5, 0, 0},
+        {1, -1, 0},
+        {1, 2, 50},
+        {1, 3, 33},
+        {2, 3, 66},
+        {3, 3, 100},
+        {0, 7, 0},
         // The product is a 32-bit one and wraps: 21474837 * 100 is just past 2^31.
         {21474837, 21474837 * 2, -49},
     };

@@ -210,9 +210,9 @@ TEST_F(WorkThreadTest, ExecuteTwiceWaitsForTheFirstRunAndItsCompletion)
     Opener.join();
     ASSERT_TRUE(WaitFor([&] { return Completions == 2; }));
     std::lock_guard Guard(Record.LogLock);
-    EXPECT_EQ(Record.Log, (QStringList{QStringLiteral("begin 1"), QStringLiteral("end 1"),
-                                      QStringLiteral("completed"), QStringLiteral("begin 2"),
-                                      QStringLiteral("end 2"), QStringLiteral("completed")}));
+    EXPECT_EQ(Record.Log,
+              (QStringList{QStringLiteral("begin 1"), QStringLiteral("end 1"), QStringLiteral("completed"),
+                           QStringLiteral("begin 2"), QStringLiteral("end 2"), QStringLiteral("completed")}));
 }
 
 TEST_F(WorkThreadTest, ARunCanBeRepeatedAfterAStop)
