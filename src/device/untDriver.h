@@ -79,123 +79,42 @@ void SendTagBits(int ATag, uint32_t AValue);
 bool TestBit(int AValue, int ABit);
 void SetBit(uint8_t &AValue, int ABit);
 
+// One-line bit helpers, kept one a line.
+// clang-format off
 // Work modes.
-inline bool IsWorkModeEncryption(int AValue)
-{
-    return TestBit(AValue, 0);
-}
-inline bool IsWorkModeAutonomous(int AValue)
-{
-    return TestBit(AValue, 1);
-}
-inline bool IsWorkModeAutomatic(int AValue)
-{
-    return TestBit(AValue, 2);
-}
-inline bool IsWorkModeServices(int AValue)
-{
-    return TestBit(AValue, 3);
-}
-inline bool IsWorkModeBSO(int AValue)
-{
-    return TestBit(AValue, 4);
-}
-inline bool IsWorkModeInternet(int AValue)
-{
-    return TestBit(AValue, 5);
-}
-inline void SetWorkModeEncryption(uint8_t &AValue)
-{
-    SetBit(AValue, 0);
-}
-inline void SetWorkModeAutonomous(uint8_t &AValue)
-{
-    SetBit(AValue, 1);
-}
-inline void SetWorkModeAutomatic(uint8_t &AValue)
-{
-    SetBit(AValue, 2);
-}
-inline void SetWorkModeServices(uint8_t &AValue)
-{
-    SetBit(AValue, 3);
-}
-inline void SetWorkModeBSO(uint8_t &AValue)
-{
-    SetBit(AValue, 4);
-}
-inline void SetWorkModeInternet(uint8_t &AValue)
-{
-    SetBit(AValue, 5);
-}
+inline bool IsWorkModeEncryption(int AValue) { return TestBit(AValue, 0); }
+inline bool IsWorkModeAutonomous(int AValue) { return TestBit(AValue, 1); }
+inline bool IsWorkModeAutomatic(int AValue) { return TestBit(AValue, 2); }
+inline bool IsWorkModeServices(int AValue) { return TestBit(AValue, 3); }
+inline bool IsWorkModeBSO(int AValue) { return TestBit(AValue, 4); }
+inline bool IsWorkModeInternet(int AValue) { return TestBit(AValue, 5); }
+inline void SetWorkModeEncryption(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetWorkModeAutonomous(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetWorkModeAutomatic(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetWorkModeServices(uint8_t &AValue) { SetBit(AValue, 3); }
+inline void SetWorkModeBSO(uint8_t &AValue) { SetBit(AValue, 4); }
+inline void SetWorkModeInternet(uint8_t &AValue) { SetBit(AValue, 5); }
 
 // Tax systems.
-inline bool IsTaxOSN(int AValue)
-{
-    return TestBit(AValue, 0);
-}
-inline bool IsTaxUSNIncome(int AValue)
-{
-    return TestBit(AValue, 1);
-}
-inline bool IsTaxUSNIncomeExpense(int AValue)
-{
-    return TestBit(AValue, 2);
-}
-inline bool IsTaxENVD(int AValue)
-{
-    return TestBit(AValue, 3);
-}
-inline bool IsTaxESN(int AValue)
-{
-    return TestBit(AValue, 4);
-}
-inline bool IsTaxPSN(int AValue)
-{
-    return TestBit(AValue, 5);
-}
-inline void SetTaxOSN(uint8_t &AValue)
-{
-    SetBit(AValue, 0);
-}
-inline void SetTaxUSNIncome(uint8_t &AValue)
-{
-    SetBit(AValue, 1);
-}
-inline void SetTaxUSNIncomeExpense(uint8_t &AValue)
-{
-    SetBit(AValue, 2);
-}
-inline void SetTaxENVD(uint8_t &AValue)
-{
-    SetBit(AValue, 3);
-}
-inline void SetTaxESN(uint8_t &AValue)
-{
-    SetBit(AValue, 4);
-}
-inline void SetTaxPSN(uint8_t &AValue)
-{
-    SetBit(AValue, 5);
-}
+inline bool IsTaxOSN(int AValue) { return TestBit(AValue, 0); }
+inline bool IsTaxUSNIncome(int AValue) { return TestBit(AValue, 1); }
+inline bool IsTaxUSNIncomeExpense(int AValue) { return TestBit(AValue, 2); }
+inline bool IsTaxENVD(int AValue) { return TestBit(AValue, 3); }
+inline bool IsTaxESN(int AValue) { return TestBit(AValue, 4); }
+inline bool IsTaxPSN(int AValue) { return TestBit(AValue, 5); }
+inline void SetTaxOSN(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetTaxUSNIncome(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetTaxUSNIncomeExpense(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetTaxENVD(uint8_t &AValue) { SetBit(AValue, 3); }
+inline void SetTaxESN(uint8_t &AValue) { SetBit(AValue, 4); }
+inline void SetTaxPSN(uint8_t &AValue) { SetBit(AValue, 5); }
 
 // Agent kinds.
-inline void SetAgentBankPayAgent(uint8_t &AValue)
-{
-    SetBit(AValue, 0);
-}
-inline void SetAgentBankPaySubagent(uint8_t &AValue)
-{
-    SetBit(AValue, 1);
-}
-inline void SetAgentPayAgent(uint8_t &AValue)
-{
-    SetBit(AValue, 2);
-}
-inline void SetAgentPaySubagent(uint8_t &AValue)
-{
-    SetBit(AValue, 3);
-}
+inline void SetAgentBankPayAgent(uint8_t &AValue) { SetBit(AValue, 0); }
+inline void SetAgentBankPaySubagent(uint8_t &AValue) { SetBit(AValue, 1); }
+inline void SetAgentPayAgent(uint8_t &AValue) { SetBit(AValue, 2); }
+inline void SetAgentPaySubagent(uint8_t &AValue) { SetBit(AValue, 3); }
+// clang-format on
 
 // Connection settings, in the order the wizard sets them.
 // Serial port, after a register was found at ABaudrate bits per second.
