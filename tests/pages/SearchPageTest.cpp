@@ -261,8 +261,9 @@ TEST_F(SearchPageTest, NoPortsAtAll)
 
 TEST_F(SearchPageTest, StopKeepsWhatWasFoundAndRepeatStartsAfresh)
 {
-    // At this scale a port without an answer takes 100 ms an attempt.
-    VirtualBench().SetTimeScale(0.1);
+    // At this scale a port without an answer takes 500 ms an attempt: COM2's register, at a low
+    // rate, is still being looked for when COM1's is listed, also on a slow, loaded machine.
+    VirtualBench().SetTimeScale(0.5);
     AddRegister(QStringLiteral("kkt1"), VirtualModelWithOFD, 1, 115200, QStringLiteral("0000000111"));
     AddRegister(QStringLiteral("kkt2"), VirtualModelWithOFD, 2, 2400, QStringLiteral("0000000222"));
     OpenSearch();
