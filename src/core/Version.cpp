@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 QString GetAppVersion()
 {
@@ -14,4 +16,21 @@ QString GetAppDir()
     if (!Dir.endsWith(u'/'))
         Dir += u'/';
     return QDir::toNativeSeparators(Dir);
+}
+
+QStringList ConfigFilePlaces(const QString &AFileName)
+{
+    QStringList Places{GetAppDir() + AFileName};
+    const QString UserDir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (!UserDir.isEmpty())
+        Places.append(QDir::toNativeSeparators(UserDir + u'/' + AFileName));
+    return Places;
+}
+
+QString FindConfigFile(const QString &AFileName)
+{
+    for (const QString &Place : ConfigFilePlaces(AFileName))
+        if (QFileInfo(Place).isFile())
+            return Place;
+    return {};
 }
