@@ -74,6 +74,7 @@
 // prints itself (registration reports, the archive closing report) appear on the tape too.
 
 #include "device/OrmelLib_TLB.h"
+#include "emulator/VirtualResultCodes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -84,56 +85,6 @@
 #include <QVariant>
 
 #include <functional>
-
-// Result codes of the virtual register. Each has a Russian description (VirtualCodeDescription).
-namespace VirtualResult {
-constexpr int Ok = 0;
-constexpr int NoLink = -1;                    // "Нет связи"
-constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
-constexpr int UnknownCommand = 1; // "Неизвестная команда, неверный формат посылки..."
-constexpr int FNWrongState = 2;        // "Неверное состояние ФН"
-constexpr int FNExpired = 3;           // "Истек срок действия ФН"
-constexpr int FNNoData = 8;            // "Запрошенные данные отсутствуют в ФН"
-constexpr int FNNoDocument = 12;       // "Документ не открыт"
-constexpr int FNBadTag = 16;           // "Некорректный реквизит"
-constexpr int FNBadINN = 17;           // "Некорректный ИНН"
-constexpr int FNBadRNM = 18;           // "Некорректный регистрационный номер ККТ"
-constexpr int FNINNChanged = 20;       // "ИНН отличается от ИНН регистрации ФН: ..."
-constexpr int FNReasonNeedsNewFN = 21; // "Причина \"Замена ФН\" невозможна без замены ФН"
-constexpr int ShiftOpen = 22;          // "Смена открыта, операция невозможна"
-constexpr int DocumentOpen = 23; // "Открыт документ, команда не относится к нему"
-constexpr int BadTaxSystem = 24; // "Неверные системы налогообложения"
-constexpr int BadWorkMode = 25;  // "Неверный режим работы"
-constexpr int NoUserName = 26;   // "Не задано наименование пользователя"
-constexpr int NoAddress = 27;    // "Не задан адрес расчетов"
-constexpr int NoPayPlace = 28;   // "Не задано место расчетов"
-constexpr int NoAutomatNumber = 29; // "Не задан номер автомата"
-constexpr int FFDNotSupported = 30; // "Версия ФФД не поддерживается ККТ"
-constexpr int BadParameter = 51;    // "Некорректный параметр в команде"
-constexpr int NotSupported = 55; // "Команда не поддерживается в данной реализации ККТ"
-constexpr int SerialAlreadySet = 60;            // "Заводской номер уже введен"
-constexpr int WrongPassword = 79;               // "Неверный пароль"
-constexpr int NoField = OrmelResultNoSuchField; // "Поле таблицы не определено"
-constexpr int NoTable = 94;                     // "Таблица не определена"
-constexpr int BadRow = 95;                      // "Неверный номер ряда таблицы"
-constexpr int BadValue = 96;                    // "Недопустимое значение поля"
-constexpr int ReadOnlyField = 97;               // "Поле доступно только для чтения"
-constexpr int PaperOut = 107;                   // "Нет чековой ленты"
-constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
-constexpr int NoSerial = 115;               // "Не введен заводской номер ККТ"
-constexpr int RestartNeeded = 116; // "Заводской номер вступит в силу после перезагрузки ККТ"
-// The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
-constexpr int FNNoChangeReasons = 124; // "Не указаны причины изменения сведений о ККТ"
-constexpr int FNNoNewFNReason = 125; // "Не указана причина «Замена ФН» при замене ФН"
-constexpr int FNNoFFDReason = 127; // "Не указана причина «Изменение версии ФФД»"
-constexpr int FNBadConditions = 128; // "Некорректные признаки условий применения ККТ"
-} // namespace VirtualResult
-
-// The Russian description of a result code; a generic text for a code not in the list.
-QString VirtualCodeDescription(int ACode);
-
-// Every code of the list above, in order (for the documentation and its test).
-QList<int> VirtualResultCodes();
 
 // The simulated milliseconds a command takes on a register: AMethod as the command log names it,
 // ATextBytes the text it carries (value, printed line), ABaudrate the serial line's rate or 0
