@@ -10,6 +10,7 @@
 #include <functional>
 
 struct TRegisterState;
+struct TVirtualLinkTarget;
 
 // Installs the virtual register as the driver (SetOrmelFactory), the bench's virtual serial
 // ports as the port source and the bench's clock as the device clock. Safe to call repeatedly.
@@ -70,7 +71,8 @@ private:
     // ANeedsPassword), ABody; then ResultCode, ResultCodeDescription and the log entry.
     int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs, bool ANeedsLink,
             bool ANeedsPassword, const std::function<int(TCall &)> &ABody);
-    int Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout, bool AKnownType);
+    TVirtualLinkTarget LinkTarget() const;
+    int Connect(TCall &ACall, const TVirtualLinkTarget &ATarget);
     void DropLink(TVirtualBench::TPrivate *D);
     QString CellArgs() const;
     QString ReportArgs() const;

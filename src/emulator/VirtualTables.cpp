@@ -1,8 +1,12 @@
-// The built-in models of the virtual register: identity, parameters, table layouts, fonts.
+// The tables and models of the virtual register: the built-in models (identity, parameters,
+// table layouts, fonts), the values of its tables and the table commands.
 
-#include "emulator/VirtualBench.h"
+#include "emulator/VirtualCommandFrame.h"
 
 #include "device/untDriver.h"
+
+using namespace VirtualResult;
+namespace Logic = VirtualRegisterLogic;
 
 const QString VirtualModelWithOFD = QStringLiteral("Касса-100Ф");
 const QString VirtualModelAltLayout = QStringLiteral("Касса-20К");
@@ -269,4 +273,193 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
     R.FN.Version = M->FNVersion;
     R.FN.ValidUntil = QDate::currentDate().addMonths(36);
     return R;
+}
+
+// --- the values of the tables -----------------------------------------------------------------
+
+namespace VirtualRegisterLogic {
+
+bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField)
+{
+    return (ATable == ARegister.RealTable(18) && AField == 1) || (ATable == 16 && AField == 2);
+}
+
+QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField)
+{
+    const TVirtualRegister &R = AState.R;
+    if (!IsComputedField(R, ATable, AField))
+        return R.Value(ATable, ARow, AField);
+    if (ATable != 16)
+        return SerialText(R);
+    // The DHCP state.
+    if (AState.Net.value(TVirtualRegister::TableKey(16, 1, 1)).toInt() != 0)
+        return qint64(0);
+    return qint64(AState.DhcpObtained ? 10 : 1);
+}
+
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow)
+{
+    const quint64 Key = TVirtualRegister::TableKey(ATable, ARow, AField);
+    AState.R.Values[Key] = AValue;
+    // The ОФД server is used at once; the network settings wait for the restart.
+    if (ATable == AState.R.RealTable(19))
+        AState.NetChangedAt = ANow;
+    if (IsNetworkTable(ATable))
+        AState.NetWritten.insert(Key);
+}
+
+
+} // namespace VirtualRegisterLogic
+
+// --- the table commands --------------------------------------------------------------------------
+
+namespace {
+
+// Checks table, row and field of a table command; the field or nullptr with ACode set.
+const TVirtualField *FindField(const TVirtualRegister &R, int ATable, int ARow, int AField, int *ACode)
+{
+    const TVirtualTable *T = R.Model.Table(ATable);
+    if (!T) {
+        *ACode = NoTable;
+        return nullptr;
+    }
+    if (ARow < 1 || ARow > T->RowCount) {
+        *ACode = BadRow;
+        return nullptr;
+    }
+    const TVirtualField *F = T->Field(AField);
+    if (!F) {
+        *ACode = NoField;
+        return nullptr;
+    }
+    *ACode = Ok;
+    return F;
+}
+
+} // namespace
+
+const TVirtualField *VirtualRegisterLogic::FFDField(const TVirtualRegister &R, int *ATable, int *AField)
+{
+    for (const auto &[Table, Field] : {std::pair{10, 4}, std::pair{17, 17}})
+        if (const TVirtualTable *T = R.Model.Table(Table))
+            if (const TVirtualField *F = T->Field(Field)) {
+                if (ATable)
+                    *ATable = Table;
+                if (AField)
+                    *AField = Field;
+                return F;
+            }
+    return nullptr;
+}
+
+namespace {
+
+bool IsFFDField(const TVirtualRegister &R, int ATable, int AField)
+{
+    int Table = 0, Field = 0;
+    return Logic::FFDField(R, &Table, &Field) && Table == ATable && Field == AField;
+}
+
+} // namespace
+
+QString TVirtualOrmel::CellArgs() const
+{
+    return QStringLiteral("T=%1 R=%2 F=%3").arg(FTableNumber).arg(FRowNumber).arg(FFieldNumber);
+}
+
+int TVirtualOrmel::ReadTable()
+{
+    const QString Args = CellArgs();
+    return Run(
+        "ReadTable", [&](const TRegisterState *) { return Args; }, true, true,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
+            C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
+            FFieldType = F->IsString;
+            if (F->IsString) {
+                FValueOfFieldString = V.toString();
+                FValueOfFieldInteger = FValueOfFieldString.trimmed().toInt();
+            } else {
+                FValueOfFieldInteger = int(V.toLongLong());
+                FValueOfFieldString = QString::number(V.toLongLong());
+            }
+            return Ok;
+        });
+}
+
+int TVirtualOrmel::WriteTable()
+{
+    const QString Cell = CellArgs();
+    const QString IntArg = QStringLiteral(" I=") + QString::number(FValueOfFieldInteger);
+    const QString StrArg = QStringLiteral(" S=") + FValueOfFieldString;
+    auto Args = [&](const TRegisterState *S) -> QString {
+        if (S) {
+            const TVirtualTable *T = S->R.Model.Table(FTableNumber);
+            const TVirtualField *F = T ? T->Field(FFieldNumber) : nullptr;
+            if (F && F->Secret)
+                return Cell + QStringLiteral(" S=***");
+            if (F)
+                return Cell + (F->IsString ? StrArg : IntArg);
+        }
+        return Cell + IntArg + StrArg;
+    };
+    return Run("WriteTable", Args, true, true, [this](TCall &C) {
+        int Code = Ok;
+        const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+        if (!F)
+            return Code;
+        if (F->ReadOnly)
+            return ReadOnlyField;
+        QVariant Value;
+        if (F->IsString) {
+            C.TextBytes = int(FValueOfFieldString.size());
+            if (FValueOfFieldString.size() > F->Size)
+                return BadValue;
+            Value = Logic::CodePageText(FValueOfFieldString);
+        } else {
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
+                if (IsFFDField(C.R(), FTableNumber, FFieldNumber))
+                    return FFDNotSupported;
+                if (FTableNumber == C.R().RealTable(18) && FFieldNumber == 5)
+                    return BadTaxSystem; // bits the tax table does not define
+                return BadValue;
+            }
+            Value = qint64(FValueOfFieldInteger);
+        }
+        Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::GetFieldStruct()
+{
+    const QString Args = CellArgs();
+    return Run(
+        "GetFieldStruct", [&](const TRegisterState *) { return Args; }, true, false,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            FFieldType = F->IsString;
+            return Ok;
+        });
+}
+
+int TVirtualOrmel::ReadModelParamValue()
+{
+    const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
+    return Run(
+        "ReadModelParamValue", [&](const TRegisterState *) { return Args; }, true, false,
+        [this](TCall &C) {
+            const auto &Params = C.R().Model.Params;
+            if (!Params.contains(FModelParamNumber))
+                return BadParameter;
+            FModelParamValue = Params.value(FModelParamNumber);
+            return Ok;
+        });
 }
