@@ -22,7 +22,7 @@ QString DefaultVirtualPortName(int AComNumber)
 TRegisterState *TVirtualBench::TPrivate::Find(const QString &AId)
 {
     for (TRegisterState &S : Registers)
-        if (S.R.Id == AId)
+        if (S.Register.Id == AId)
             return &S;
     return nullptr;
 }
@@ -30,7 +30,7 @@ TRegisterState *TVirtualBench::TPrivate::Find(const QString &AId)
 const TRegisterState *TVirtualBench::TPrivate::Find(const QString &AId) const
 {
     for (const TRegisterState &S : Registers)
-        if (S.R.Id == AId)
+        if (S.Register.Id == AId)
             return &S;
     return nullptr;
 }
@@ -48,7 +48,7 @@ namespace {
 TRegisterState NewState(const TVirtualRegister &ARegister, qint64 ANow)
 {
     TRegisterState S;
-    S.R = ARegister;
+    S.Register = ARegister;
     S.LastDocAt = ANow;
     VirtualRegisterLogic::ApplyNetwork(S, ANow);
     return S;
@@ -96,9 +96,9 @@ void TVirtualBench::TPrivate::Apply(TContents &&AContents, const QString &AFileN
     DialogCalls = 0;
     // Every register has just been switched on.
     for (TRegisterState &S : Registers) {
-        if (!S.R.PendingSerial.isEmpty())
-            S.R.Serial = S.R.PendingSerial;
-        S.R.PendingSerial.clear();
+        if (!S.Register.PendingSerial.isEmpty())
+            S.Register.Serial = S.Register.PendingSerial;
+        S.Register.PendingSerial.clear();
         S.LastDocAt = 0;
         S.RestartEnd = -1;
         VirtualRegisterLogic::ApplyNetwork(S, 0);
@@ -218,7 +218,7 @@ QStringList TVirtualBench::RegisterIds() const
     std::lock_guard Lock(d->Mutex);
     QStringList Result;
     for (const TRegisterState &S : d->Registers)
-        Result.append(S.R.Id);
+        Result.append(S.Register.Id);
     return Result;
 }
 
@@ -235,7 +235,7 @@ TVirtualRegister TVirtualBench::Register(const QString &AId) const
     if (!S)
         return TVirtualRegister();
     VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
-    return S->R;
+    return S->Register;
 }
 
 bool TVirtualBench::EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit)
@@ -244,8 +244,8 @@ bool TVirtualBench::EditRegister(const QString &AId, const std::function<void(TV
     TRegisterState *S = d->Find(AId);
     if (!S)
         return false;
-    const QMap<quint64, QVariant> Old = S->R.Values;
-    AEdit(S->R);
+    const QMap<quint64, QVariant> Old = S->Register.Values;
+    AEdit(S->Register);
     VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
     return true;
 }
@@ -279,7 +279,7 @@ void TVirtualBench::SetTableValue(const QString &AId, int ATable, int ARow, int 
 {
     std::lock_guard Lock(d->Mutex);
     if (TRegisterState *S = d->Find(AId)) {
-        const QMap<quint64, QVariant> Old = S->R.Values;
+        const QMap<quint64, QVariant> Old = S->Register.Values;
         VirtualRegisterLogic::WriteValue(*S, ATable, ARow, AField, AValue, d->Now());
         VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
         S->NetWritten.remove(TVirtualRegister::TableKey(ATable, ARow, AField));
@@ -290,7 +290,7 @@ QStringList TVirtualBench::Tape(const QString &AId) const
 {
     std::lock_guard Lock(d->Mutex);
     const TRegisterState *S = d->Find(AId);
-    return S ? S->R.Tape : QStringList();
+    return S ? S->Register.Tape : QStringList();
 }
 
 TVirtualFiscalStorage TVirtualBench::FiscalStorage(const QString &AId) const
@@ -300,26 +300,26 @@ TVirtualFiscalStorage TVirtualBench::FiscalStorage(const QString &AId) const
     if (!S)
         return TVirtualFiscalStorage();
     VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
-    return S->R.FN;
+    return S->Register.FN;
 }
 
 void TVirtualBench::SetFNState(const QString &AId, TFNState AState)
 {
     std::lock_guard Lock(d->Mutex);
     if (TRegisterState *S = d->Find(AId))
-        S->R.FN.State = AState;
+        S->Register.FN.State = AState;
 }
 
 void TVirtualBench::SetUnsent(const QString &AId, int ACount)
 {
     std::lock_guard Lock(d->Mutex);
     if (TRegisterState *S = d->Find(AId)) {
-        S->R.FN.Unsent = ACount;
+        S->Register.FN.Unsent = ACount;
         S->LastDocAt = d->Now();
         if (ACount <= 0)
-            S->R.FN.FirstUnsent = QDateTime();
-        else if (!S->R.FN.FirstUnsent.isValid())
-            S->R.FN.FirstUnsent = d->RegisterClock(S->R);
+            S->Register.FN.FirstUnsent = QDateTime();
+        else if (!S->Register.FN.FirstUnsent.isValid())
+            S->Register.FN.FirstUnsent = d->RegisterClock(S->Register);
     }
 }
 
@@ -329,15 +329,15 @@ void TVirtualBench::ReplaceFiscalStorage(const QString &AId)
     TRegisterState *S = d->Find(AId);
     if (!S)
         return;
-    const QString Old = S->R.FN.Serial;
+    const QString Old = S->Register.FN.Serial;
     TVirtualFiscalStorage FN;
-    FN.Version = S->R.FN.Version;
+    FN.Version = S->Register.FN.Version;
     FN.ValidUntil = d->ClockNow().date().addMonths(36);
     // The next serial number of the same series.
     const qulonglong Number = Old.right(6).toULongLong() + 1;
     FN.Serial =
         Old.left(qMax(0, int(Old.size()) - 6)) + QStringLiteral("%1").arg(Number % 1000000, 6, 10, QLatin1Char('0'));
-    S->R.FN = FN;
+    S->Register.FN = FN;
 }
 
 void TVirtualBench::RestartRegister(const QString &AId, bool AWait)
@@ -485,7 +485,7 @@ QDateTime TVirtualBench::RegisterDateTime(const QString &AId) const
 {
     std::lock_guard Lock(d->Mutex);
     const TRegisterState *S = d->Find(AId);
-    return S ? d->RegisterClock(S->R) : d->ClockNow();
+    return S ? d->RegisterClock(S->Register) : d->ClockNow();
 }
 
 // --- driver settings -----------------------------------------------------------------------------

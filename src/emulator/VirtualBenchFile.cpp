@@ -771,7 +771,7 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         if (Com > 0)
             ComOfRegister.insert(R.Id, Com);
         TRegisterState S;
-        S.R = R;
+        S.Register = R;
         C.Registers.append(S);
     }
 
@@ -802,20 +802,20 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     for (const TRegisterState &S : C.Registers) {
         if (Reader.Failed())
             break;
-        const int Com = ComOfRegister.value(S.R.Id);
+        const int Com = ComOfRegister.value(S.Register.Id);
         if (Com <= 0)
             continue;
         const auto Listed = PortOfCom.constFind(Com);
         if (Listed == PortOfCom.cend()) {
             PortOfCom.insert(Com, C.Ports.size());
-            C.Ports.append({Com, DefaultVirtualPortName(Com), S.R.Id});
+            C.Ports.append({Com, DefaultVirtualPortName(Com), S.Register.Id});
             continue;
         }
         TVirtualPort &P = C.Ports[*Listed];
         if (P.RegisterId.isEmpty())
-            P.RegisterId = S.R.Id;
-        else if (P.RegisterId != S.R.Id)
-            Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
+            P.RegisterId = S.Register.Id;
+        else if (P.RegisterId != S.Register.Id)
+            Reader.Fail(QStringLiteral("registers.") + S.Register.Id + QStringLiteral(".com"),
                         QStringLiteral("порт COM%1 уже занят").arg(Com));
     }
 
@@ -880,7 +880,7 @@ QByteArray TVirtualBench::SaveJson() const
     for (const TRegisterState &State : d->Registers) {
         TRegisterState Copy = State;
         VirtualRegisterLogic::Update(Copy, Now, d->OfdOnline);
-        Registers.append(WriteRegister(Copy.R));
+        Registers.append(WriteRegister(Copy.Register));
     }
     Root["registers"] = Registers;
     return QJsonDocument(Root).toJson(QJsonDocument::Indented);

@@ -13,7 +13,7 @@
 // A register on the bench with what it knows only while the program runs.
 struct TRegisterState
 {
-    TVirtualRegister R;
+    TVirtualRegister Register;
     qint64 DhcpStart = -1; // simulated ms when DHCP was chosen; -1 for a static address
     bool DhcpObtained = false;
     qint64 NetChangedAt = 0; // last change of the network or ОФД settings

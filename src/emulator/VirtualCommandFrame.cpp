@@ -27,16 +27,16 @@ bool BelongsToOpenDocument(const QString &AMethod)
     return Allowed.contains(AMethod);
 }
 
-
 } // namespace
 
 int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs,
-                       bool ANeedsLink, bool ANeedsPassword, const std::function<int(TCall &)> &ABody)
+                       TRunOptions AOptions, const std::function<int(TCall &)> &ABody)
 {
+    const bool NeedsLink = AOptions.testFlag(TRunOption::NeedsLink);
     TVirtualBench::TPrivate *D = VirtualBench().d;
     std::unique_lock Lock(D->Mutex);
     TCall Call;
-    Call.D = D;
+    Call.Bench = D;
     Call.Lock = &Lock;
 
     TVirtualLogEntry Entry;
@@ -47,7 +47,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
     QString Description;
     qint64 NoAnswerWait = 0;
 
-    if (ANeedsLink) {
+    if (NeedsLink) {
         const TVirtualLinkTarget Target = LinkTarget();
         NoAnswerWait = Target.Timeout;
         Entry.Connection = Target.Key;
@@ -57,9 +57,9 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
     }
 
     if (Code == Ok) {
-        if (Call.S)
-            Entry.RegisterId = Call.S->R.Id;
-        Entry.Args = AArgs(Call.S);
+        if (Call.State)
+            Entry.RegisterId = Call.State->Register.Id;
+        Entry.Args = AArgs(Call.State);
         // Fault injection comes first: the register answers what the test asked for.
         int FaultIndex = -1;
         const QString Method = Entry.Method;
@@ -67,7 +67,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
             const TVirtualFault &F = D->Faults[I];
             if (F.Method != Method)
                 continue;
-            if (!F.RegisterId.isEmpty() && (!Call.S || Call.S->R.Id != F.RegisterId))
+            if (!F.RegisterId.isEmpty() && (!Call.State || Call.State->Register.Id != F.RegisterId))
                 continue;
             const bool TableCall = Method == QLatin1String("ReadTable") || Method == QLatin1String("WriteTable")
                                    || Method == QLatin1String("GetFieldStruct");
@@ -94,19 +94,20 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
             Description = F.Description;
             if (Code < 0)
                 Call.Wait(NoAnswerWait);
-        } else if (ANeedsPassword && Call.S && FPassword != Call.S->R.AdminPassword) {
+        } else if (AOptions.testFlag(TRunOption::NeedsPassword) && Call.State
+                   && FPassword != Call.State->Register.AdminPassword) {
             Code = WrongPassword;
-        } else if (Call.S && Call.S->R.FN.ReportOpen && !BelongsToOpenDocument(Method)) {
+        } else if (Call.State && Call.State->Register.FN.ReportOpen && !BelongsToOpenDocument(Method)) {
             Code = DocumentOpen;
         } else {
             Call.Now = D->Now();
-            if (Call.S)
-                Logic::Update(*Call.S, Call.Now, D->OfdOnline, !FOFDExchangeSuspended);
+            if (Call.State)
+                Logic::Update(*Call.State, Call.Now, D->OfdOnline, !FOFDExchangeSuspended);
             Code = ABody(Call);
             Description = Call.Description;
         }
         // The register takes its time to answer; the link stays open meanwhile.
-        if (ANeedsLink && Code >= 0) {
+        if (NeedsLink && Code >= 0) {
             const int Rate = FConnectionType == 6 ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
             const qint64 Ms = VirtualCommandTime(Method, Call.TextBytes, Rate, Call.PrintedLines, Code == Ok);
             TDeviceWait Waiting(qint64(double(Ms) * D->Scale));
@@ -131,7 +132,6 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
     D->Log.append(Entry);
     return Code;
 }
-
 
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered)
 {

@@ -20,24 +20,24 @@ struct TVirtualLinkTarget
 
 struct TVirtualOrmel::TCall
 {
-    TVirtualBench::TPrivate *D = nullptr;
+    TVirtualBench::TPrivate *Bench = nullptr;
     std::unique_lock<std::mutex> *Lock = nullptr;
-    TRegisterState *S = nullptr;
+    TRegisterState *State = nullptr; // the register that answers; nullptr without a link
     qint64 Now = 0;
     QString Description;
     // What the command's time depends on (VirtualCommandTime).
     int TextBytes = 0;
     int PrintedLines = 0;
 
-    TVirtualRegister &R() { return S->R; }
-    // Waits simulated milliseconds with the bench unlocked; S is stale afterwards.
+    TVirtualRegister &Register() { return State->Register; }
+    // Waits simulated milliseconds with the bench unlocked; State is stale afterwards.
     void Wait(qint64 AMilliseconds)
     {
-        const auto Real = D->RealDuration(AMilliseconds);
+        const auto Real = Bench->RealDuration(AMilliseconds);
         Lock->unlock();
         std::this_thread::sleep_for(Real);
         Lock->lock();
-        S = nullptr;
+        State = nullptr;
     }
 };
 

@@ -56,7 +56,6 @@ int LastRegistrationFFD(const TVirtualFiscalStorage &AFN)
     return -1;
 }
 
-
 QString FiscalSign(const QString &AFNSerial, int ANumber)
 {
     quint64 H = 1469598103934665603ULL;
@@ -140,21 +139,20 @@ int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANo
     return Flags;
 }
 
-
 // --- the commands -----------------------------------------------------------------------------
 
 int TVirtualOrmel::FNGetSerial()
 {
-    return Run("FNGetSerial", NoArgs, true, true, [this](TCall &C) {
-        FSerialNumber = C.R().FN.Serial;
+    return Run("FNGetSerial", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        FSerialNumber = C.Register().FN.Serial;
         return Ok;
     });
 }
 
 int TVirtualOrmel::FNGetVersion()
 {
-    return Run("FNGetVersion", NoArgs, true, true, [this](TCall &C) {
-        FFNSoftVersion = C.R().FN.Version;
+    return Run("FNGetVersion", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        FFNSoftVersion = C.Register().FN.Version;
         return Ok;
     });
 }
@@ -173,14 +171,14 @@ const TVirtualDocument *FindDocument(const TVirtualFiscalStorage &FN, int ANumbe
 
 int TVirtualOrmel::FNGetStatus()
 {
-    return Run("FNGetStatus", NoArgs, true, true, [this](TCall &C) {
-        const TVirtualFiscalStorage &FN = C.R().FN;
+    return Run("FNGetStatus", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        const TVirtualFiscalStorage &FN = C.Register().FN;
         FDocumentNumber = FN.LastDocument;
         if (const TVirtualDocument *D = FindDocument(FN, FN.LastDocument)) {
             FDate = D->DateTime.date();
             FTime = D->DateTime.time();
         }
-        FFNWarningFlags = VirtualFNWarningFlags(FN, C.D->RegisterClock(C.R()));
+        FFNWarningFlags = VirtualFNWarningFlags(FN, C.Bench->RegisterClock(C.Register()));
         FFNState = int(FN.State);
         return Ok;
     });
@@ -190,9 +188,10 @@ int TVirtualOrmel::FNFindDocument()
 {
     const QString Args = QStringLiteral("D=") + QString::number(FDocumentNumber);
     return Run(
-        "FNFindDocument", [&](const TRegisterState *) { return Args; }, true, true,
+        "FNFindDocument", [&](const TRegisterState *) { return Args; },
+        TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
-            const TVirtualDocument *D = FindDocument(C.R().FN, FDocumentNumber);
+            const TVirtualDocument *D = FindDocument(C.Register().FN, FDocumentNumber);
             if (!D)
                 return FNNoData;
             FDate = D->DateTime.date();
@@ -204,16 +203,17 @@ int TVirtualOrmel::FNFindDocument()
 
 int TVirtualOrmel::FNGetCurrentSessionParams()
 {
-    return Run("FNGetCurrentSessionParams", NoArgs, true, true, [this](TCall &C) {
-        FSessionNumber = C.R().FN.Shift;
-        return Ok;
-    });
+    return Run("FNGetCurrentSessionParams", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword,
+               [this](TCall &C) {
+                   FSessionNumber = C.Register().FN.Shift;
+                   return Ok;
+               });
 }
 
 int TVirtualOrmel::FNGetFiscalizationResult()
 {
-    return Run("FNGetFiscalizationResult", NoArgs, true, true, [this](TCall &C) {
-        const TVirtualFiscalStorage &FN = C.R().FN;
+    return Run("FNGetFiscalizationResult", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        const TVirtualFiscalStorage &FN = C.Register().FN;
         for (auto It = FN.Documents.crbegin(); It != FN.Documents.crend(); ++It) {
             if (It->Kind == TVirtualDocument::CloseArchive)
                 continue;
@@ -234,8 +234,8 @@ int TVirtualOrmel::FNGetFiscalizationResult()
 
 int TVirtualOrmel::FNGetInfoExchangeStatus()
 {
-    return Run("FNGetInfoExchangeStatus", NoArgs, true, true, [this](TCall &C) {
-        const TVirtualFiscalStorage &FN = C.R().FN;
+    return Run("FNGetInfoExchangeStatus", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        const TVirtualFiscalStorage &FN = C.Register().FN;
         FMessageCount = FN.Unsent;
         // The first document waiting for the ОФД.
         FDate = FN.Unsent > 0 ? FN.FirstUnsent.date() : QDate();
@@ -246,8 +246,8 @@ int TVirtualOrmel::FNGetInfoExchangeStatus()
 
 int TVirtualOrmel::FNGetExpirationTime()
 {
-    return Run("FNGetExpirationTime", NoArgs, true, true, [this](TCall &C) {
-        FDate = C.R().FN.ValidUntil;
+    return Run("FNGetExpirationTime", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        FDate = C.Register().FN.ValidUntil;
         return Ok;
     });
 }
@@ -268,21 +268,22 @@ int DocumentBlocker(const TVirtualRegister &R, const QDateTime &ANow)
 
 int TVirtualOrmel::FNBeginRegistrationReport()
 {
-    return Run("FNBeginRegistrationReport", NoArgs, true, true, [this](TCall &C) {
-        TVirtualFiscalStorage &FN = C.R().FN;
-        if (FReportTypeInt < 0 || FReportTypeInt > 2)
-            return BadParameter;
-        const TFNState Needed = FReportTypeInt == 2 ? TFNState::Registered : TFNState::NotRegistered;
-        if (FN.State != Needed)
-            return FNWrongState;
-        if (FN.ShiftOpen)
-            return ShiftOpen;
-        if (const int Blocker = DocumentBlocker(C.R(), C.D->RegisterClock(C.R())))
-            return Blocker;
-        FN.ReportOpen = true;
-        FN.PendingTags.clear();
-        return Ok;
-    });
+    return Run("FNBeginRegistrationReport", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword,
+               [this](TCall &C) {
+                   TVirtualFiscalStorage &FN = C.Register().FN;
+                   if (FReportTypeInt < 0 || FReportTypeInt > 2)
+                       return BadParameter;
+                   const TFNState Needed = FReportTypeInt == 2 ? TFNState::Registered : TFNState::NotRegistered;
+                   if (FN.State != Needed)
+                       return FNWrongState;
+                   if (FN.ShiftOpen)
+                       return ShiftOpen;
+                   if (const int Blocker = DocumentBlocker(C.Register(), C.Bench->RegisterClock(C.Register())))
+                       return Blocker;
+                   FN.ReportOpen = true;
+                   FN.PendingTags.clear();
+                   return Ok;
+               });
 }
 
 int TVirtualOrmel::FNSendTag()
@@ -292,9 +293,9 @@ int TVirtualOrmel::FNSendTag()
                             : FTagType == 5 ? QStringLiteral("I=") + QString::number(quint32(FTagValueInt))
                                             : QStringLiteral("I=") + QString::number(FTagValueInt));
     return Run(
-        "FNSendTag", [&](const TRegisterState *) { return Args; }, true, true,
+        "FNSendTag", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
-            TVirtualFiscalStorage &FN = C.R().FN;
+            TVirtualFiscalStorage &FN = C.Register().FN;
             if (!FN.ReportOpen)
                 return FNNoDocument;
             if (FTagNumber < 1000 || FTagNumber > 1400 || FTagType < 0 || FTagType > 7)
@@ -326,13 +327,13 @@ QString TVirtualOrmel::ReportArgs() const
 }
 
 // A new document of the fiscal storage; sets the driver's document outputs.
-TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
+TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, TVirtualDocument::TKind AKind)
 {
-    TVirtualRegister &R = C.R();
+    TVirtualRegister &R = C.Register();
     TVirtualDocument D;
-    D.Kind = TVirtualDocument::TKind(AKind);
+    D.Kind = AKind;
     D.Number = ++R.FN.LastDocument;
-    QDateTime When = C.D->RegisterClock(R);
+    QDateTime When = C.Bench->RegisterClock(R);
     When.setTime(QTime(When.time().hour(), When.time().minute(), When.time().second()));
     D.DateTime = When;
     D.FiscalSign = FiscalSign(R.FN.Serial, D.Number);
@@ -340,14 +341,13 @@ TVirtualDocument &TVirtualOrmel::NewDocument(TCall &C, int AKind)
     if (R.FN.Unsent <= 0)
         R.FN.FirstUnsent = D.DateTime;
     ++R.FN.Unsent;
-    C.S->LastDocAt = C.Now;
+    C.State->LastDocAt = C.Now;
     FDocumentNumber = D.Number;
     FFiscalSignAsString = D.FiscalSign;
     FDate = D.DateTime.date();
     FTime = D.DateTime.time();
     return R.FN.Documents.last();
 }
-
 
 // What the register and its storage refuse in the data of a registration or re-registration.
 int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString &AINN, const QString &ARNM,
@@ -392,13 +392,14 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
     return Ok;
 }
 
-int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
+int TVirtualOrmel::BuildReport(TCall &C, TVirtualDocument::TKind AKind)
 {
-    TVirtualRegister &R = C.R();
+    const bool Reregistration = AKind == TVirtualDocument::Reregistration;
+    TVirtualRegister &R = C.Register();
     TVirtualFiscalStorage &FN = R.FN;
     if (!FN.ReportOpen)
         return FNNoDocument;
-    if (AReregistration) {
+    if (Reregistration) {
         if (FN.State != TFNState::Registered)
             return FNWrongState;
         // The later formats give the reasons as tag 1205 instead (CheckFormatTags).
@@ -412,18 +413,17 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     }
     if (FN.ShiftOpen)
         return ShiftOpen;
-    if (const int Blocker = DocumentBlocker(R, C.D->RegisterClock(R)))
+    if (const int Blocker = DocumentBlocker(R, C.Bench->RegisterClock(R)))
         return Blocker;
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();
-    if (const int Refusal = RegistrationRefusal(R, INN, RNM, AReregistration))
+    if (const int Refusal = RegistrationRefusal(R, INN, RNM, Reregistration))
         return Refusal;
     QMap<int, QVariant> FormatTags;
     if (const int Code = Logic::CheckFormatTags(R, FReportTypeInt, FWorkMode, FN.PendingTags, &FormatTags))
         return Code;
 
-    TVirtualDocument &D =
-        NewDocument(C, AReregistration ? TVirtualDocument::Reregistration : TVirtualDocument::Registration);
+    TVirtualDocument &D = NewDocument(C, AKind);
     D.ReportType = FReportTypeInt;
     D.INN = INN;
     D.RNM = RNM;
@@ -447,14 +447,13 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     Store(5, qint64(FTaxType & 63));
     Store(6, qint64(FWorkMode & 63));
 
-    C.PrintedLines =
-        Logic::PrintDocument(R,
-                      AReregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ")
-                                      : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
-                      {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(),
-                       QStringLiteral("ИНН: ") + INN, QStringLiteral("РН ККТ: ") + RNM,
-                       QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + FN.Serial},
-                      D);
+    C.PrintedLines = Logic::PrintDocument(
+        R,
+        Reregistration ? QStringLiteral("ОТЧЕТ ОБ ИЗМ. ПАРАМЕТРОВ РЕГИСТРАЦИИ") : QStringLiteral("ОТЧЕТ О РЕГИСТРАЦИИ"),
+        {R.Value(Fiscal, 1, 7).toString(), R.Value(Fiscal, 1, 9).toString(), QStringLiteral("ИНН: ") + INN,
+         QStringLiteral("РН ККТ: ") + RNM, QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R),
+         QStringLiteral("ФН: ") + FN.Serial},
+        D);
     return Ok;
 }
 
@@ -462,22 +461,24 @@ int TVirtualOrmel::FNBuildRegistrationReport()
 {
     const QString Args = ReportArgs();
     return Run(
-        "FNBuildRegistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
-        [this](TCall &C) { return BuildReport(C, false); });
+        "FNBuildRegistrationReport", [&](const TRegisterState *) { return Args; },
+        TRunOption::NeedsLink | TRunOption::NeedsPassword,
+        [this](TCall &C) { return BuildReport(C, TVirtualDocument::Registration); });
 }
 
 int TVirtualOrmel::FNBuildReregistrationReport()
 {
     const QString Args = ReportArgs();
     return Run(
-        "FNBuildReregistrationReport", [&](const TRegisterState *) { return Args; }, true, true,
-        [this](TCall &C) { return BuildReport(C, true); });
+        "FNBuildReregistrationReport", [&](const TRegisterState *) { return Args; },
+        TRunOption::NeedsLink | TRunOption::NeedsPassword,
+        [this](TCall &C) { return BuildReport(C, TVirtualDocument::Reregistration); });
 }
 
 int TVirtualOrmel::FNCancelDocument()
 {
-    return Run("FNCancelDocument", NoArgs, true, true, [](TCall &C) {
-        TVirtualFiscalStorage &FN = C.R().FN;
+    return Run("FNCancelDocument", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [](TCall &C) {
+        TVirtualFiscalStorage &FN = C.Register().FN;
         if (!FN.ReportOpen)
             return FNNoDocument;
         FN.ReportOpen = false;
@@ -488,8 +489,8 @@ int TVirtualOrmel::FNCancelDocument()
 
 int TVirtualOrmel::FNCloseFiscalMode()
 {
-    return Run("FNCloseFiscalMode", NoArgs, true, true, [this](TCall &C) {
-        TVirtualRegister &R = C.R();
+    return Run("FNCloseFiscalMode", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        TVirtualRegister &R = C.Register();
         if (R.FN.State != TFNState::Registered || R.FN.ReportOpen)
             return FNWrongState;
         if (R.FN.ShiftOpen)
@@ -497,13 +498,12 @@ int TVirtualOrmel::FNCloseFiscalMode()
         TVirtualDocument &D = NewDocument(C, TVirtualDocument::CloseArchive);
         R.FN.State = TFNState::ArchiveClosed;
         const int Fiscal = R.RealTable(18);
-        C.PrintedLines =
-            Logic::PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
-                          {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
-                           QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
-                           QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R), QStringLiteral("ФН: ") + R.FN.Serial},
-                          D);
+        C.PrintedLines = Logic::PrintDocument(R, QStringLiteral("ОТЧЕТ О ЗАКРЫТИИ ФН"),
+                                              {QStringLiteral("ИНН: ") + R.Value(Fiscal, 1, 2).toString(),
+                                               QStringLiteral("РН ККТ: ") + R.Value(Fiscal, 1, 3).toString(),
+                                               QStringLiteral("ЗН ККТ: ") + Logic::SerialText(R),
+                                               QStringLiteral("ФН: ") + R.FN.Serial},
+                                              D);
         return Ok;
     });
 }
-

@@ -19,6 +19,41 @@ QString NormalHost(const QString &AName)
     return Name;
 }
 
+// How a wait for a port or a TCP session another driver object holds ended.
+enum class TFreeWait
+{
+    Free,
+    StillBusy,     // the caller's time-out passed first
+    BenchReplaced, // the bench was reset or loaded meanwhile
+};
+
+// Waits up to ATimeout simulated ms, the bench unlocked meanwhile, until ABusy is false.
+template <typename TBusy>
+TFreeWait WaitUntilFree(TVirtualBench::TPrivate *D, std::unique_lock<std::mutex> &ALock, qint64 ATimeout, TBusy ABusy)
+{
+    if (!ABusy())
+        return TFreeWait::Free;
+    const quint64 Generation = D->Generation;
+    const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATimeout);
+    D->PortReleased.wait_until(ALock, Deadline, [&] { return !ABusy() || D->Generation != Generation; });
+    if (D->Generation != Generation)
+        return TFreeWait::BenchReplaced;
+    return ABusy() ? TFreeWait::StillBusy : TFreeWait::Free;
+}
+
+// A serial port is held by one driver object at a time: by its open link or by LockPort.
+bool HeldByAnotherDriver(const TVirtualBench::TPrivate *D, int ACom, int ADriverId)
+{
+    return D->OpenBy.value(ACom, ADriverId) != ADriverId || D->LockedBy.value(ACom, ADriverId) != ADriverId;
+}
+
+// Another program has the port open (TVirtualPort::Held).
+bool HeldByProgram(TVirtualBench::TPrivate *D, int ACom)
+{
+    const TVirtualPort *Port = D->FindPort(ACom);
+    return Port && Port->Held;
+}
+
 } // namespace
 
 TVirtualLinkTarget TVirtualOrmel::LinkTarget() const
@@ -41,7 +76,7 @@ TVirtualLinkTarget TVirtualOrmel::LinkTarget() const
 
 int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
 {
-    TVirtualBench::TPrivate *D = ACall.D;
+    TVirtualBench::TPrivate *D = ACall.Bench;
     if (FLinked && FLinkGeneration == D->Generation && FLinkKey == ATarget.Key) {
         TRegisterState *S = D->Find(FLinkRegister);
         bool Still = S && Logic::Answers(*S, D->Now());
@@ -52,7 +87,7 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
         if (Still && ATarget.Tcp)
             Still = D->TcpSessionOf.value(FLinkRegister) == FId; // a restart closes the session
         if (Still) {
-            ACall.S = S;
+            ACall.State = S;
             return Ok;
         }
     }
@@ -68,20 +103,21 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
         for (TRegisterState &S : D->Registers) {
             if (!Logic::Answers(S, D->Now()))
                 continue;
-            bool Match = !S.R.TcpAddress.isEmpty() && S.R.TcpAddress == Host && S.R.TcpPort == FTCPPort;
+            bool Match =
+                !S.Register.TcpAddress.isEmpty() && S.Register.TcpAddress == Host && S.Register.TcpPort == FTCPPort;
             if (!Match) {
                 Logic::Update(S, D->Now(), D->OfdOnline);
                 QString Address;
                 int Port = 0;
                 Match = Logic::NetworkAddress(S, &Address, &Port) && Address == Host && Port == FTCPPort;
             }
-            if (Match && S.R.TcpHeld) {
+            if (Match && S.Register.TcpHeld) {
                 // Another program has the register's one session: no answer to this one.
                 ACall.Wait(ATarget.Timeout);
                 return PortBusy;
             }
             if (Match) {
-                Found = S.R.Id;
+                Found = S.Register.Id;
                 break;
             }
         }
@@ -93,13 +129,8 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
         // waits for it and times out.
         const int Me = FId;
         auto Busy = [&] { return D->TcpSessionOf.value(Found, Me) != Me; };
-        if (Busy()) {
-            const quint64 Generation = D->Generation;
-            const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATarget.Timeout);
-            D->PortReleased.wait_until(*ACall.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
-            if (D->Generation != Generation || Busy())
-                return NoLink;
-        }
+        if (WaitUntilFree(D, *ACall.Lock, ATarget.Timeout, Busy) != TFreeWait::Free)
+            return NoLink;
         TRegisterState *S = D->Find(Found);
         if (!S || !Logic::Answers(*S, D->Now())) {
             ACall.Wait(ATarget.Timeout);
@@ -111,23 +142,20 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
         FLinkRegister = Found;
         FLinkGeneration = D->Generation;
         FLinkedPort = 0;
-        ACall.S = S;
+        ACall.State = S;
         return Ok;
     }
 
-    if (const TVirtualPort *Held = D->FindPort(ATarget.Com); Held && Held->Held)
+    if (HeldByProgram(D, ATarget.Com))
         return PortBusy;
-    // A serial port is held by one driver object at a time: by its open link or by LockPort.
     const int Me = FId;
-    auto Busy = [&] { return D->OpenBy.value(ATarget.Com, Me) != Me || D->LockedBy.value(ATarget.Com, Me) != Me; };
-    if (Busy()) {
-        const quint64 Generation = D->Generation;
-        const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(ATarget.Timeout);
-        D->PortReleased.wait_until(*ACall.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
-        if (D->Generation != Generation)
-            return NoLink;
-        if (Busy())
-            return PortBusy;
+    switch (WaitUntilFree(D, *ACall.Lock, ATarget.Timeout, [&] { return HeldByAnotherDriver(D, ATarget.Com, Me); })) {
+    case TFreeWait::Free:
+        break;
+    case TFreeWait::StillBusy:
+        return PortBusy;
+    case TFreeWait::BenchReplaced:
+        return NoLink;
     }
     TVirtualPort *P = D->FindPort(ATarget.Com);
     if (!P) {
@@ -136,7 +164,7 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
     }
     TRegisterState *S = P->RegisterId.isEmpty() ? nullptr : D->Find(P->RegisterId);
     const bool Answers =
-        S && Logic::Answers(*S, D->Now()) && S->R.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
+        S && Logic::Answers(*S, D->Now()) && S->Register.Baudrate == TOrmelBaudrate::CodeToBaudrate(FBaudRate);
     // The port is open while the command waits for its answer.
     D->OpenBy.insert(ATarget.Com, Me);
     FLinked = true;
@@ -153,8 +181,8 @@ int TVirtualOrmel::Connect(TCall &ACall, const TVirtualLinkTarget &ATarget)
             FLinked = false;
         return NoLink;
     }
-    FLinkRegister = S->R.Id;
-    ACall.S = S;
+    FLinkRegister = S->Register.Id;
+    ACall.State = S;
     return Ok;
 }
 
@@ -178,35 +206,27 @@ void TVirtualOrmel::DropLink(TVirtualBench::TPrivate *D)
 
 int TVirtualOrmel::Disconnect()
 {
-    return Run("Disconnect", NoArgs, false, false, [this](TCall &C) {
-        DropLink(C.D);
+    return Run("Disconnect", NoArgs, TRunOption::DriverOnly, [this](TCall &C) {
+        DropLink(C.Bench);
         return Ok;
     });
 }
 
 int TVirtualOrmel::LockPort()
 {
-    return Run("LockPort", NoArgs, false, false, [this](TCall &C) {
+    return Run("LockPort", NoArgs, TRunOption::DriverOnly, [this](TCall &C) {
         if (FConnectionType != 0)
             return Ok;
-        TVirtualBench::TPrivate *D = C.D;
+        TVirtualBench::TPrivate *D = C.Bench;
         const int Com = FComNumber;
         const int Me = FId;
-        if (const TVirtualPort *Held = D->FindPort(Com); Held && Held->Held)
+        if (HeldByProgram(D, Com))
             return PortBusy;
-        if (FLockedPort && FLockedPort != Com && FLockGeneration == D->Generation
-            && D->LockedBy.value(FLockedPort) == Me) {
-            D->LockedBy.remove(FLockedPort);
-            D->PortReleased.notify_all();
-        }
-        auto Busy = [&] { return D->OpenBy.value(Com, Me) != Me || D->LockedBy.value(Com, Me) != Me; };
-        if (Busy()) {
-            const quint64 Generation = D->Generation;
-            const auto Deadline = std::chrono::steady_clock::now() + D->RealDuration(qMax(FTimeout, 1));
-            D->PortReleased.wait_until(*C.Lock, Deadline, [&] { return !Busy() || D->Generation != Generation; });
-            if (Busy() || D->Generation != Generation)
-                return PortBusy;
-        }
+        if (FLockedPort != Com)
+            ReleaseLock(D);
+        if (WaitUntilFree(D, *C.Lock, qMax(FTimeout, 1), [&] { return HeldByAnotherDriver(D, Com, Me); })
+            != TFreeWait::Free)
+            return PortBusy;
         D->LockedBy.insert(Com, Me);
         FLockedPort = Com;
         FLockGeneration = D->Generation;
@@ -216,15 +236,19 @@ int TVirtualOrmel::LockPort()
 
 int TVirtualOrmel::UnlockPort()
 {
-    return Run("UnlockPort", NoArgs, false, false, [this](TCall &C) {
-        TVirtualBench::TPrivate *D = C.D;
-        if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId) {
-            D->LockedBy.remove(FLockedPort);
-            D->PortReleased.notify_all();
-        }
-        FLockedPort = 0;
+    return Run("UnlockPort", NoArgs, TRunOption::DriverOnly, [this](TCall &C) {
+        ReleaseLock(C.Bench);
         return Ok;
     });
+}
+
+void TVirtualOrmel::ReleaseLock(TVirtualBench::TPrivate *D)
+{
+    if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId) {
+        D->LockedBy.remove(FLockedPort);
+        D->PortReleased.notify_all();
+    }
+    FLockedPort = 0;
 }
 
 // --- the register's network ----------------------------------------------------------------
@@ -247,10 +271,10 @@ int NetInt(const TRegisterState &S, int ATable, int AField)
 // Whether the settings in force take the address by DHCP.
 bool UsesDhcp(const TRegisterState &S)
 {
-    if (!S.R.Model.Table(16) || NetInt(S, 21, 9) == 1)
+    if (!S.Register.Model.Table(16) || NetInt(S, 21, 9) == 1)
         return false;
     if (NetInt(S, 21, 6) == 1)
-        return S.R.Model.Table(22) && NetInt(S, 22, 1) == 0;
+        return S.Register.Model.Table(22) && NetInt(S, 22, 1) == 0;
     return NetInt(S, 16, 1) == 0;
 }
 
@@ -287,7 +311,7 @@ bool LinkUp(const TRegisterState &S, qint64 *ASince)
         return false;
     qint64 Since = S.NetChangedAt;
     if (S.DhcpStart >= 0)
-        Since = qMax(Since, S.DhcpStart + qMax<qint64>(S.R.Network.DhcpDelay, 0));
+        Since = qMax(Since, S.DhcpStart + qMax<qint64>(S.Register.Network.DhcpDelay, 0));
     *ASince = Since;
     return true;
 }
@@ -296,7 +320,7 @@ bool LinkUp(const TRegisterState &S, qint64 *ASince)
 
 bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
 {
-    const TVirtualRegister &R = AState.R;
+    const TVirtualRegister &R = AState.Register;
     if (!R.Powered || !R.Network.Connected || !R.Model.Table(16) || !R.Model.Table(21))
         return false;
     *APort = NetValue(AState, 21, 4).toInt();
@@ -324,7 +348,7 @@ bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort)
 
 void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver)
 {
-    TVirtualRegister &R = AState.R;
+    TVirtualRegister &R = AState.Register;
     const TVirtualNetwork &N = R.Network;
     if (AState.DhcpStart >= 0 && !AState.DhcpObtained && N.Connected && R.Powered && N.DhcpDelay >= 0
         && ANow >= AState.DhcpStart + N.DhcpDelay) {
@@ -387,7 +411,7 @@ void ApplyNetwork(TRegisterState &AState, qint64 ANow)
 {
     AState.Net.clear();
     AState.NetWritten.clear();
-    for (auto It = AState.R.Values.cbegin(); It != AState.R.Values.cend(); ++It)
+    for (auto It = AState.Register.Values.cbegin(); It != AState.Register.Values.cend(); ++It)
         if (IsNetworkKey(It.key()))
             AState.Net.insert(It.key(), It.value());
     AState.NetChangedAt = ANow;
@@ -399,7 +423,7 @@ void ApplyNetworkChanges(TRegisterState &AState, const QMap<quint64, QVariant> &
 {
     const bool Dhcp = UsesDhcp(AState);
     bool Changed = false;
-    for (auto It = AState.R.Values.cbegin(); It != AState.R.Values.cend(); ++It)
+    for (auto It = AState.Register.Values.cbegin(); It != AState.Register.Values.cend(); ++It)
         if (IsNetworkKey(It.key()) && AOld.value(It.key()) != It.value()) {
             AState.Net[It.key()] = It.value();
             AState.NetWritten.remove(It.key());
@@ -416,7 +440,7 @@ void ApplyNetworkChanges(TRegisterState &AState, const QMap<quint64, QVariant> &
 
 void Restart(TRegisterState &AState, qint64 ANow)
 {
-    TVirtualRegister &R = AState.R;
+    TVirtualRegister &R = AState.Register;
     if (!R.PendingSerial.isEmpty()) {
         R.Serial = R.PendingSerial;
         R.PendingSerial.clear();
@@ -427,7 +451,7 @@ void Restart(TRegisterState &AState, qint64 ANow)
 
 bool Answers(const TRegisterState &AState, qint64 ANow)
 {
-    return AState.R.Powered && (AState.RestartEnd < 0 || ANow >= AState.RestartEnd);
+    return AState.Register.Powered && (AState.RestartEnd < 0 || ANow >= AState.RestartEnd);
 }
 
 } // namespace VirtualRegisterLogic

@@ -38,12 +38,12 @@ int TVirtualOrmel::PrintString()
 {
     const QString Args = QStringLiteral("S=") + FStringForPrinting;
     return Run(
-        "PrintString", [&](const TRegisterState *) { return Args; }, true, true,
+        "PrintString", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
             C.TextBytes = int(FStringForPrinting.size());
-            if (C.R().PaperOut)
+            if (C.Register().PaperOut)
                 return PaperOut;
-            C.R().Tape.append(Logic::CodePageText(FStringForPrinting));
+            C.Register().Tape.append(Logic::CodePageText(FStringForPrinting));
             C.PrintedLines = 1;
             return Ok;
         });
@@ -53,9 +53,9 @@ int TVirtualOrmel::GetFontMetrics()
 {
     const QString Args = QStringLiteral("Font=") + QString::number(FFontType);
     return Run(
-        "GetFontMetrics", [&](const TRegisterState *) { return Args; }, true, false,
+        "GetFontMetrics", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink,
         [this](TCall &C) {
-            const QList<TVirtualFont> &Fonts = C.R().Model.Fonts;
+            const QList<TVirtualFont> &Fonts = C.Register().Model.Fonts;
             if (FFontType < 1 || FFontType > Fonts.size())
                 return BadParameter;
             FPrintWidth = Fonts[FFontType - 1].PrintWidth;
@@ -68,14 +68,14 @@ int TVirtualOrmel::FeedDocument()
 {
     const QString Args = QStringLiteral("N=") + QString::number(FStringQuantity);
     return Run(
-        "FeedDocument", [&](const TRegisterState *) { return Args; }, true, true,
+        "FeedDocument", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
-            if (C.R().PaperOut)
+            if (C.Register().PaperOut)
                 return PaperOut;
             if (FStringQuantity < 1 || FStringQuantity > 255)
                 return BadParameter;
             for (int I = 0; I < FStringQuantity; ++I)
-                C.R().Tape.append(QString());
+                C.Register().Tape.append(QString());
             C.PrintedLines = FStringQuantity;
             return Ok;
         });
@@ -85,19 +85,19 @@ int TVirtualOrmel::CutCheck()
 {
     const QString Args = QStringLiteral("Cut=") + QString::number(FCutType ? 1 : 0);
     return Run(
-        "CutCheck", [&](const TRegisterState *) { return Args; }, true, true,
+        "CutCheck", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
-            if (!C.R().Model.Params.value(35).toBool())
+            if (!C.Register().Model.Params.value(35).toBool())
                 return NotSupported;
-            if (C.R().PaperOut)
+            if (C.Register().PaperOut)
                 return PaperOut;
-            C.R().Tape.append(FCutType ? TapePartialCut : TapeFullCut);
+            C.Register().Tape.append(FCutType ? TapePartialCut : TapeFullCut);
             return Ok;
         });
 }
 
 int TVirtualOrmel::WaitForPrinting()
 {
-    return Run("WaitForPrinting", NoArgs, true, false, [](TCall &C) { return C.R().PaperOut ? PaperOut : Ok; });
+    return Run("WaitForPrinting", NoArgs, TRunOption::NeedsLink,
+               [](TCall &C) { return C.Register().PaperOut ? PaperOut : Ok; });
 }
-

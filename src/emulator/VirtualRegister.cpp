@@ -44,7 +44,6 @@ bool HasOFDTable(const TVirtualRegister &ARegister)
     return ARegister.Model.Params.value(73).toInt() > 0;
 }
 
-
 QString CodePageText(const QString &AText)
 {
     QString Result;
@@ -82,13 +81,8 @@ TVirtualOrmel::~TVirtualOrmel()
 {
     TVirtualBench::TPrivate *D = VirtualBench().d;
     std::lock_guard Lock(D->Mutex);
-    if (FLinked && FLinkedPort && FLinkGeneration == D->Generation && D->OpenBy.value(FLinkedPort) == FId)
-        D->OpenBy.remove(FLinkedPort);
-    if (FLockedPort && FLockGeneration == D->Generation && D->LockedBy.value(FLockedPort) == FId)
-        D->LockedBy.remove(FLockedPort);
-    if (FLinked && !FLinkedPort && FLinkGeneration == D->Generation && D->TcpSessionOf.value(FLinkRegister) == FId)
-        D->TcpSessionOf.remove(FLinkRegister);
-    D->PortReleased.notify_all();
+    DropLink(D);
+    ReleaseLock(D);
 }
 
 void TVirtualOrmel::SetComNumber(const int &AValue)
@@ -161,22 +155,21 @@ TVirtualDriverSettings TVirtualOrmel::CurrentSettings() const
     return S;
 }
 
-
 // --- identity --------------------------------------------------------------------------------
 
 int TVirtualOrmel::GetDeviceMetrics()
 {
-    return Run("GetDeviceMetrics", NoArgs, true, false, [this](TCall &C) {
-        FUModel = C.R().UModel;
-        FUDescription = C.R().Description;
+    return Run("GetDeviceMetrics", NoArgs, TRunOption::NeedsLink, [this](TCall &C) {
+        FUModel = C.Register().UModel;
+        FUDescription = C.Register().Description;
         return Ok;
     });
 }
 
 int TVirtualOrmel::ReadSerialNumber()
 {
-    return Run("ReadSerialNumber", NoArgs, true, false, [this](TCall &C) {
-        FSerialNumber = Logic::SerialText(C.R());
+    return Run("ReadSerialNumber", NoArgs, TRunOption::NeedsLink, [this](TCall &C) {
+        FSerialNumber = Logic::SerialText(C.Register());
         return Ok;
     });
 }
@@ -185,31 +178,32 @@ int TVirtualOrmel::SetSerialNumber()
 {
     const QString Args = QStringLiteral("S=") + FSerialNumber;
     return Run(
-        "SetSerialNumber", [&](const TRegisterState *) { return Args; }, true, true,
+        "SetSerialNumber", [&](const TRegisterState *) { return Args; },
+        TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
             // Entered once; in force after the next restart.
-            if (!Logic::IsZeroSerial(C.R().Serial) || !C.R().PendingSerial.isEmpty())
+            if (!Logic::IsZeroSerial(C.Register().Serial) || !C.Register().PendingSerial.isEmpty())
                 return SerialAlreadySet;
             if (!IsDigits(FSerialNumber) || FSerialNumber.size() > 20 || Logic::IsZeroSerial(FSerialNumber))
                 return BadParameter;
-            C.R().PendingSerial = FSerialNumber;
+            C.Register().PendingSerial = FSerialNumber;
             return Ok;
         });
 }
 
 int TVirtualOrmel::GetECRStatus()
 {
-    return Run("GetECRStatus", NoArgs, true, true, [this](TCall &C) {
-        FECRSoftDate = C.R().SoftDate;
-        FECRSoftVersion = C.R().SoftVersion;
+    return Run("GetECRStatus", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        FECRSoftDate = C.Register().SoftDate;
+        FECRSoftVersion = C.Register().SoftVersion;
         return Ok;
     });
 }
 
 int TVirtualOrmel::ReadDateTime()
 {
-    return Run("ReadDateTime", NoArgs, true, true, [this](TCall &C) {
-        const QDateTime Now = C.D->RegisterClock(C.R());
+    return Run("ReadDateTime", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        const QDateTime Now = C.Bench->RegisterClock(C.Register());
         FDate = Now.date();
         FTime = QTime(Now.time().hour(), Now.time().minute(), Now.time().second());
         return Ok;
@@ -221,9 +215,9 @@ int TVirtualOrmel::SetDateTime()
     const QString Args = QStringLiteral("D=") + FDate.toString(Qt::ISODate) + QStringLiteral(" T=")
                          + FTime.toString(QStringLiteral("hh:mm:ss"));
     return Run(
-        "SetDateTime", [&](const TRegisterState *) { return Args; }, true, true,
+        "SetDateTime", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
-            TVirtualRegister &R = C.R();
+            TVirtualRegister &R = C.Register();
             if (!FDate.isValid() || !FTime.isValid())
                 return BadParameter;
             if (R.FN.ShiftOpen)
@@ -234,11 +228,10 @@ int TVirtualOrmel::SetDateTime()
             for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
                 if (D.Number == R.FN.LastDocument && New < D.DateTime)
                     return DateBeforeLastDocument;
-            R.ClockOffset = C.D->ClockNow().msecsTo(New);
+            R.ClockOffset = C.Bench->ClockNow().msecsTo(New);
             return Ok;
         });
 }
-
 
 namespace {
 // Set and read on the user-interface thread only.
@@ -257,9 +250,9 @@ void SetVirtualPropertiesView(TVirtualPropertiesView AView)
 int TVirtualOrmel::ShowProperties()
 {
     bool Show = false;
-    const int Code = Run("ShowProperties", NoArgs, false, false, [&Show](TCall &C) {
-        ++C.D->DialogCalls;
-        Show = C.D->DialogEnabled && QCoreApplication::instance()
+    const int Code = Run("ShowProperties", NoArgs, TRunOption::DriverOnly, [&Show](TCall &C) {
+        ++C.Bench->DialogCalls;
+        Show = C.Bench->DialogEnabled && QCoreApplication::instance()
                && QThread::currentThread() == QCoreApplication::instance()->thread();
         return Ok;
     });

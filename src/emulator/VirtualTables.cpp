@@ -31,15 +31,13 @@ const TVirtualTable *TVirtualModel::Table(int ANumber) const
 
 namespace {
 
-TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &ADefault = QString(),
-                  bool AReadOnly = false)
+TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &ADefault = QString())
 {
     TVirtualField F;
     F.Number = ANumber;
     F.Name = AName;
     F.IsString = true;
     F.Size = ASize;
-    F.ReadOnly = AReadOnly;
     F.Default = ADefault;
     return F;
 }
@@ -50,8 +48,13 @@ TVirtualField Secret(TVirtualField AField)
     return AField;
 }
 
-TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0,
-                  bool AReadOnly = false)
+TVirtualField ReadOnly(TVirtualField AField)
+{
+    AField.ReadOnly = true;
+    return AField;
+}
+
+TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0)
 {
     TVirtualField F;
     F.Number = ANumber;
@@ -59,7 +62,6 @@ TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, q
     F.IsString = false;
     F.Min = AMin;
     F.Max = AMax;
-    F.ReadOnly = AReadOnly;
     F.Default = ADefault;
     return F;
 }
@@ -77,12 +79,12 @@ TVirtualTable Table(int ANumber, const QString &AName, QList<TVirtualField> AFie
 TVirtualTable FiscalTable(int ANumber, int AFieldCount)
 {
     QList<TVirtualField> F = {
-        Str(1, QStringLiteral("Заводской номер ККТ"), 20, QString(), true),
-        Str(2, QStringLiteral("ИНН"), 12, QString(), true),
-        Str(3, QStringLiteral("РНМ"), 20, QString(), true),
-        Str(4, QStringLiteral("Заводской номер ФН"), 16, QString(), true),
+        ReadOnly(Str(1, QStringLiteral("Заводской номер ККТ"), 20)),
+        ReadOnly(Str(2, QStringLiteral("ИНН"), 12)),
+        ReadOnly(Str(3, QStringLiteral("РНМ"), 20)),
+        ReadOnly(Str(4, QStringLiteral("Заводской номер ФН"), 16)),
         Int(5, QStringLiteral("Системы налогообложения"), 0, 63, 1),
-        Int(6, QStringLiteral("Режим работы"), 0, 63, 0, true),
+        ReadOnly(Int(6, QStringLiteral("Режим работы"), 0, 63)),
         Str(7, QStringLiteral("Пользователь"), 128),
         Str(8, QStringLiteral("Кассир"), 64),
         Str(9, QStringLiteral("Адрес расчетов"), 128),
@@ -115,7 +117,7 @@ TVirtualTable AddressTable()
 {
     QList<TVirtualField> F = {
         Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
-        Int(2, QStringLiteral("Состояние DHCP"), 0, 255, 0, true),
+        ReadOnly(Int(2, QStringLiteral("Состояние DHCP"), 0, 255)),
     };
     const QString Names[] = {QStringLiteral("IP адрес"), QStringLiteral("Шлюз"), QStringLiteral("Маска"),
                              QStringLiteral("DNS")};
@@ -286,7 +288,7 @@ bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField)
 
 QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField)
 {
-    const TVirtualRegister &R = AState.R;
+    const TVirtualRegister &R = AState.Register;
     if (!IsComputedField(R, ATable, AField))
         return R.Value(ATable, ARow, AField);
     if (ATable != 16)
@@ -300,14 +302,13 @@ QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AFiel
 void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow)
 {
     const quint64 Key = TVirtualRegister::TableKey(ATable, ARow, AField);
-    AState.R.Values[Key] = AValue;
+    AState.Register.Values[Key] = AValue;
     // The ОФД server is used at once; the network settings wait for the restart.
-    if (ATable == AState.R.RealTable(19))
+    if (ATable == AState.Register.RealTable(19))
         AState.NetChangedAt = ANow;
     if (IsNetworkTable(ATable))
         AState.NetWritten.insert(Key);
 }
-
 
 } // namespace VirtualRegisterLogic
 
@@ -371,13 +372,13 @@ int TVirtualOrmel::ReadTable()
 {
     const QString Args = CellArgs();
     return Run(
-        "ReadTable", [&](const TRegisterState *) { return Args; }, true, true,
+        "ReadTable", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
         [this](TCall &C) {
             int Code = Ok;
-            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
             if (!F)
                 return Code;
-            const QVariant V = Logic::ReadValue(*C.S, FTableNumber, FRowNumber, FFieldNumber);
+            const QVariant V = Logic::ReadValue(*C.State, FTableNumber, FRowNumber, FFieldNumber);
             C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
             FFieldType = F->IsString;
             if (F->IsString) {
@@ -398,7 +399,7 @@ int TVirtualOrmel::WriteTable()
     const QString StrArg = QStringLiteral(" S=") + FValueOfFieldString;
     auto Args = [&](const TRegisterState *S) -> QString {
         if (S) {
-            const TVirtualTable *T = S->R.Model.Table(FTableNumber);
+            const TVirtualTable *T = S->Register.Model.Table(FTableNumber);
             const TVirtualField *F = T ? T->Field(FFieldNumber) : nullptr;
             if (F && F->Secret)
                 return Cell + QStringLiteral(" S=***");
@@ -407,9 +408,9 @@ int TVirtualOrmel::WriteTable()
         }
         return Cell + IntArg + StrArg;
     };
-    return Run("WriteTable", Args, true, true, [this](TCall &C) {
+    return Run("WriteTable", Args, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
         int Code = Ok;
-        const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+        const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
         if (!F)
             return Code;
         if (F->ReadOnly)
@@ -422,15 +423,15 @@ int TVirtualOrmel::WriteTable()
             Value = Logic::CodePageText(FValueOfFieldString);
         } else {
             if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
-                if (IsFFDField(C.R(), FTableNumber, FFieldNumber))
+                if (IsFFDField(C.Register(), FTableNumber, FFieldNumber))
                     return FFDNotSupported;
-                if (FTableNumber == C.R().RealTable(18) && FFieldNumber == 5)
+                if (FTableNumber == C.Register().RealTable(18) && FFieldNumber == 5)
                     return BadTaxSystem; // bits the tax table does not define
                 return BadValue;
             }
             Value = qint64(FValueOfFieldInteger);
         }
-        Logic::WriteValue(*C.S, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
+        Logic::WriteValue(*C.State, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
         return Ok;
     });
 }
@@ -439,10 +440,10 @@ int TVirtualOrmel::GetFieldStruct()
 {
     const QString Args = CellArgs();
     return Run(
-        "GetFieldStruct", [&](const TRegisterState *) { return Args; }, true, false,
+        "GetFieldStruct", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink,
         [this](TCall &C) {
             int Code = Ok;
-            const TVirtualField *F = FindField(C.R(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
             if (!F)
                 return Code;
             FFieldType = F->IsString;
@@ -454,9 +455,9 @@ int TVirtualOrmel::ReadModelParamValue()
 {
     const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
     return Run(
-        "ReadModelParamValue", [&](const TRegisterState *) { return Args; }, true, false,
+        "ReadModelParamValue", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink,
         [this](TCall &C) {
-            const auto &Params = C.R().Model.Params;
+            const auto &Params = C.Register().Model.Params;
             if (!Params.contains(FModelParamNumber))
                 return BadParameter;
             FModelParamValue = Params.value(FModelParamNumber);
