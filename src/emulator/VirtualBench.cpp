@@ -189,12 +189,6 @@ void TVirtualBench::AddPort(int AComNumber, const QString &ARegisterId, const QS
     }
 }
 
-void TVirtualBench::RemovePort(int AComNumber)
-{
-    std::lock_guard Lock(d->Mutex);
-    d->Ports.removeIf([&](const TVirtualPort &P) { return P.ComNumber == AComNumber; });
-}
-
 void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
 {
     QString Name;
@@ -220,12 +214,6 @@ QStringList TVirtualBench::RegisterIds() const
     for (const TRegisterState &S : d->Registers)
         Result.append(S.Register.Id);
     return Result;
-}
-
-bool TVirtualBench::HasRegister(const QString &AId) const
-{
-    std::lock_guard Lock(d->Mutex);
-    return d->Find(AId) != nullptr;
 }
 
 TVirtualRegister TVirtualBench::Register(const QString &AId) const
@@ -511,34 +499,16 @@ void TVirtualBench::SetDriverVersion(int AMajor, int AMinor, int ARelease, int A
     d->Settings.Build = ABuild;
 }
 
-bool TVirtualBench::DriverInstalled() const
-{
-    std::lock_guard Lock(d->Mutex);
-    return d->Installed;
-}
-
 void TVirtualBench::SetDriverInstalled(bool AInstalled)
 {
     std::lock_guard Lock(d->Mutex);
     d->Installed = AInstalled;
 }
 
-bool TVirtualBench::PropertiesDialogEnabled() const
-{
-    std::lock_guard Lock(d->Mutex);
-    return d->DialogEnabled;
-}
-
 void TVirtualBench::SetPropertiesDialogEnabled(bool AEnabled)
 {
     std::lock_guard Lock(d->Mutex);
     d->DialogEnabled = AEnabled;
-}
-
-bool TVirtualBench::OfdOnline() const
-{
-    std::lock_guard Lock(d->Mutex);
-    return d->OfdOnline;
 }
 
 void TVirtualBench::SetOfdOnline(bool AOnline)

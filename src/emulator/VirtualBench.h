@@ -229,14 +229,12 @@ public:
 
     void AddRegister(const TVirtualRegister &ARegister); // replaces one with the same Id
     void AddPort(int AComNumber, const QString &ARegisterId = QString(), const QString &AFriendlyName = QString());
-    void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
     // Another program opens (AHeld) or closes the port.
     void SetPortHeld(int AComNumber, bool AHeld);
 
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;
-    bool HasRegister(const QString &AId) const;
     TVirtualRegister Register(const QString &AId) const; // a copy; empty when unknown
     // Runs AEdit on the register under the bench lock; false when there is no such register.
     bool EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit);
@@ -287,11 +285,9 @@ public:
     TVirtualDriverSettings DriverSettings() const;
     void SetDriverSettings(const TVirtualDriverSettings &ASettings);
     void SetDriverVersion(int AMajor, int AMinor, int ARelease, int ABuild);
-    bool DriverInstalled() const;
     void SetDriverInstalled(bool AInstalled); // false: CreateOrmel fails as with no driver
     // When disabled, ShowProperties only logs the call and counts it; no window opens.
     // Not changed by Reset; ResetForTest disables it.
-    bool PropertiesDialogEnabled() const;
     void SetPropertiesDialogEnabled(bool AEnabled);
     int PropertiesDialogCalls() const;
     // Whether the ОФД takes documents. A register sends its unsent documents by itself once its
@@ -299,14 +295,15 @@ public:
     // up, Network.OfdSendDelay after the later of the last document and the link coming up; a
     // model without the ОФД table sends only through a driver object whose
     // OFDExchangeSuspended is false. True after Reset, false after ResetForTest.
-    bool OfdOnline() const;
     void SetOfdOnline(bool AOnline);
 
-    // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h).
+    // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h): what only the
+    // driver needs (links, locks, sessions, the log and the faults as they are kept).
     struct TPrivate;
 
 private:
     friend class TVirtualOrmel;
+    friend void InstallVirtualRegister();
     TPrivate *d;
 };
 

@@ -276,7 +276,8 @@ public:
 void InstallVirtualRegister()
 {
     SetOrmelFactory([]() -> std::unique_ptr<TOrmel> {
-        if (!VirtualBench().DriverInstalled())
+        TVirtualBench::TPrivate *D = VirtualBench().d;
+        if (std::lock_guard Lock(D->Mutex); !D->Installed)
             return nullptr;
         return std::make_unique<TVirtualOrmel>();
     });
