@@ -3,7 +3,7 @@
 
 #include "emulator/VirtualCommandFrame.h"
 
-#include "device/untDriver.h"
+#include "device/DeviceWait.h"
 #include "device/untUtils2.h"
 
 using namespace VirtualResult;

@@ -3,6 +3,7 @@
 
 #include "emulator/VirtualRegister.h"
 
+#include "device/DeviceClock.h"
 #include "device/TextUtils.h"
 #include "device/USBUtils.h"
 #include "device/untDriver.h"

@@ -3,6 +3,7 @@
 
 #include "support/EmulatorTest.h"
 
+#include "device/DeviceWait.h"
 #include "device/untDriver.h"
 
 #include <QDir>
