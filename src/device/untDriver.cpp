@@ -195,7 +195,7 @@ void SetBit(uint8_t &AValue, int ABit)
 
 void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 {
-    ADriver.SetConnectionType(0);
+    ADriver.SetConnectionType(OrmelConnectionSerial);
     ADriver.SetProtocolType(0);
     ADriver.SetComNumber(AComNumber);
     ADriver.SetBaudRate(TOrmelBaudrate::BaudrateToCode(ABaudrate));
@@ -205,7 +205,7 @@ void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 {
     ADriver.Disconnect();
-    ADriver.SetConnectionType(0);
+    ADriver.SetConnectionType(OrmelConnectionSerial);
     ADriver.SetProtocolType(0);
     ADriver.SetComNumber(AComNumber);
     ADriver.SetTimeout(1000);
@@ -217,7 +217,7 @@ void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 
 void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 {
-    ADriver.SetConnectionType(6);
+    ADriver.SetConnectionType(OrmelConnectionTcp);
     ADriver.SetProtocolType(0);
     ADriver.SetComputerName(AAddress);
     ADriver.SetUseIPAddress(false);
@@ -227,7 +227,7 @@ void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 
 void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 {
-    ADriver.SetConnectionType(6);
+    ADriver.SetConnectionType(OrmelConnectionTcp);
     ADriver.SetComputerName(AAddress);
     ADriver.SetTCPPort(APort);
     ADriver.SetTCPConnectionTimeout(10000);

@@ -182,7 +182,7 @@ struct TVirtualFault
 // The connection settings new driver objects start with, and the driver's own version.
 struct TVirtualDriverSettings
 {
-    int ConnectionType = 0;
+    int ConnectionType = OrmelConnectionSerial;
     int ComNumber = 3;
     int BaudRate = 6; // driver code (115200)
     int Timeout = 100;

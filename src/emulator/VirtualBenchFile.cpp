@@ -636,8 +636,9 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
         S.Release = N[2];
         S.Build = N[3];
     }
-    S.ConnectionType = int(AReader.Int(O, "connectionType", P, S.ConnectionType, 0, 6));
-    if (S.ConnectionType != 0 && S.ConnectionType != 6)
+    S.ConnectionType =
+        int(AReader.Int(O, "connectionType", P, S.ConnectionType, OrmelConnectionSerial, OrmelConnectionTcp));
+    if (S.ConnectionType != OrmelConnectionSerial && S.ConnectionType != OrmelConnectionTcp)
         AReader.Fail(TReader::Join(P, "connectionType"), QStringLiteral("ожидалось 0 (COM-порт) или 6 (TCP)"));
     S.ComNumber = int(AReader.Int(O, "comNumber", P, S.ComNumber, 1, 255));
     S.BaudRate =

@@ -108,7 +108,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
         }
         // The register takes its time to answer; the link stays open meanwhile.
         if (NeedsLink && Code >= 0) {
-            const int Rate = FConnectionType == 6 ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
+            const int Rate = FConnectionType == OrmelConnectionTcp ? 0 : TOrmelBaudrate::CodeToBaudrate(FBaudRate);
             const qint64 Ms = VirtualCommandTime(Method, Call.TextBytes, Rate, Call.PrintedLines, Code == Ok);
             TDeviceWait Waiting(qint64(double(Ms) * D->Scale));
             // A wait far shorter than the system's timer moves the bench clock on instead.

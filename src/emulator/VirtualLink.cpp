@@ -59,7 +59,7 @@ bool HeldByProgram(TVirtualBench::TPrivate *D, int ACom)
 TVirtualLinkTarget TVirtualOrmel::LinkTarget() const
 {
     TVirtualLinkTarget T;
-    T.Tcp = FConnectionType == 6;
+    T.Tcp = FConnectionType == OrmelConnectionTcp;
     if (T.Tcp) {
         T.Key = QStringLiteral("TCP ") + NormalHost(FComputerName) + QLatin1Char(':') + QString::number(FTCPPort);
         T.Timeout = FTCPConnectionTimeout > 0 ? FTCPConnectionTimeout : FTimeout;
@@ -70,7 +70,7 @@ TVirtualLinkTarget TVirtualOrmel::LinkTarget() const
         T.Timeout = FTimeout;
     }
     T.Timeout = qMax<qint64>(T.Timeout, 1);
-    T.KnownType = FConnectionType == 0 || T.Tcp;
+    T.KnownType = FConnectionType == OrmelConnectionSerial || T.Tcp;
     return T;
 }
 
@@ -215,7 +215,7 @@ int TVirtualOrmel::Disconnect()
 int TVirtualOrmel::LockPort()
 {
     return Run("LockPort", NoArgs, TRunOption::DriverOnly, [this](TCall &C) {
-        if (FConnectionType != 0)
+        if (FConnectionType != OrmelConnectionSerial)
             return Ok;
         TVirtualBench::TPrivate *D = C.Bench;
         const int Com = FComNumber;

@@ -37,8 +37,8 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     auto *Form = new QFormLayout(Connection);
     cbConnectionType = new QComboBox(Connection);
     cbConnectionType->setObjectName(QStringLiteral("cbConnectionType"));
-    cbConnectionType->addItem(QStringLiteral("COM-порт"), 0);
-    cbConnectionType->addItem(QStringLiteral("TCP"), 6);
+    cbConnectionType->addItem(QStringLiteral("COM-порт"), OrmelConnectionSerial);
+    cbConnectionType->addItem(QStringLiteral("TCP"), OrmelConnectionTcp);
     edtComNumber = new QSpinBox(Connection);
     edtComNumber->setObjectName(QStringLiteral("edtComNumber"));
     edtComNumber->setRange(1, 255);
@@ -120,7 +120,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     resize(900, 760);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
-    cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
+    cbConnectionType->setCurrentIndex(S.ConnectionType == OrmelConnectionTcp ? 1 : 0);
     edtComNumber->setValue(S.ComNumber);
     cbBaudRate->setCurrentIndex(qBound(0, S.BaudRate, 9));
     edtTimeout->setValue(S.Timeout);
