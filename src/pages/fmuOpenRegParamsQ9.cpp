@@ -36,20 +36,28 @@ void TfmOpenRegParamsQ9::Next()
         if (!Problem.isEmpty())
             throw Exception(Problem);
     } else if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0) {
-        throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
+        throw Exception(QStringLiteral("Не найден параметр \"") + ParamFileAttr::ReasonCode + u'"');
     }
     // What the register or the report files cannot hold stops here, before the registration.
-    const std::pair<const char16_t *, const QString *> Texts[] = {
-        {u"наименование пользователя", &Params.User}, {u"Адрес", &Params.Address},
-        {u"ИНН пользователя", &Params.INN},           {u"рег. номер ККТ", &Params.RNM},
-        {u"Кассир (ИНН)", &Params.CashierINN},        {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier},
-        {u"Номер автомата", &Params.AutomatNumber},   {u"место расчетов", &Params.PayPlace},
-        {u"наименование ОФД", &Params.OFDName},       {u"ИНН ОФД", &Params.OFDINN},
-        {u"Сервер ОФД", &Params.OFDServer},           {u"Электронный адрес отправителя", &Params.SenderEmail},
-        {u"Адрес сайта ФНС", &Params.TaxOfficeURL},
+    namespace Attr = ParamFileAttr;
+    const QString Cashier = Attr::CashierPost + QStringLiteral(", ") + Attr::CashierName;
+    const std::pair<QStringView, const QString *> Texts[] = {
+        {Attr::User, &Params.User},
+        {Attr::Address, &Params.Address},
+        {Attr::INN, &Params.INN},
+        {Attr::RNM, &Params.RNM},
+        {Attr::CashierINN, &Params.CashierINN},
+        {Cashier, &Params.Cashier},
+        {Attr::AutomatNumber, &Params.AutomatNumber},
+        {Attr::PayPlace, &Params.PayPlace},
+        {Attr::OFDName, &Params.OFDName},
+        {Attr::OFDINN, &Params.OFDINN},
+        {Attr::OFDServer, &Params.OFDServer},
+        {Attr::SenderEmail, &Params.SenderEmail},
+        {Attr::TaxOfficeURL, &Params.TaxOfficeURL},
     };
     for (const auto &[Name, Text] : Texts)
-        CheckStorableText(QString::fromUtf16(Name), *Text);
+        CheckStorableText(Name.toString(), *Text);
     TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();
