@@ -9,19 +9,6 @@ namespace {
 
 const QString RootName = QStringLiteral("OFDParams");
 
-struct TElement
-{
-    const char16_t *Name;
-    QString TOFDTemplate::*Value;
-};
-
-// In the order the writer puts them.
-const TElement Elements[] = {
-    {u"OFDServer", &TOFDTemplate::OFDServer}, {u"OFDPort", &TOFDTemplate::OFDPort},
-    {u"OFDName", &TOFDTemplate::OFDName},     {u"OFDUrl", &TOFDTemplate::OFDUrl},
-    {u"INNOFD", &TOFDTemplate::INNOFD},       {u"TaxOfficeURL", &TOFDTemplate::TaxOfficeURL},
-};
-
 // XML 1.0 carries no control characters but tab, line feed and carriage return, and no
 // unpaired surrogates or U+FFFE/U+FFFF.
 bool IsXmlChar(char32_t ACode)
@@ -43,6 +30,30 @@ bool IsBlankOnly(const QString &AText)
 
 } // namespace
 
+QString &TOFDTemplate::Text(TOFDField AField)
+{
+    switch (AField) {
+    case TOFDField::Server:
+        return OFDServer;
+    case TOFDField::Port:
+        return OFDPort;
+    case TOFDField::Name:
+        return OFDName;
+    case TOFDField::Url:
+        return OFDUrl;
+    case TOFDField::INN:
+        return INNOFD;
+    case TOFDField::TaxOfficeURL:
+        return TaxOfficeURL;
+    }
+    Q_UNREACHABLE();
+}
+
+const QString &TOFDTemplate::Text(TOFDField AField) const
+{
+    return const_cast<TOFDTemplate *>(this)->Text(AField);
+}
+
 bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
 {
     QDomDocument Document;
@@ -61,8 +72,8 @@ bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
     if (Root.isNull())
         return false;
     TOFDTemplate Values;
-    for (const TElement &Element : Elements)
-        Values.*Element.Value = Root.firstChildElement(QString::fromUtf16(Element.Name)).text();
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        Values.Text(Field.Field) = Root.firstChildElement(Field.Element.toString()).text();
     AValues = Values;
     return true;
 }
@@ -85,9 +96,9 @@ QByteArray OFDTemplateData(const TOFDTemplate &AValues)
                                                               QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
     QDomElement Root = Document.createElement(RootName);
     Document.appendChild(Root);
-    for (const TElement &Element : Elements) {
-        const QString Name = QString::fromUtf16(Element.Name);
-        const QString &Value = AValues.*Element.Value;
+    for (const TOFDFieldInfo &Field : OFDFieldTable) {
+        const QString Name = Field.Element.toString();
+        const QString &Value = AValues.Text(Field.Field);
         for (qsizetype I = 0; I < Value.size(); ++I) {
             char32_t Code = Value[I].unicode();
             if (Value[I].isHighSurrogate() && I + 1 < Value.size() && Value[I + 1].isLowSurrogate()) {
