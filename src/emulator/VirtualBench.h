@@ -35,8 +35,9 @@
 //
 // T is the table number the driver was given (the register's own number, after the model
 // mapping of the device layer). Values are written as they are, without quotes. Passwords are
-// never logged: neither the driver's nor a value written to a secret field (the WiFi password). The entry also keeps which driver object called, which register answered, the
-// connection the call used and its result code.
+// never logged: neither the driver's nor a value written to a secret field (the WiFi password).
+// The entry also keeps which driver object called, which register answered, the connection the
+// call used and its result code.
 //
 // Connections. A command opens a link with the driver's connection properties when none is open
 // (or when they changed since). Serial (ConnectionType 0): the port ComNumber must exist on the

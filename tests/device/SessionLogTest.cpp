@@ -299,7 +299,8 @@ TEST_F(TSessionLog, ThreadsLogSideBySide)
         W.join();
     const QStringList All = Lines();
     static const QRegularExpression Call(QStringLiteral(
-        R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+        R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+)"
+        R"(( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
     static const QRegularExpression Page(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[страница\] \d+$)"));
     int CallLines = 0;
     int PageLines = 0;
