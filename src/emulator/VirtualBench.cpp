@@ -97,6 +97,16 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Не указана причина «Изменение версии ФФД»");
     case FNBadConditions:
         return QStringLiteral("Некорректные признаки условий применения ККТ");
+    case NoOFDINN:
+        return QStringLiteral("Не задан ИНН ОФД");
+    case FNBadOFDINN:
+        return QStringLiteral("Некорректный ИНН ОФД");
+    case FNBadCashierINN:
+        return QStringLiteral("Некорректный ИНН кассира");
+    case AutonomousInternet:
+        return QStringLiteral("Автономный режим несовместим с расчетами в сети Интернет");
+    case FNFFDLowered:
+        return QStringLiteral("Версия ФФД не может быть понижена без замены ФН");
     default:
         break;
     }
@@ -126,7 +136,10 @@ QList<int> VirtualResultCodes()
             PaperOut,        NoSerial,
             RestartNeeded,   FNNoChangeReasons,
             FNNoNewFNReason, FNNoFFDReason,
-            FNBadConditions, DateBeforeLastDocument};
+            FNBadConditions, NoOFDINN,
+            FNBadOFDINN,     FNBadCashierINN,
+            AutonomousInternet, FNFFDLowered,
+            DateBeforeLastDocument};
 }
 
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered)
