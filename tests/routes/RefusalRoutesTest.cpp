@@ -120,6 +120,18 @@ protected:
     // From the first page to the confirmation, as the row says.
     void WalkToConfirmation(const TRefusal &ARow)
     {
+        WalkToTheData(ARow);
+        if (HasFatalFailure() || ARow.Route != TRoute::File)
+            return;
+        OpenParamFile(ARow.File);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    }
+
+    // From the first page to the confirmation (pages) or to the parameter-file page (file).
+    void WalkToTheData(const TRefusal &ARow)
+    {
         if (ARow.Route == TRoute::File)
             Controller().Q9Mode = true;
         ConnectOverTcp();
@@ -139,10 +151,6 @@ protected:
         Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
         Next();
         ASSERT_EQ(Shown(), "TfmOpenRegParamsQ9") << TakeErrors().join(u'|').toStdString();
-        OpenParamFile(ARow.File);
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
     }
 
     // On the parameter-file page: the user picks the parameter file with AChanges.
@@ -521,16 +529,9 @@ TEST_F(TRefusalRoutes, TheParameterFileIsCheckedWhenItIsOpened)
         SCOPED_TRACE(Case.What);
         TearDown();
         SetUp();
-        Controller().Q9Mode = true;
-        ConnectOverTcp();
-        Choose("listBox", 0);
-        Next();
-        ASSERT_EQ(Shown(), "TfmEnterSerial");
-        Next();
-        ASSERT_EQ(Shown(), "TfmKKTParamsQ9");
-        Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
-        Next();
-        ASSERT_EQ(Shown(), "TfmOpenRegParamsQ9");
+        WalkToTheData(TRefusal{Case.What, 0, TRoute::File});
+        if (HasFatalFailure())
+            return;
         TakeErrors();
         const qsizetype LogStart = VirtualBench().LogEntries().size();
         OpenParamFile(Case.File);
