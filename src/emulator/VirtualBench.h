@@ -69,8 +69,8 @@
 // the reason "Замена ФН" or a lower ФФД; documents on an expired storage; while a document is
 // open, every command that does not belong to it (status queries excepted); a command with a
 // password other than the administrator's (every driver object starts with the driver's default
-// passwords, whatever an earlier object was given). Text written to string fields (and tags, printed lines) is kept in Windows-1251:
-// a character outside it becomes "?".
+// passwords, whatever an earlier object was given). Text written to string fields (and tags,
+// printed lines) is kept in Windows-1251: a character outside it becomes "?".
 //
 // Paper tape. A printed line is kept as it was printed; FeedDocument adds StringQuantity empty
 // lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
@@ -131,11 +131,11 @@ constexpr int FNNoNewFNReason = 125; // "Не указана причина «З
 constexpr int FNNoFFDReason = 127; // "Не указана причина «Изменение версии ФФД»"
 constexpr int FNBadConditions = 128; // "Некорректные признаки условий применения ККТ"
 // What the storage checks in the data of every registration report.
-constexpr int NoOFDINN = 130;             // "Не задан ИНН ОФД"
-constexpr int FNBadOFDINN = 131;          // "Некорректный ИНН ОФД"
-constexpr int FNBadCashierINN = 132;      // "Некорректный ИНН кассира"
-constexpr int AutonomousInternet = 133;   // "Автономный режим несовместим с расчетами в сети Интернет"
-constexpr int FNFFDLowered = 134;         // "Версия ФФД не может быть понижена без замены ФН"
+constexpr int NoOFDINN = 130;        // "Не задан ИНН ОФД"
+constexpr int FNBadOFDINN = 131;     // "Некорректный ИНН ОФД"
+constexpr int FNBadCashierINN = 132; // "Некорректный ИНН кассира"
+constexpr int AutonomousInternet = 133; // "Автономный режим несовместим с расчетами в сети Интернет"
+constexpr int FNFFDLowered = 134; // "Версия ФФД не может быть понижена без замены ФН"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.

@@ -28,8 +28,8 @@ constexpr quint32 ReasonFFD = 1u << 21;
 // The conditions the register keeps in its fiscal table: printer in an automat (1), excise
 // goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13),
 // vending machine (14), catering (15), wholesale trade with organisations and entrepreneurs (16).
-constexpr quint32 KeptConditions = (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12)
-                                   | (1u << 13) | (1u << 14) | (1u << 15) | (1u << 16);
+constexpr quint32 KeptConditions = (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13)
+                                   | (1u << 14) | (1u << 15) | (1u << 16);
 
 // The conditions the register takes from its work mode: forms of strict accountability (work
 // mode bit 4, condition bit 2), the Internet (5, 5), services (3, 9).

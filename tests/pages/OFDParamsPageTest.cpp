@@ -224,16 +224,16 @@ TEST_F(TOFDPage, INNOFDIsAnOrganisationsINN)
         const char *INN;
         bool Valid;
     } Cases[] = {
-        {"7704211201", true},
-        {" 7704211201 ", true}, // blanks around it, as a register may keep it
-        {"0000000000", true},   // what an autonomous register keeps; the register judges it by the mode
-        {"7704211202", false},  // a wrong check digit
-        {"500100732259", false}, // a person's ИНН
-        {"770421120", false},
-        {"77042112011", false},
-        {"77O4211201", false}, // a letter O
-        {"7704211201\u00B2", false},
-        {"          ", false},
+        {"7704211201", true},        // an organisation's
+        {" 7704211201 ", true},      // blanks around it, as a register may keep it
+        {"0000000000", true},        // what an autonomous register keeps; the register judges it by the mode
+        {"7704211202", false},       // a wrong check digit
+        {"500100732259", false},     // a person's ИНН
+        {"770421120", false},        // too short
+        {"77042112011", false},      // too long
+        {"77O4211201", false},       // a letter O
+        {"7704211201\u00B2", false}, // a character the register cannot hold
+        {"          ", false},       // blanks only
     };
     Show<TfmOFDParams>();
     for (const bool SettingMode : {false, true})

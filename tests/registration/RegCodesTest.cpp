@@ -73,10 +73,11 @@ TEST(INNCheck, OrganisationAndPersonNumbers)
         const char16_t *INN;
         bool Organisation, Person;
     } Cases[] = {
-        {u"7704211201", true, false},   {u"7704211202", false, false}, {u"500100732259", false, true},
-        {u"500100732258", false, false}, {u"0000000000", true, false},  {u"", false, false},
-        {u"77042112O1", false, false},   {u" 7704211201", false, false}, {u"7704211201 ", false, false},
-        {u"５００１００７３２２５９", false, false}, // full-width digits
+        {u"7704211201", true, false},   {u"7704211202", false, false},
+        {u"500100732259", false, true}, {u"500100732258", false, false},
+        {u"0000000000", true, false},   {u"", false, false},
+        {u"77042112O1", false, false},  {u" 7704211201", false, false},
+        {u"7704211201 ", false, false}, {u"５００１００７３２２５９", false, false}, // full-width digits
     };
     for (const auto &C : Cases) {
         const QString INN = QString::fromUtf16(C.INN);

@@ -76,7 +76,7 @@ struct TRefusal
     std::function<void(TRouteTest &)> AtConfirmation = nullptr; // just before "Далее >" there
     QString SerialTyped = {};                                   // typed on the serial-number page, when it asks
     int FFDItem = 2;                                            // the item of the ФФД list (pages)
-    std::function<QString()> Description = nullptr; // the register's description, when not the code's own
+    std::function<QString()> Description = nullptr;             // the register's description, when not the code's own
 };
 
 // The table cells that the command log shows written with success since AFrom, with the values
@@ -204,7 +204,8 @@ protected:
         Next(); // "Регистрация ККТ"
 
         const QString Description = ARow.Description ? ARow.Description() : VirtualCodeDescription(ARow.Code);
-        EXPECT_EQ(TakeErrors(), QStringList{ErrorBoxText(QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(Description))});
+        EXPECT_EQ(TakeErrors(),
+                  QStringList{ErrorBoxText(QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(Description))});
         EXPECT_EQ(Shown(), "TfmFiscalizationBefore");
         EXPECT_EQ(Entered(), EnteredBefore);
         EXPECT_EQ(Control<QPlainTextEdit>("Memo")->toPlainText(), MemoBefore);
@@ -260,9 +261,9 @@ void ClockBehindTheLastDocument(TRouteTest &T)
 
 QString LastDocumentNamed()
 {
+    const QDateTime Last = VirtualBench().FiscalStorage(TcpRegister).Documents.last().DateTime;
     return VirtualCodeDescription(VirtualResult::DateBeforeLastDocument) + QStringLiteral(": ")
-           + VirtualBench().FiscalStorage(TcpRegister).Documents.last().DateTime.toString(
-               QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+           + Last.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
 }
 
 // A new shared driver object in place of the one the wizard set up, with the same connection
@@ -434,9 +435,7 @@ TEST_F(TRefusalRoutes, EveryRefusalOfTheRegisterThroughTheWindow)
          NewDriverObjectWithoutThePassword},
         // Chosen on the pages or given by the file, refused by the register.
         {"autonomous mode with the Internet, on the page", AutonomousInternet, TRoute::Pages, 0,
-         [](TRouteTest &T) {
-             T.OnWorkModePage = [&T] { T.Control<QCheckBox>("chkWorkMode1")->setChecked(true); };
-         }},
+         [](TRouteTest &T) { T.OnWorkModePage = [&T] { T.Control<QCheckBox>("chkWorkMode1")->setChecked(true); }; }},
         {"autonomous mode with the Internet, in the file",
          AutonomousInternet,
          TRoute::File,
@@ -453,8 +452,15 @@ TEST_F(TRefusalRoutes, EveryRefusalOfTheRegisterThroughTheWindow)
          {},
          2,
          LastDocumentNamed},
-        {"ФФД 1.05 lowered to 1.0 on the same storage", FNFFDLowered, TRoute::PagesSameFN, 1, RegisteredBefore, {},
-         nullptr, {}, 1},
+        {"ФФД 1.05 lowered to 1.0 on the same storage",
+         FNFFDLowered,
+         TRoute::PagesSameFN,
+         1,
+         RegisteredBefore,
+         {},
+         nullptr,
+         {},
+         1},
     };
     for (const TRefusal &Row : Rows) {
         TearDown();
