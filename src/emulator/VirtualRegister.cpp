@@ -1053,9 +1053,9 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
         if (FRegistrationReasonCode == 1 && !Logic::HasChangeReasonSet(R))
             return FNReasonNeedsNewFN;
         // A storage that has worked in a format stays in it or goes up, never down (1.2 stays
-        // 1.2, 1.1 and 1.05 do not go back either); the formats of fiscal documents (order of
-        // the ФНС ЕД-7-20/662@) allow no return to an earlier version, and a new storage starts
-        // anew.
+        // 1.2, 1.1 and 1.05 do not go back either): the formats of fiscal documents (order of the
+        // ФНС ЕД-7-20/662@) know a change of the version as reason 21 of a re-registration, and no
+        // published rule lets a storage return to an earlier one. A new storage starts anew.
         if (FFD && FFDCode < Logic::LastRegistrationFFD(R.FN))
             return FNFFDLowered;
     }
