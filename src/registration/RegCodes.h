@@ -121,7 +121,7 @@ inline bool FFDHasUsageConditions(int AFFD)
 // services) itself. The bits and their meanings are those of the table of tag 1290 in the
 // formats of fiscal documents approved by the order of the ФНС of 14.09.2020 No. ЕД-7-20/662@;
 // bits 14 to 16 (automatic vending machine, catering, wholesale trade with organisations and
-// individual entrepreneurs) came with its amendment of 12.04.2023 No. ЕД-7-20/239@.
+// individual entrepreneurs) were added to that table by a later amendment of the order.
 struct TUsageConditionInfo
 {
     int Bit;
