@@ -145,12 +145,18 @@ const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, 
 // --- the fiscal storage (VirtualFiscalStorage.cpp) ---
 // The ФФД version code the register holds in that field, 0 without one.
 int RegisterFFD(const TVirtualRegister &ARegister);
+// The ФФД code of the last registration on this storage (its tag 1209 when the document does not
+// say), -1 when it recorded none.
+int LastRegistrationFFD(const TVirtualFiscalStorage &AFN);
 // Whether the register's ФФД takes the reasons of a re-registration as the set of tag 1205.
 bool HasChangeReasonSet(const TVirtualRegister &ARegister);
 // The storage's checks of the later formats on a report about to be built from ATags (the
 // tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code.
 int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode, const QMap<int, QVariant> &ATags,
                     QMap<int, QVariant> *AAdded);
+
+// The storage's last document, nullptr when it has none.
+const TVirtualDocument *LastDocumentOf(const TVirtualFiscalStorage &AFN);
 
 // --- the printer (VirtualPrinter.cpp) ---
 // The register prints its own fiscal documents; the lines printed.

@@ -17,6 +17,7 @@ namespace {
 constexpr int TagChangeReasons = 1205;
 constexpr int TagFFDVersion = 1209;
 constexpr int TagUsageConditions = 1290;
+constexpr int TagCashierINN = 1203;
 constexpr int ReportFirst = 0;
 constexpr int ReportNewFN = 1;
 constexpr int ReportSameFN = 2;
@@ -29,9 +30,10 @@ constexpr quint32 DefinedReasons = 0x803FFFFFu;
 constexpr quint32 ReasonNewFN = 1u << 0;
 constexpr quint32 ReasonFFD = 1u << 21;
 // The conditions the register keeps in its fiscal table: printer in an automat (1), excise
-// goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13).
-constexpr quint32 KeptConditions =
-    (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13);
+// goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13),
+// vending machine (14), catering (15), wholesale trade with organisations and entrepreneurs (16).
+constexpr quint32 KeptConditions = (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13)
+                                   | (1u << 14) | (1u << 15) | (1u << 16);
 
 // The conditions the register takes from its work mode: forms of strict accountability (work
 // mode bit 4, condition bit 2), the Internet (5, 5), services (3, 9).
@@ -47,15 +49,6 @@ quint32 WorkModeConditions(int AWorkMode)
     return Bits;
 }
 
-// The ФФД of the last registration on this storage, -1 when it did not record one.
-int LastRegistrationFFD(const TVirtualFiscalStorage &AFN)
-{
-    for (auto It = AFN.Documents.crbegin(); It != AFN.Documents.crend(); ++It)
-        if (It->Kind != TVirtualDocument::CloseArchive)
-            return It->Tags.contains(TagFFDVersion) ? It->Tags.value(TagFFDVersion).toInt() : -1;
-    return -1;
-}
-
 QString FiscalSign(const QString &AFNSerial, int ANumber)
 {
     quint64 H = 1469598103934665603ULL;
@@ -67,9 +60,33 @@ QString FiscalSign(const QString &AFNSerial, int ANumber)
     return QString::number(quint32(H ^ (H >> 32)));
 }
 
+const TVirtualDocument *FindDocument(const TVirtualFiscalStorage &FN, int ANumber)
+{
+    for (const TVirtualDocument &D : FN.Documents)
+        if (D.Number == ANumber)
+            return &D;
+    return nullptr;
+}
+
 } // namespace
 
 namespace VirtualRegisterLogic {
+
+int LastRegistrationFFD(const TVirtualFiscalStorage &AFN)
+{
+    for (auto It = AFN.Documents.crbegin(); It != AFN.Documents.crend(); ++It)
+        if (It->Kind != TVirtualDocument::CloseArchive) {
+            if (It->FFD >= 0)
+                return It->FFD;
+            return It->Tags.contains(TagFFDVersion) ? It->Tags.value(TagFFDVersion).toInt() : -1;
+        }
+    return -1;
+}
+
+const TVirtualDocument *LastDocumentOf(const TVirtualFiscalStorage &AFN)
+{
+    return FindDocument(AFN, AFN.LastDocument);
+}
 
 int RegisterFFD(const TVirtualRegister &ARegister)
 {
@@ -157,24 +174,12 @@ int TVirtualOrmel::FNGetVersion()
     });
 }
 
-namespace {
-
-const TVirtualDocument *FindDocument(const TVirtualFiscalStorage &FN, int ANumber)
-{
-    for (const TVirtualDocument &D : FN.Documents)
-        if (D.Number == ANumber)
-            return &D;
-    return nullptr;
-}
-
-} // namespace
-
 int TVirtualOrmel::FNGetStatus()
 {
     return Run("FNGetStatus", NoArgs, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
         const TVirtualFiscalStorage &FN = C.Register().FN;
         FDocumentNumber = FN.LastDocument;
-        if (const TVirtualDocument *D = FindDocument(FN, FN.LastDocument)) {
+        if (const TVirtualDocument *D = Logic::LastDocumentOf(FN)) {
             FDate = D->DateTime.date();
             FTime = D->DateTime.time();
         }
@@ -304,6 +309,9 @@ int TVirtualOrmel::FNSendTag()
                 C.TextBytes = int(FTagValueStr.size());
                 if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
                     return FNBadTag;
+                // The cashier's ИНН is a person's.
+                if (FTagNumber == TagCashierINN && !IsValidPersonINN(FTagValueStr.trimmed()))
+                    return FNBadCashierINN;
                 FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
             } else if (FTagType == 5) { // a set of 32 bits
                 FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
@@ -361,6 +369,9 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
         return BadTaxSystem;
     if ((FWorkMode & ~63) != 0)
         return BadWorkMode;
+    // A register that sells on the Internet sends its documents; an autonomous one cannot.
+    if (IsWorkModeAutonomous(FWorkMode) && IsWorkModeInternet(FWorkMode))
+        return AutonomousInternet;
     const int Fiscal = R.RealTable(18);
     const auto Text = [&](int ATable, int AField) { return R.Value(ATable, 1, AField).toString().trimmed(); };
     if (Text(Fiscal, 7).isEmpty())
@@ -377,6 +388,15 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
     const int Automat = R.RealTable(24);
     if ((FWorkMode & 4) && (Automat == 0 || Text(Automat, 1).isEmpty()))
         return NoAutomatNumber;
+    // The documents go to the ОФД named by its ИНН, an organisation's; only an autonomous
+    // register has none (a number of zeros stands for none).
+    if (!IsWorkModeAutonomous(FWorkMode)) {
+        const QString OFDINN = Text(Fiscal, 12);
+        if (OFDINN.isEmpty() || Logic::IsZeroSerial(OFDINN))
+            return NoOFDINN;
+        if (!IsValidOrganisationINN(OFDINN))
+            return FNBadOFDINN;
+    }
     if (AReregistration) {
         // The storage keeps its taxpayer; a new one needs a new storage.
         for (auto It = R.FN.Documents.crbegin(); It != R.FN.Documents.crend(); ++It)
@@ -388,6 +408,12 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
         // The later formats give their reasons as tag 1205 (CheckFormatTags).
         if (FRegistrationReasonCode == 1 && !Logic::HasChangeReasonSet(R))
             return FNReasonNeedsNewFN;
+        // A storage that has worked in a format stays in it or goes up, never down (1.2 stays
+        // 1.2, 1.1 and 1.05 do not go back either): the formats of fiscal documents (order of the
+        // ФНС ЕД-7-20/662@) know a change of the version as reason 21 of a re-registration, and no
+        // published rule lets a storage return to an earlier one. A new storage starts anew.
+        if (FFD && FFDCode < Logic::LastRegistrationFFD(R.FN))
+            return FNFFDLowered;
     }
     return Ok;
 }
@@ -415,6 +441,14 @@ int TVirtualOrmel::BuildReport(TCall &C, TVirtualDocument::TKind AKind)
         return ShiftOpen;
     if (const int Blocker = DocumentBlocker(R, C.Bench->RegisterClock(R)))
         return Blocker;
+    // Documents follow one another in time, as for the clock command; the refusal names the
+    // last document's date and time.
+    const TVirtualDocument *Last = Logic::LastDocumentOf(FN);
+    if (const QDateTime Now = C.Bench->RegisterClock(R); Last && Now.addMSecs(-Now.time().msec()) < Last->DateTime) {
+        C.Description = VirtualCodeDescription(DateBeforeLastDocument) + QStringLiteral(": ")
+                        + Last->DateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return DateBeforeLastDocument;
+    }
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();
     if (const int Refusal = RegistrationRefusal(R, INN, RNM, Reregistration))
@@ -430,6 +464,7 @@ int TVirtualOrmel::BuildReport(TCall &C, TVirtualDocument::TKind AKind)
     D.TaxType = FTaxType;
     D.WorkMode = FWorkMode;
     D.ReasonCode = FRegistrationReasonCode;
+    D.FFD = Logic::FFDField(R) ? Logic::RegisterFFD(R) : -1;
     D.Tags = FN.PendingTags;
     D.Tags.insert(FormatTags);
     FN.PendingTags.clear();

@@ -30,6 +30,7 @@ struct TVirtualDocument
     int TaxType = 0;
     int WorkMode = 0;
     int ReasonCode = 0;
+    int FFD = -1;             // the ФФД code the register was in; -1 when not known
     QMap<int, QVariant> Tags; // tags sent with the report: number -> integer or string
 };
 

@@ -96,22 +96,6 @@ void TVirtualOrmel::SetPortNumber(const int &AValue)
     FComNumber = FPortNumber = AValue;
 }
 
-void TVirtualOrmel::SetPassword(const int &AValue)
-{
-    FPassword = AValue;
-    TVirtualBench::TPrivate *D = VirtualBench().d;
-    std::lock_guard Lock(D->Mutex);
-    D->Settings.Password = AValue;
-}
-
-void TVirtualOrmel::SetSysAdminPassword(const int &AValue)
-{
-    FSysAdminPassword = AValue;
-    TVirtualBench::TPrivate *D = VirtualBench().d;
-    std::lock_guard Lock(D->Mutex);
-    D->Settings.SysAdminPassword = AValue;
-}
-
 int TVirtualOrmel::DriverMajorVersion() const
 {
     return VirtualBench().DriverSettings().MajorVersion;
@@ -226,9 +210,8 @@ int TVirtualOrmel::SetDateTime()
             // Fiscal documents follow one another in time: the clock cannot go back before the
             // last of them.
             const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
-            for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
-                if (D.Number == R.FN.LastDocument && New < D.DateTime)
-                    return DateBeforeLastDocument;
+            if (const TVirtualDocument *Last = Logic::LastDocumentOf(R.FN); Last && New < Last->DateTime)
+                return DateBeforeLastDocument;
             R.ClockOffset = C.Bench->ClockNow().msecsTo(New);
             return Ok;
         });

@@ -92,8 +92,23 @@ const QList<TVirtualResultCode> &VirtualResultTable()
                         "bit 21")},
         {FNBadConditions, QStringLiteral("Некорректные признаки условий применения ККТ"),
          QStringLiteral("ФФД 1.2 and table 18 field 17 with a bit the register does not keep")},
+        {NoOFDINN, QStringLiteral("Не задан ИНН ОФД"),
+         QStringLiteral("outside autonomous mode (work-mode bit 1), table 18 field 12 empty or zeros at the "
+                        "report")},
+        {FNBadOFDINN, QStringLiteral("Некорректный ИНН ОФД"),
+         QStringLiteral("outside autonomous mode, table 18 field 12 not an organisation's ИНН (10 digits with the "
+                        "right check digit)")},
+        {FNBadCashierINN, QStringLiteral("Некорректный ИНН кассира"),
+         QStringLiteral("tag 1203 (the cashier's ИНН) not a person's ИНН (12 digits with the right check digits)")},
+        {AutonomousInternet, QStringLiteral("Автономный режим несовместим с расчетами в сети Интернет"),
+         QStringLiteral("work-mode bits 1 (autonomous) and 5 (Internet) together")},
+        {FNFFDLowered, QStringLiteral("Версия ФФД не может быть понижена без замены ФН"),
+         QStringLiteral("a re-registration on the same storage in a lower ФФД than its last registration (1.2 "
+                        "stays 1.2; 1.1 and 1.05 do not go down either)")},
         {DateBeforeLastDocument, QStringLiteral("Дата и время раньше последнего документа ФН"),
-         QStringLiteral("setting the register's clock before its last fiscal document")},
+         QStringLiteral("setting the register's clock before its last fiscal document; a registration or "
+                        "re-registration report while the clock is earlier than it (the description then ends "
+                        "with \": \" and that document's date and time, \"dd.MM.yyyy hh:mm:ss\")")},
     };
     // clang-format on
     return Table;

@@ -46,6 +46,11 @@ constexpr int FNNoChangeReasons = 124;
 constexpr int FNNoNewFNReason = 125;
 constexpr int FNNoFFDReason = 127;
 constexpr int FNBadConditions = 128;
+constexpr int NoOFDINN = 130;
+constexpr int FNBadOFDINN = 131;
+constexpr int FNBadCashierINN = 132;
+constexpr int AutonomousInternet = 133;
+constexpr int FNFFDLowered = 134;
 constexpr int DateBeforeLastDocument = 172;
 } // namespace VirtualResult
 

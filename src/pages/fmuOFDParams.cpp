@@ -8,6 +8,7 @@
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
+#include "registration/RegCodes.h"
 #include "registration/RegProcedure.h"
 
 #include <QHBoxLayout>
@@ -80,6 +81,8 @@ void TfmOFDParams::CheckValues() const
     for (const TOFDFieldInfo &Field : OFDFieldTable)
         if (!Field.ServerLink || OFDEnabled)
             RequireValue(Edit(Field.Field), Field.Title.toString());
+    // The register refuses a registration with any other ИНН ОФД, after the settings are written.
+    CheckOrganisationINN(OFDFieldInfo(TOFDField::INN).Title.toString(), TrimText(Edit(TOFDField::INN)->text()));
     // The port is a number; every text goes into the register and the files.
     for (const TOFDFieldInfo &Field : OFDFieldTable)
         if (Field.Text)
