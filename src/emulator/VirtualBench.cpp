@@ -106,15 +106,15 @@ void TVirtualBench::TPrivate::Apply(TContents &&AContents, const QString &AFileN
     PortReleased.notify_all();
 }
 
-TVirtualBench::TVirtualBench() : d(new TPrivate)
+TVirtualBench::TVirtualBench() : Inside(new TPrivate)
 {
-    d->Timer.start();
+    Inside->Timer.start();
     Reset();
 }
 
 TVirtualBench::~TVirtualBench()
 {
-    delete d;
+    delete Inside;
 }
 
 TVirtualBench &VirtualBench()
@@ -126,66 +126,66 @@ TVirtualBench &VirtualBench()
 
 void TVirtualBench::Reset()
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Apply(DefaultContents(), QString());
-    d->OfdOnline = true;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Apply(DefaultContents(), QString());
+    Inside->OfdOnline = true;
 }
 
 void TVirtualBench::ResetForTest(double AScale)
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     TPrivate::TContents C = DefaultContents();
     C.Scale = AScale;
-    d->Apply(std::move(C), QString());
-    d->DialogEnabled = false;
-    d->OfdOnline = false;
+    Inside->Apply(std::move(C), QString());
+    Inside->DialogEnabled = false;
+    Inside->OfdOnline = false;
 }
 
 void TVirtualBench::Clear()
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     TPrivate::TContents C;
-    C.Scale = d->Scale;
-    C.Settings = d->Settings;
-    C.Installed = d->Installed;
-    d->Apply(std::move(C), QString());
+    C.Scale = Inside->Scale;
+    C.Settings = Inside->Settings;
+    C.Installed = Inside->Installed;
+    Inside->Apply(std::move(C), QString());
 }
 
 QString TVirtualBench::FileName() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->FileName;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->FileName;
 }
 
 bool TVirtualBench::SaveRequested() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->SaveRequested;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->SaveRequested;
 }
 
 void TVirtualBench::AddRegister(const TVirtualRegister &ARegister)
 {
-    std::lock_guard Lock(d->Mutex);
-    const qint64 Now = d->Now();
-    if (TRegisterState *S = d->Find(ARegister.Id))
+    std::lock_guard Lock(Inside->Mutex);
+    const qint64 Now = Inside->Now();
+    if (TRegisterState *S = Inside->Find(ARegister.Id))
         *S = NewState(ARegister, Now);
     else
-        d->Registers.append(NewState(ARegister, Now));
+        Inside->Registers.append(NewState(ARegister, Now));
 }
 
 void TVirtualBench::AddPort(int AComNumber, const QString &ARegisterId, const QString &AFriendlyName)
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     const QString Name = AFriendlyName.isEmpty() ? DefaultVirtualPortName(AComNumber) : AFriendlyName;
     if (!ARegisterId.isEmpty())
-        for (TVirtualPort &P : d->Ports)
+        for (TVirtualPort &P : Inside->Ports)
             if (P.RegisterId == ARegisterId)
                 P.RegisterId.clear();
-    if (TVirtualPort *P = d->FindPort(AComNumber)) {
+    if (TVirtualPort *P = Inside->FindPort(AComNumber)) {
         P->FriendlyName = Name;
         P->RegisterId = ARegisterId;
     } else {
-        d->Ports.append({AComNumber, Name, ARegisterId});
+        Inside->Ports.append({AComNumber, Name, ARegisterId});
     }
 }
 
@@ -193,8 +193,8 @@ void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
 {
     QString Name;
     {
-        std::lock_guard Lock(d->Mutex);
-        if (TVirtualPort *P = d->FindPort(AComNumber))
+        std::lock_guard Lock(Inside->Mutex);
+        if (TVirtualPort *P = Inside->FindPort(AComNumber))
             Name = P->FriendlyName;
     }
     AddPort(AComNumber, ARegisterId, Name);
@@ -202,125 +202,125 @@ void TVirtualBench::AttachToPort(const QString &ARegisterId, int AComNumber)
 
 void TVirtualBench::SetPortHeld(int AComNumber, bool AHeld)
 {
-    std::lock_guard Lock(d->Mutex);
-    if (TVirtualPort *P = d->FindPort(AComNumber))
+    std::lock_guard Lock(Inside->Mutex);
+    if (TVirtualPort *P = Inside->FindPort(AComNumber))
         P->Held = AHeld;
 }
 
 QStringList TVirtualBench::RegisterIds() const
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     QStringList Result;
-    for (const TRegisterState &S : d->Registers)
+    for (const TRegisterState &S : Inside->Registers)
         Result.append(S.Register.Id);
     return Result;
 }
 
 TVirtualRegister TVirtualBench::Register(const QString &AId) const
 {
-    std::lock_guard Lock(d->Mutex);
-    TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = const_cast<TPrivate *>(Inside)->Find(AId);
     if (!S)
         return TVirtualRegister();
-    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
+    VirtualRegisterLogic::Update(*S, Inside->Now(), Inside->OfdOnline);
     return S->Register;
 }
 
 bool TVirtualBench::EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit)
 {
-    std::lock_guard Lock(d->Mutex);
-    TRegisterState *S = d->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = Inside->Find(AId);
     if (!S)
         return false;
     const QMap<quint64, QVariant> Old = S->Register.Values;
     AEdit(S->Register);
-    VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
+    VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, Inside->Now());
     return true;
 }
 
 QList<TVirtualPort> TVirtualBench::Ports() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->Ports;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Ports;
 }
 
 QStringList TVirtualBench::PortFriendlyNames() const
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     QStringList Result;
-    for (const TVirtualPort &P : d->Ports)
+    for (const TVirtualPort &P : Inside->Ports)
         Result.append(P.FriendlyName);
     return Result;
 }
 
 QVariant TVirtualBench::TableValue(const QString &AId, int ATable, int ARow, int AField) const
 {
-    std::lock_guard Lock(d->Mutex);
-    TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = const_cast<TPrivate *>(Inside)->Find(AId);
     if (!S)
         return QVariant();
-    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
+    VirtualRegisterLogic::Update(*S, Inside->Now(), Inside->OfdOnline);
     return VirtualRegisterLogic::ReadValue(*S, ATable, ARow, AField);
 }
 
 void TVirtualBench::SetTableValue(const QString &AId, int ATable, int ARow, int AField, const QVariant &AValue)
 {
-    std::lock_guard Lock(d->Mutex);
-    if (TRegisterState *S = d->Find(AId)) {
+    std::lock_guard Lock(Inside->Mutex);
+    if (TRegisterState *S = Inside->Find(AId)) {
         const QMap<quint64, QVariant> Old = S->Register.Values;
-        VirtualRegisterLogic::WriteValue(*S, ATable, ARow, AField, AValue, d->Now());
-        VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, d->Now());
+        VirtualRegisterLogic::WriteValue(*S, ATable, ARow, AField, AValue, Inside->Now());
+        VirtualRegisterLogic::ApplyNetworkChanges(*S, Old, Inside->Now());
         S->NetWritten.remove(TVirtualRegister::TableKey(ATable, ARow, AField));
     }
 }
 
 QStringList TVirtualBench::Tape(const QString &AId) const
 {
-    std::lock_guard Lock(d->Mutex);
-    const TRegisterState *S = d->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    const TRegisterState *S = Inside->Find(AId);
     return S ? S->Register.Tape : QStringList();
 }
 
 TVirtualFiscalStorage TVirtualBench::FiscalStorage(const QString &AId) const
 {
-    std::lock_guard Lock(d->Mutex);
-    TRegisterState *S = const_cast<TPrivate *>(d)->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = const_cast<TPrivate *>(Inside)->Find(AId);
     if (!S)
         return TVirtualFiscalStorage();
-    VirtualRegisterLogic::Update(*S, d->Now(), d->OfdOnline);
+    VirtualRegisterLogic::Update(*S, Inside->Now(), Inside->OfdOnline);
     return S->Register.FN;
 }
 
 void TVirtualBench::SetFNState(const QString &AId, TFNState AState)
 {
-    std::lock_guard Lock(d->Mutex);
-    if (TRegisterState *S = d->Find(AId))
+    std::lock_guard Lock(Inside->Mutex);
+    if (TRegisterState *S = Inside->Find(AId))
         S->Register.FN.State = AState;
 }
 
 void TVirtualBench::SetUnsent(const QString &AId, int ACount)
 {
-    std::lock_guard Lock(d->Mutex);
-    if (TRegisterState *S = d->Find(AId)) {
+    std::lock_guard Lock(Inside->Mutex);
+    if (TRegisterState *S = Inside->Find(AId)) {
         S->Register.FN.Unsent = ACount;
-        S->LastDocAt = d->Now();
+        S->LastDocAt = Inside->Now();
         if (ACount <= 0)
             S->Register.FN.FirstUnsent = QDateTime();
         else if (!S->Register.FN.FirstUnsent.isValid())
-            S->Register.FN.FirstUnsent = d->RegisterClock(S->Register);
+            S->Register.FN.FirstUnsent = Inside->RegisterClock(S->Register);
     }
 }
 
 void TVirtualBench::ReplaceFiscalStorage(const QString &AId)
 {
-    std::lock_guard Lock(d->Mutex);
-    TRegisterState *S = d->Find(AId);
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = Inside->Find(AId);
     if (!S)
         return;
     const QString Old = S->Register.FN.Serial;
     TVirtualFiscalStorage FN;
     FN.Version = S->Register.FN.Version;
-    FN.ValidUntil = d->ClockNow().date().addMonths(36);
+    FN.ValidUntil = Inside->ClockNow().date().addMonths(36);
     // The next serial number of the same series.
     const qulonglong Number = Old.right(6).toULongLong() + 1;
     FN.Serial =
@@ -331,13 +331,13 @@ void TVirtualBench::ReplaceFiscalStorage(const QString &AId)
 void TVirtualBench::RestartRegister(const QString &AId, bool AWait)
 {
     {
-        std::lock_guard Lock(d->Mutex);
-        TRegisterState *S = d->Find(AId);
+        std::lock_guard Lock(Inside->Mutex);
+        TRegisterState *S = Inside->Find(AId);
         if (!S)
             return;
-        VirtualRegisterLogic::Restart(*S, d->Now());
-        d->TcpSessionOf.remove(AId);
-        d->PortReleased.notify_all();
+        VirtualRegisterLogic::Restart(*S, Inside->Now());
+        Inside->TcpSessionOf.remove(AId);
+        Inside->PortReleased.notify_all();
     }
     while (AWait && IsRestarting(AId))
         Sleep(50);
@@ -345,33 +345,33 @@ void TVirtualBench::RestartRegister(const QString &AId, bool AWait)
 
 bool TVirtualBench::IsRestarting(const QString &AId) const
 {
-    std::lock_guard Lock(d->Mutex);
-    const TRegisterState *S = d->Find(AId);
-    return S && S->RestartEnd >= 0 && d->Now() < S->RestartEnd;
+    std::lock_guard Lock(Inside->Mutex);
+    const TRegisterState *S = Inside->Find(AId);
+    return S && S->RestartEnd >= 0 && Inside->Now() < S->RestartEnd;
 }
 
 // --- log and faults ------------------------------------------------------------------------------
 
 QList<TVirtualLogEntry> TVirtualBench::LogEntries() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->Log;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Log;
 }
 
 QStringList TVirtualBench::Log() const
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     QStringList Result;
-    for (const TVirtualLogEntry &E : d->Log)
+    for (const TVirtualLogEntry &E : Inside->Log)
         Result.append(E.Text());
     return Result;
 }
 
 QStringList TVirtualBench::Log(const QString &ARegisterId) const
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     QStringList Result;
-    for (const TVirtualLogEntry &E : d->Log)
+    for (const TVirtualLogEntry &E : Inside->Log)
         if (E.RegisterId == ARegisterId)
             Result.append(E.Text());
     return Result;
@@ -379,9 +379,9 @@ QStringList TVirtualBench::Log(const QString &ARegisterId) const
 
 QStringList TVirtualBench::LogOfDriver(int ADriverId) const
 {
-    std::lock_guard Lock(d->Mutex);
+    std::lock_guard Lock(Inside->Mutex);
     QStringList Result;
-    for (const TVirtualLogEntry &E : d->Log)
+    for (const TVirtualLogEntry &E : Inside->Log)
         if (E.DriverId == ADriverId)
             Result.append(E.Text());
     return Result;
@@ -389,14 +389,14 @@ QStringList TVirtualBench::LogOfDriver(int ADriverId) const
 
 void TVirtualBench::ClearLog()
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Log.clear();
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Log.clear();
 }
 
 void TVirtualBench::InjectFault(const TVirtualFault &AFault)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Faults.append(AFault);
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Faults.append(AFault);
 }
 
 void TVirtualBench::InjectFault(const QString &AMethod, int ACode, bool AOnce, const QString &ADescription)
@@ -411,114 +411,114 @@ void TVirtualBench::InjectFault(const QString &AMethod, int ACode, bool AOnce, c
 
 void TVirtualBench::ClearFaults()
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Faults.clear();
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Faults.clear();
 }
 
 // --- time ----------------------------------------------------------------------------------------
 
 double TVirtualBench::TimeScale() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->Scale;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Scale;
 }
 
 void TVirtualBench::SetTimeScale(double AScale)
 {
     if (!(AScale > 0))
         return;
-    std::lock_guard Lock(d->Mutex);
-    d->SimBase = d->Now();
-    d->Timer.restart();
-    d->Scale = AScale;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->SimBase = Inside->Now();
+    Inside->Timer.restart();
+    Inside->Scale = AScale;
 }
 
 qint64 TVirtualBench::Now() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->Now();
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Now();
 }
 
 void TVirtualBench::AdvanceTime(qint64 AMilliseconds)
 {
     if (AMilliseconds <= 0)
         return;
-    std::lock_guard Lock(d->Mutex);
-    d->SimBase += AMilliseconds;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->SimBase += AMilliseconds;
 }
 
 void TVirtualBench::Sleep(qint64 AMilliseconds) const
 {
     std::chrono::microseconds Real;
     {
-        std::lock_guard Lock(d->Mutex);
-        Real = d->RealDuration(AMilliseconds);
+        std::lock_guard Lock(Inside->Mutex);
+        Real = Inside->RealDuration(AMilliseconds);
     }
     std::this_thread::sleep_for(Real);
 }
 
 QDateTime TVirtualBench::CurrentDateTime() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->ClockNow();
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->ClockNow();
 }
 
 void TVirtualBench::SetCurrentDateTime(const QDateTime &ADateTime)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->SetClock(ADateTime);
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->SetClock(ADateTime);
 }
 
 QDateTime TVirtualBench::RegisterDateTime(const QString &AId) const
 {
-    std::lock_guard Lock(d->Mutex);
-    const TRegisterState *S = d->Find(AId);
-    return S ? d->RegisterClock(S->Register) : d->ClockNow();
+    std::lock_guard Lock(Inside->Mutex);
+    const TRegisterState *S = Inside->Find(AId);
+    return S ? Inside->RegisterClock(S->Register) : Inside->ClockNow();
 }
 
 // --- driver settings -----------------------------------------------------------------------------
 
 TVirtualDriverSettings TVirtualBench::DriverSettings() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->Settings;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Settings;
 }
 
 void TVirtualBench::SetDriverSettings(const TVirtualDriverSettings &ASettings)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Settings = ASettings;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Settings = ASettings;
 }
 
 void TVirtualBench::SetDriverVersion(int AMajor, int AMinor, int ARelease, int ABuild)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Settings.MajorVersion = AMajor;
-    d->Settings.MinorVersion = AMinor;
-    d->Settings.Release = ARelease;
-    d->Settings.Build = ABuild;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Settings.MajorVersion = AMajor;
+    Inside->Settings.MinorVersion = AMinor;
+    Inside->Settings.Release = ARelease;
+    Inside->Settings.Build = ABuild;
 }
 
 void TVirtualBench::SetDriverInstalled(bool AInstalled)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->Installed = AInstalled;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Installed = AInstalled;
 }
 
 void TVirtualBench::SetPropertiesDialogEnabled(bool AEnabled)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->DialogEnabled = AEnabled;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->DialogEnabled = AEnabled;
 }
 
 void TVirtualBench::SetOfdOnline(bool AOnline)
 {
-    std::lock_guard Lock(d->Mutex);
-    d->OfdOnline = AOnline;
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->OfdOnline = AOnline;
 }
 
 int TVirtualBench::PropertiesDialogCalls() const
 {
-    std::lock_guard Lock(d->Mutex);
-    return d->DialogCalls;
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->DialogCalls;
 }

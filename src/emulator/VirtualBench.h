@@ -308,7 +308,7 @@ public:
 private:
     friend class TVirtualOrmel;
     friend void InstallVirtualRegister();
-    TPrivate *d;
+    TPrivate *Inside;
 };
 
 // The process-wide bench.

@@ -828,8 +828,8 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
             *AError = BenchError(AFileName, Reader.Problem);
         return false;
     }
-    std::lock_guard Lock(d->Mutex);
-    d->Apply(std::move(C), AFileName);
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Apply(std::move(C), AFileName);
     return true;
 }
 
@@ -865,25 +865,25 @@ bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
 
 QByteArray TVirtualBench::SaveJson() const
 {
-    std::lock_guard Lock(d->Mutex);
-    const qint64 Now = d->Now();
+    std::lock_guard Lock(Inside->Mutex);
+    const qint64 Now = Inside->Now();
     QJsonObject Root;
-    Root["save"] = d->SaveRequested;
-    Root["timeScale"] = d->Scale;
-    Root["clock"] = d->ClockNow().toString(Qt::ISODate);
+    Root["save"] = Inside->SaveRequested;
+    Root["timeScale"] = Inside->Scale;
+    Root["clock"] = Inside->ClockNow().toString(Qt::ISODate);
     // The passwords as the file gave them: what the program set later is not saved.
-    TVirtualDriverSettings Settings = d->Settings;
-    Settings.Password = d->FilePassword;
-    Settings.SysAdminPassword = d->FileSysAdminPassword;
-    Root["driver"] = WriteDriver(Settings, d->Installed);
+    TVirtualDriverSettings Settings = Inside->Settings;
+    Settings.Password = Inside->FilePassword;
+    Settings.SysAdminPassword = Inside->FileSysAdminPassword;
+    Root["driver"] = WriteDriver(Settings, Inside->Installed);
     QJsonArray Ports;
-    for (const TVirtualPort &P : d->Ports)
+    for (const TVirtualPort &P : Inside->Ports)
         Ports.append(WritePort(P));
     Root["ports"] = Ports;
     QJsonArray Registers;
-    for (const TRegisterState &State : d->Registers) {
+    for (const TRegisterState &State : Inside->Registers) {
         TRegisterState Copy = State;
-        VirtualRegisterLogic::Update(Copy, Now, d->OfdOnline);
+        VirtualRegisterLogic::Update(Copy, Now, Inside->OfdOnline);
         Registers.append(WriteRegister(Copy.Register));
     }
     Root["registers"] = Registers;

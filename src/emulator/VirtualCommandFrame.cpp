@@ -33,7 +33,7 @@ int TVirtualOrmel::Run(const char *AMethod, const std::function<QString(const TR
                        TRunOptions AOptions, const std::function<int(TCall &)> &ABody)
 {
     const bool NeedsLink = AOptions.testFlag(TRunOption::NeedsLink);
-    TVirtualBench::TPrivate *D = VirtualBench().d;
+    TVirtualBench::TPrivate *D = VirtualBench().Inside;
     std::unique_lock Lock(D->Mutex);
     TCall Call;
     Call.Bench = D;

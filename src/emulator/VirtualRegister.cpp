@@ -80,7 +80,7 @@ TVirtualOrmel::TVirtualOrmel() : FId(++LastDriverId)
 
 TVirtualOrmel::~TVirtualOrmel()
 {
-    TVirtualBench::TPrivate *D = VirtualBench().d;
+    TVirtualBench::TPrivate *D = VirtualBench().Inside;
     std::lock_guard Lock(D->Mutex);
     DropLink(D);
     ReleaseLock(D);
@@ -260,7 +260,7 @@ public:
 void InstallVirtualRegister()
 {
     SetOrmelFactory([]() -> std::unique_ptr<TOrmel> {
-        TVirtualBench::TPrivate *D = VirtualBench().d;
+        TVirtualBench::TPrivate *D = VirtualBench().Inside;
         if (std::lock_guard Lock(D->Mutex); !D->Installed)
             return nullptr;
         return std::make_unique<TVirtualOrmel>();
