@@ -141,6 +141,7 @@ void TfmMain::CreatePages()
     // others, which follow at once (CreateRemainingPages).
     if (!FPageClasses.isEmpty())
         AddPage(FPageClasses.first());
+    FPagesCreated = qMin<qsizetype>(FPageClasses.size(), 1);
     FAllPagesCreated = FPageClasses.size() <= 1;
     PutButtonsLastInTabOrder();
     Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
@@ -148,11 +149,17 @@ void TfmMain::CreatePages()
 
 void TfmMain::CreateRemainingPages()
 {
+    while (!FAllPagesCreated)
+        CreateNextPage();
+}
+
+void TfmMain::CreateNextPage()
+{
     if (FAllPagesCreated)
         return;
-    FAllPagesCreated = true;
-    for (qsizetype I = 1; I < FPageClasses.size(); ++I)
-        AddPage(FPageClasses[I]);
+    const qsizetype Index = FPagesCreated++;
+    FAllPagesCreated = FPagesCreated >= FPageClasses.size();
+    AddPage(FPageClasses[Index]);
     PutButtonsLastInTabOrder();
     // A later page larger than the first one grows the window as at creation.
     if (FClientWidth > minimumWidth() || FClientHeight > minimumHeight()) {
@@ -451,11 +458,38 @@ void TfmMain::resizeEvent(QResizeEvent *AEvent)
 void TfmMain::paintEvent(QPaintEvent *AEvent)
 {
     QWidget::paintEvent(AEvent);
-    // Queued, so that the first frame is finished and shown before the pages are built.
-    if (!FAllPagesCreated && !FRemainingPagesQueued) {
-        FRemainingPagesQueued = true;
-        QMetaObject::invokeMethod(this, &TfmMain::CreateRemainingPages, Qt::QueuedConnection);
+    // Queued, so that the first frame is finished and shown before the start-up work goes on.
+    if (!FFirstFramePainted) {
+        FFirstFramePainted = true;
+        QueueStartupStep();
     }
+}
+
+void TfmMain::RunBehindFirstFrame(std::function<void()> AWork)
+{
+    FBehindFirstFrame.append(std::move(AWork));
+    if (FFirstFramePainted)
+        QueueStartupStep();
+}
+
+void TfmMain::QueueStartupStep()
+{
+    if (FStartupStepQueued || StartupDone())
+        return;
+    FStartupStepQueued = true;
+    QMetaObject::invokeMethod(this, &TfmMain::RunStartupStep, Qt::QueuedConnection);
+}
+
+void TfmMain::RunStartupStep()
+{
+    FStartupStepQueued = false;
+    if (!FAllPagesCreated) {
+        CreateNextPage();
+    } else if (!FBehindFirstFrame.isEmpty()) {
+        const std::function<void()> Work = FBehindFirstFrame.takeFirst();
+        CallHandler(Work);
+    }
+    QueueStartupStep();
 }
 
 void TfmMain::keyPressEvent(QKeyEvent *AEvent)
