@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -30,6 +33,15 @@ QFrame *Bevel(QWidget *AParent, const char *AName)
     Line->setFrameShape(QFrame::HLine);
     Line->setFrameShadow(QFrame::Sunken);
     return Line;
+}
+
+// A PNG of the resources read by Qt's own PNG reader: an icon from a file name would have Qt
+// load every image format plugin to ask which one reads it, before the window can show.
+QIcon PngIcon(const QString &APath)
+{
+    QImageReader Reader(APath, "png");
+    Reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(Reader.read()));
 }
 } // namespace
 
@@ -74,7 +86,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnHome = new QToolButton(pnlBottom);
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
-    btnHome->setIcon(QIcon(QStringLiteral(":/core/images/home.png")));
+    btnHome->setIcon(PngIcon(QStringLiteral(":/core/images/home.png")));
     btnHome->setIconSize(QSize(24, 24));
     btnHome->setFixedSize(41, 34);
 
@@ -92,7 +104,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu = new QToolButton(pnlBottom);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
-    btnMenu->setIcon(QIcon(QStringLiteral(":/core/images/settings.png")));
+    btnMenu->setIcon(PngIcon(QStringLiteral(":/core/images/settings.png")));
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
 
