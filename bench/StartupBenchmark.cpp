@@ -5,7 +5,7 @@
 // fresh process; the two kinds alternate, the order swapped every pair, and a pair's ratio is
 // wizard time / bare time.
 //
-//   StartupBenchmark [--pairs N] [--platform offscreen|xcb]
+//   StartupBenchmark [--pairs N] [--platform offscreen|xcb] [--wizard PROGRAM] [--bare PROGRAM]
 //
 // N pairs (20 unless given) on each platform (both unless one is given), after one unmeasured
 // sample of each kind. xcb runs on $DISPLAY, or on an Xvfb of its own when no display is
@@ -13,7 +13,9 @@
 // its first painted frame, which the program reports itself (core/StartupReport.h); its peak
 // memory (VmHWM) is read at that frame and once the work behind it is done (for the wizard:
 // every page built), and so is the longest stall of its event loop in between. The figures
-// are printed, not judged: the exit status says only whether every sample ran.
+// are printed, not judged: the exit status says only whether every sample ran. --wizard and
+// --bare put other programs in the two places (which report as core/StartupReport.h says), so
+// that two builds of the wizard can be set against each other.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -201,6 +203,9 @@ int main(int argc, char **argv)
     QCoreApplication App(argc, argv);
     int Pairs = 20;
     QStringList Platforms = {QStringLiteral("offscreen"), QStringLiteral("xcb")};
+    const QString Dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    TKind Wizard{"wizard", Dir + QStringLiteral("FiscalWizard"), {}};
+    TKind Bare{"bare", Dir + QStringLiteral("BareWindow"), {}};
     const QStringList Arguments = App.arguments().mid(1);
     bool Usable = Arguments.size() % 2 == 0;
     for (qsizetype I = 0; Usable && I + 1 < Arguments.size(); I += 2) {
@@ -208,17 +213,19 @@ int main(int argc, char **argv)
             Pairs = Arguments[I + 1].toInt(&Usable);
         else if (Arguments[I] == QLatin1String("--platform"))
             Platforms = {Arguments[I + 1]};
+        else if (Arguments[I] == QLatin1String("--wizard"))
+            Wizard.Program = QFileInfo(Arguments[I + 1]).absoluteFilePath();
+        else if (Arguments[I] == QLatin1String("--bare"))
+            Bare.Program = QFileInfo(Arguments[I + 1]).absoluteFilePath();
         else
             Usable = false;
     }
     if (!Usable || Pairs < 1 || !QStringList({QStringLiteral("offscreen"), QStringLiteral("xcb")}).contains(Platforms[0])) {
-        std::fprintf(stderr, "usage: StartupBenchmark [--pairs N] [--platform offscreen|xcb]\n");
+        std::fprintf(stderr, "usage: StartupBenchmark [--pairs N] [--platform offscreen|xcb] [--wizard PROGRAM] "
+                             "[--bare PROGRAM]\n");
         return 2;
     }
 
-    const QString Dir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-    TKind Wizard{"wizard", Dir + QStringLiteral("FiscalWizard"), {}};
-    TKind Bare{"bare", Dir + QStringLiteral("BareWindow"), {}};
     for (const TKind *Kind : {&Wizard, &Bare})
         if (!QFileInfo(Kind->Program).isExecutable()) {
             std::fprintf(stderr, "%s is not built\n", qPrintable(QDir::toNativeSeparators(Kind->Program)));

@@ -1,6 +1,7 @@
 #include "core/fmuMain.h"
 
 #include "base/Exceptions.h"
+#include "core/Application.h"
 #include "core/Dialogs.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
@@ -69,7 +70,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     pnlTop->setPalette(TopPalette);
     lblCaption = new QLabel(pnlTop);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont CaptionFont(QStringLiteral("Arial"));
+    QFont CaptionFont(FormFontFamily(QStringLiteral("Arial")));
     CaptionFont.setPixelSize(15);
     CaptionFont.setBold(true);
     lblCaption->setFont(CaptionFont);
