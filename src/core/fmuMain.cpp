@@ -496,11 +496,11 @@ void TfmMain::QueueStartupStep()
 void TfmMain::RunStartupStep()
 {
     FStartupStepQueued = false;
-    if (!FAllPagesCreated) {
-        CreateNextPage();
-    } else if (!FBehindFirstFrame.isEmpty()) {
+    if (!FBehindFirstFrame.isEmpty()) {
         const std::function<void()> Work = FBehindFirstFrame.takeFirst();
         CallHandler(Work);
+    } else {
+        CreateNextPage();
     }
     QueueStartupStep();
 }

@@ -44,8 +44,8 @@ public:
     static QString BaseCaption();
 
     // Start-up work the first frame does not need runs behind it, one piece per turn of the
-    // event loop so that the window keeps answering: first the remaining pages, one by one,
-    // then what was handed in here, in order (at once, queued, when the start-up is over).
+    // event loop so that the window keeps answering: first what was handed in here, in order,
+    // then the remaining pages, one by one (handed in after the start-up, it runs queued).
     void RunBehindFirstFrame(std::function<void()> AWork);
     // Every page built and every piece of start-up work done.
     bool StartupDone() const { return FAllPagesCreated && FBehindFirstFrame.isEmpty(); }
