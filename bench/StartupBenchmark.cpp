@@ -10,7 +10,8 @@
 // N pairs (20 unless given) on each platform (both unless one is given), after one unmeasured
 // sample of each kind. xcb runs on $DISPLAY, or on an Xvfb of its own when no display is
 // given. A sample's time runs from the moment this program starts the process to the end of
-// its first painted frame, which the program reports itself (core/StartupReport.h); its peak
+// its first painted frame, which the program reports itself (core/StartupReport.h) with the
+// processor time it had used by then (all threads; less prone to the machine's load); its peak
 // memory (VmHWM) is read at that frame and once the work behind it is done (for the wizard:
 // every page built), and so is the longest stall of its event loop in between. The figures
 // are printed, not judged: the exit status says only whether every sample ran. --wizard and
@@ -42,6 +43,7 @@ qint64 NowNs()
 struct TSample
 {
     double FrameMs = 0;
+    double CpuMs = 0;
     qint64 FrameKb = 0;
     qint64 ReadyKb = 0;
     double StallMs = 0;
@@ -69,9 +71,10 @@ bool RunSample(const TKind &AKind, const QProcessEnvironment &AEnvironment, TSam
     bool Ready = false;
     for (const QByteArray &Line : Process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> Words = Line.trimmed().split(' ');
-        if (Words.size() == 3 && Words[0] == "frame") {
+        if (Words.size() == 4 && Words[0] == "frame") {
             FrameNs = Words[1].toLongLong();
             ASample->FrameKb = Words[2].toLongLong();
+            ASample->CpuMs = Words[3].toDouble();
         } else if (Words.size() == 4 && Words[0] == "ready") {
             Ready = true;
             ASample->ReadyKb = Words[2].toLongLong();
@@ -108,9 +111,11 @@ void PrintKind(const TKind &AKind)
 {
     const std::vector<double> Ms = Column(AKind, [](const TSample &S) { return S.FrameMs; });
     const std::vector<double> Stall = Column(AKind, [](const TSample &S) { return S.StallMs; });
-    std::printf("%-7s first frame median %6.1f ms (quartiles %.1f–%.1f, range %.1f–%.1f)  peak %6.0f KiB at the "
-                "frame, %6.0f KiB when ready  longest stall median %.1f ms, max %.1f ms\n",
+    const std::vector<double> Cpu = Column(AKind, [](const TSample &S) { return S.CpuMs; });
+    std::printf("%-7s first frame median %6.1f ms (quartiles %.1f–%.1f, range %.1f–%.1f; processor %.1f ms)  peak "
+                "%6.0f KiB at the frame, %6.0f KiB when ready  longest stall median %.1f ms, max %.1f ms\n",
                 AKind.Name, Quantile(Ms, 0.5), Quantile(Ms, 0.25), Quantile(Ms, 0.75), Quantile(Ms, 0), Quantile(Ms, 1),
+                Quantile(Cpu, 0.5),
                 Quantile(Column(AKind, [](const TSample &S) { return S.FrameKb; }), 0.5),
                 Quantile(Column(AKind, [](const TSample &S) { return S.ReadyKb; }), 0.5), Quantile(Stall, 0.5),
                 Quantile(Stall, 1));

@@ -4,7 +4,7 @@
 // painted and when the work behind that frame was done, with its peak memory at both moments
 // and the longest time the event loop did not answer in between, and then quits:
 //
-//   frame <steady clock, ns> <VmHWM, KiB>
+//   frame <steady clock, ns> <VmHWM, KiB> <processor time of all threads so far, ms>
 //   ready <steady clock, ns> <VmHWM, KiB> <longest stall, ms>
 //
 // Without the variable nothing is installed. Header only, so that the bare window of the
@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace StartupReport {
@@ -74,7 +75,10 @@ private:
     void FrameDone()
     {
         const qint64 FrameNs = NowNs();
-        std::printf("frame %lld %lld\n", static_cast<long long>(FrameNs), static_cast<long long>(PeakMemoryKb()));
+        timespec Cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &Cpu);
+        std::printf("frame %lld %lld %.2f\n", static_cast<long long>(FrameNs), static_cast<long long>(PeakMemoryKb()),
+                    double(Cpu.tv_sec) * 1e3 + double(Cpu.tv_nsec) / 1e6);
         std::fflush(stdout);
         FSince.start();
         FTicks.setInterval(0);

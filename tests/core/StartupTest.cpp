@@ -149,12 +149,13 @@ TEST(Startup, ProgramReportsItsFirstFrameWhenAsked)
     ASSERT_EQ(Lines.size(), 2);
     const QList<QByteArray> Frame = Lines[0].split(' ');
     const QList<QByteArray> Ready = Lines[1].split(' ');
-    ASSERT_EQ(Frame.size(), 3);
+    ASSERT_EQ(Frame.size(), 4);
     ASSERT_EQ(Ready.size(), 4);
     EXPECT_EQ(Frame[0], "frame");
     EXPECT_EQ(Ready[0], "ready");
     EXPECT_LE(Frame[1].toLongLong(), Ready[1].toLongLong());
     EXPECT_GT(Frame[2].toLongLong(), 1000); // KiB
+    EXPECT_GT(Frame[3].toDouble(), 0.0);    // ms of processor time
     EXPECT_GE(Ready[2].toLongLong(), Frame[2].toLongLong());
     bool Ok = false;
     EXPECT_GE(Ready[3].toDouble(&Ok), 0.0);
