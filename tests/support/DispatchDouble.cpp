@@ -114,16 +114,16 @@ const QList<TMember> &Members()
 {
     static const QList<TMember> List = [] {
         QList<TMember> Result;
-#define DOUBLE_PROPERTY(type, name, init)                                                                       \
-    Result.append(TMember{QStringLiteral(#name), false,                                                         \
-                          [](TVirtualOrmel &O, const TDispatchDoubleOptions &A) { return Out(O.name(), A); },   \
-                          [](TVirtualOrmel &O, const QVariant &V) {                                             \
-                              type Value{};                                                                     \
-                              if (!In(V, Value))                                                                \
-                                  return false;                                                                 \
-                              static_cast<TOrmel &>(O).Set##name(Value);                                       \
-                              return true;                                                                      \
-                          },                                                                                    \
+#define DOUBLE_PROPERTY(type, name, init)                                                                     \
+    Result.append(TMember{QStringLiteral(#name), false,                                                       \
+                          [](TVirtualOrmel &O, const TDispatchDoubleOptions &A) { return Out(O.name(), A); }, \
+                          [](TVirtualOrmel &O, const QVariant &V) {                                           \
+                              type Value{};                                                                   \
+                              if (!In(V, Value))                                                              \
+                                  return false;                                                               \
+                              static_cast<TOrmel &>(O).Set##name(Value);                                      \
+                              return true;                                                                    \
+                          },                                                                                  \
                           nullptr});
         TORMEL_PROPERTIES(DOUBLE_PROPERTY)
 #undef DOUBLE_PROPERTY
@@ -179,7 +179,8 @@ public:
         if (FHome && FHome->thread() != QThread::currentThread()) {
             // Freed where it lives.
             QObject *Home = FHome.release();
-            QMetaObject::invokeMethod(Home, [Home] { delete Home; }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                Home, [Home] { delete Home; }, Qt::QueuedConnection);
         }
     }
 
@@ -312,8 +313,8 @@ TDispatchCreator DispatchDoubleCreator(std::function<TDispatchDoubleOptions()> A
     return [AOptions = std::move(AOptions)](const QString &AClassName,
                                             QString &AError) -> std::unique_ptr<TDispatchObject> {
         if (AClassName.compare(DispatchDoubleClass, Qt::CaseInsensitive) != 0 || !VirtualBench().DriverInstalled()) {
-            AError = QStringLiteral("класс не зарегистрирован (код 0x%1)").arg(quint32(ClassNotRegistered), 8, 16,
-                                                                              QLatin1Char('0'));
+            AError = QStringLiteral("класс не зарегистрирован (код 0x%1)")
+                         .arg(quint32(ClassNotRegistered), 8, 16, QLatin1Char('0'));
             return nullptr;
         }
         return MakeDispatchDouble(AOptions ? AOptions() : TDispatchDoubleOptions{});
