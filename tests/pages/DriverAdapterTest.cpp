@@ -45,6 +45,55 @@ void ConnectCom3(TOrmel &ADriver)
     SetAdminPassword(ADriver, 30);
 }
 
+// A driver that cannot be made, and the reason the factory gives.
+struct TNotInstalledCase
+{
+    const char *Name;
+    QString Class;
+    bool Installed; // the bench's driver
+    QStringList Lacking;
+    QString Reason;
+};
+
+QList<TNotInstalledCase> NotInstalledCases()
+{
+    const QString NoClass = QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)");
+    return {
+        {"no class", QString(), true, {}, NoClass},
+        {"a blank class", QStringLiteral("  "), true, {}, NoClass},
+        {"an unknown ProgID",
+         QStringLiteral("Other.Driver"),
+         true,
+         {},
+         QStringLiteral("Объект драйвера Other.Driver не создан: класс не зарегистрирован (код 0x80040154)")},
+        {"an unknown CLSID",
+         QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+         true,
+         {},
+         QStringLiteral("Объект драйвера {00000000-0000-0000-0000-000000000001} не создан: класс не зарегистрирован "
+                        "(код 0x80040154)")},
+        {"the driver not installed",
+         DispatchDoubleClass,
+         false,
+         {},
+         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
+        {"an object lacking a name",
+         DispatchDoubleClass,
+         true,
+         {QStringLiteral("FNGetExpirationTime")},
+         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNGetExpirationTime")},
+    };
+}
+
+// The adapter's factory over the double for ACase.
+void InstallFactory(const TNotInstalledCase &ACase)
+{
+    VirtualBench().SetDriverInstalled(ACase.Installed);
+    TDispatchDoubleOptions Options;
+    Options.Lacking = ACase.Lacking;
+    SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), ACase.Class));
+}
+
 class TDriverAdapter : public testing::Test
 {
 protected:
@@ -82,46 +131,9 @@ TEST_F(TDriverAdapter, AnObjectLackingAListedNameIsRefusedAtCreation)
 
 TEST_F(TDriverAdapter, TheFactoryRaisesWithTheReasonAndCreateOrmelFailsAsWithNoDriver)
 {
-    struct TCase
-    {
-        const char *Name;
-        QString Class;
-        bool Installed;
-        QStringList Lacking;
-        QString Reason;
-    } const Cases[] = {
-        {"no class",
-         QString(),
-         true,
-         {},
-         QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"blank class",
-         QStringLiteral("  "),
-         true,
-         {},
-         QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"unknown class",
-         QStringLiteral("Other.Driver"),
-         true,
-         {},
-         QStringLiteral("Объект драйвера Other.Driver не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"class not installed",
-         DispatchDoubleClass,
-         false,
-         {},
-         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"a lacking name",
-         DispatchDoubleClass,
-         true,
-         {QStringLiteral("FNGetExpirationTime")},
-         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNGetExpirationTime")},
-    };
-    for (const TCase &Case : Cases) {
+    for (const TNotInstalledCase &Case : NotInstalledCases()) {
         SCOPED_TRACE(Case.Name);
-        VirtualBench().SetDriverInstalled(Case.Installed);
-        TDispatchDoubleOptions Options;
-        Options.Lacking = Case.Lacking;
-        SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), Case.Class));
+        InstallFactory(Case);
         try {
             CreateOrmel();
             ADD_FAILURE() << "made an object";
@@ -382,43 +394,10 @@ TEST_F(TDriverNotInstalled, TheFirstPageSaysSoWithTheReason)
     const QString Warning =
         QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже "
                        "4.13.0.594 и перезапустите приложение\r\n");
-    struct TCase
-    {
-        const char *Name;
-        QString Class;
-        bool Installed;
-        QStringList Lacking;
-        QString Reason;
-    } const Cases[] = {
-        {"no class",
-         QString(),
-         true,
-         {},
-         QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"a class that cannot be created",
-         QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
-         true,
-         {},
-         QStringLiteral("Объект драйвера {00000000-0000-0000-0000-000000000001} не создан: класс не зарегистрирован "
-                        "(код 0x80040154)")},
-        {"the driver not installed",
-         DispatchDoubleClass,
-         false,
-         {},
-         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"an object lacking a name",
-         DispatchDoubleClass,
-         true,
-         {QStringLiteral("FNWarningFlags")},
-         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNWarningFlags")},
-    };
-    for (const TCase &Case : Cases) {
+    for (const TNotInstalledCase &Case : NotInstalledCases()) {
         SCOPED_TRACE(Case.Name);
         FreshBench();
-        VirtualBench().SetDriverInstalled(Case.Installed);
-        TDispatchDoubleOptions Options;
-        Options.Lacking = Case.Lacking;
-        SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), Case.Class));
+        InstallFactory(Case);
         OpenWindow();
         auto *Info = Control<QLabel>(Page<TfmConnectDevice>(), "lblInfo");
         EXPECT_TRUE(Info->isVisible());

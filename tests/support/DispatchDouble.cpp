@@ -200,70 +200,37 @@ public:
 
     bool Get(TDispatchId AId, QVariant &AValue, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            AValue = M->Get(*FInner, FOptions);
-            Ok = true;
+        return Serve(AId, false, AFailure, [&](const TMember &M) {
+            AValue = M.Get(*FInner, FOptions);
+            return true;
         });
-        return Ok;
     }
 
     bool Put(TDispatchId AId, const QVariant &AValue, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            if (Contains(FOptions.RefusedPuts, M->Name)) {
+        return Serve(AId, false, AFailure, [&](const TMember &M) {
+            if (Contains(FOptions.RefusedPuts, M.Name)) {
                 AFailure = TDispatchFailure{ExceptionOccurred, QStringLiteral("Ormel.TestDouble"),
                                             QStringLiteral("Значение не принято")};
-                return;
+                return false;
             }
-            if (!M->Put(*FInner, AValue)) {
+            if (!M.Put(*FInner, AValue)) {
                 AFailure = TDispatchFailure{TypeMismatch, {}, {}};
-                return;
+                return false;
             }
-            Ok = true;
+            return true;
         });
-        return Ok;
     }
 
     bool Call(TDispatchId AId, std::optional<qint32> &AResult, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (!M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            const int Code = ((*FInner).*(M->Call))();
+        return Serve(AId, true, AFailure, [&](const TMember &M) {
+            const int Code = ((*FInner).*(M.Call))();
             AResult.reset();
-            if (!Contains(FOptions.NoResult, M->Name))
+            if (!Contains(FOptions.NoResult, M.Name))
                 AResult = Code;
-            Ok = true;
+            return true;
         });
-        return Ok;
     }
 
 private:
@@ -272,13 +239,29 @@ private:
         return AList.contains(AName, Qt::CaseInsensitive);
     }
 
-    const TMember *Member(TDispatchId AId, TDispatchFailure &AFailure) const
+    // In the object's thread: the member AId, told to OnCall, raising when told to, of the kind
+    // asked for (a method or a property); then AWork on it.
+    bool Serve(TDispatchId AId, bool AMethod, TDispatchFailure &AFailure,
+               const std::function<bool(const TMember &)> &AWork)
     {
-        if (AId < 1 || AId > Members().size()) {
-            AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-            return nullptr;
-        }
-        return &Members()[AId - 1];
+        bool Ok = false;
+        Run([&] {
+            if (AId < 1 || AId > Members().size()) {
+                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
+                return;
+            }
+            const TMember &M = Members()[AId - 1];
+            if (FOptions.OnCall)
+                FOptions.OnCall(M.Name);
+            if (Raised(M.Name, AFailure))
+                return;
+            if (M.Method != AMethod) {
+                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
+                return;
+            }
+            Ok = AWork(M);
+        });
+        return Ok;
     }
 
     bool Raised(const QString &AName, TDispatchFailure &AFailure) const
