@@ -4,11 +4,13 @@
 #include "emulator/VirtualRegister.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 
 namespace {
 
@@ -137,25 +139,96 @@ const QList<TMember> &Members()
 
 // --- where the calls run ----------------------------------------------------------------------
 
-// The host thread of apartment-threaded objects made outside the window's thread. It lives until
-// the application object goes.
-QThread *HostThread()
+// An apartment: the thread its object lives on, which runs the calls of other threads as they
+// come, while each caller waits. The calls pass through a queue of its own, not through the
+// posted call's arguments, so that the handing over is ordered by a lock a race checker sees.
+class TApartment : public QObject
 {
-    static QMutex Lock;
+    Q_OBJECT
+public:
+    // AWork on the apartment's thread; returns when it has run there. What it throws is thrown here.
+    void Run(const std::function<void()> &AWork)
+    {
+        if (thread() == QThread::currentThread()) {
+            AWork();
+            return;
+        }
+        TCall Call{&AWork};
+        {
+            std::lock_guard Guard(FLock);
+            FQueue.push_back(&Call);
+        }
+        QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
+        std::unique_lock Guard(FLock);
+        FServed.wait(Guard, [&] { return Call.Done; });
+        if (Call.Error)
+            std::rethrow_exception(Call.Error);
+    }
+
+private:
+    struct TCall
+    {
+        const std::function<void()> *Work;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+
+    Q_INVOKABLE void Serve()
+    {
+        for (;;) {
+            TCall *Call = nullptr;
+            {
+                std::lock_guard Guard(FLock);
+                if (FQueue.empty())
+                    return;
+                Call = FQueue.front();
+                FQueue.pop_front();
+            }
+            std::exception_ptr Error;
+            try {
+                (*Call->Work)();
+            } catch (...) {
+                Error = std::current_exception();
+            }
+            std::lock_guard Guard(FLock);
+            Call->Error = Error;
+            Call->Done = true;
+            FServed.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FServed;
+    std::deque<TCall *> FQueue;
+};
+
+// The window's thread, made there by the first object made there; it lives as long as the program.
+TApartment *WindowApartment()
+{
+    static TApartment *const Apartment = new TApartment;
+    return Apartment;
+}
+
+// The host apartment of objects made outside the window's thread: one thread with its event
+// loop, until the application object goes.
+TApartment *HostApartment()
+{
+    static std::mutex Lock;
     static QThread *Thread = nullptr;
-    QMutexLocker Guard(&Lock);
+    static TApartment *Apartment = nullptr;
+    std::lock_guard Guard(Lock);
     if (!Thread) {
         Thread = new QThread;
         Thread->setObjectName(QStringLiteral("dispatch double host"));
+        Apartment = new TApartment;
+        Apartment->moveToThread(Thread);
         Thread->start();
         qAddPostRoutine([] {
             Thread->quit();
             Thread->wait();
-            delete Thread;
-            Thread = nullptr;
         });
     }
-    return Thread;
+    return Apartment;
 }
 
 class TDispatchDouble : public TDispatchObject
@@ -165,10 +238,8 @@ public:
     {
         ObjectsMade.fetch_add(1);
         if (FOptions.Threads == TDispatchDoubleOptions::Apartment) {
-            FHome = std::make_unique<QObject>();
             QCoreApplication *App = QCoreApplication::instance();
-            if (!App || QThread::currentThread() != App->thread())
-                FHome->moveToThread(HostThread());
+            FHome = App && QThread::currentThread() == App->thread() ? WindowApartment() : HostApartment();
         }
         Run([this] { FInner = std::make_unique<TVirtualOrmel>(); });
     }
@@ -176,12 +247,6 @@ public:
     ~TDispatchDouble() override
     {
         Run([this] { FInner.reset(); });
-        if (FHome && FHome->thread() != QThread::currentThread()) {
-            // Freed where it lives.
-            QObject *Home = FHome.release();
-            QMetaObject::invokeMethod(
-                Home, [Home] { delete Home; }, Qt::QueuedConnection);
-        }
     }
 
     std::optional<TDispatchId> Find(const QString &AName) override
@@ -277,15 +342,14 @@ private:
     // AWork on the object's thread, waiting for it there.
     void Run(const std::function<void()> &AWork)
     {
-        if (!FHome || FHome->thread() == QThread::currentThread()) {
+        if (FHome)
+            FHome->Run(AWork);
+        else
             AWork();
-            return;
-        }
-        QMetaObject::invokeMethod(FHome.get(), AWork, Qt::BlockingQueuedConnection);
     }
 
     TDispatchDoubleOptions FOptions;
-    std::unique_ptr<QObject> FHome;
+    TApartment *FHome = nullptr; // none: on the caller's thread
     std::unique_ptr<TVirtualOrmel> FInner;
 };
 
@@ -328,3 +392,5 @@ std::optional<TDispatchDoubleOptions::TThreads> DispatchThreadsFromEnvironment()
         return TDispatchDoubleOptions::CallerThread;
     return std::nullopt;
 }
+
+#include "DispatchDouble.moc"
