@@ -16,6 +16,8 @@ TCheckLANWorkTask::~TCheckLANWorkTask()
 
 void TCheckLANWorkTask::Execute()
 {
+    // The previous worker may still read the settings until it has ended.
+    FreeThread();
     FShared.reset();
     if (Driver) {
         Driver->Disconnect();
