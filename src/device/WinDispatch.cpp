@@ -100,6 +100,7 @@ QString CreationError(const QString &AClassName, HRESULT ACode, const CLSID *ACl
     case REGDB_E_CLASSNOTREG:
     case CO_E_CLASSSTRING:
     case REGDB_E_READREGDB:
+    case REGDB_E_KEYMISSING:
         Text = QStringLiteral("Класс драйвера ") + Name + QStringLiteral(" не зарегистрирован в системе.")
                + BitnessHint(AClassName, AClsid);
         break;
