@@ -14,6 +14,16 @@ TCheckLANWorkTask::~TCheckLANWorkTask()
     FreeThread();
 }
 
+void TCheckLANWorkTask::Execute()
+{
+    FShared.reset();
+    if (Driver) {
+        Driver->Disconnect();
+        FShared = ConnectionSettingsOf(*Driver);
+    }
+    TWorkThread::Execute();
+}
+
 void TCheckLANWorkTask::DoExecute()
 {
     try {
@@ -39,13 +49,16 @@ void TCheckLANWorkTask::Check()
     QString Address;
     int Port = 0;
     {
-        TDisconnectGuard SharedGuard(Driver);
         if (Controller().IsRNDIS) {
             Address = Controller().IP;
             Port = Controller().TCPPort;
         } else {
-            if (!Driver)
+            if (!FShared)
                 throw Exception(QStringLiteral("Нет связи с ККТ: драйвер не создан"));
+            std::unique_ptr<TOrmel> Reader = CreateOrmel();
+            ApplyConnectionSettings(*Reader, *FShared);
+            TDisconnectGuard ReaderGuard(Reader.get());
+            TDriverInUse InUse(*Reader);
             if (ReadField(DeviceField::WiredStatic) == 0) {
                 State().SetText(QStringLiteral("Ожидание получения IP адреса..."));
                 const uint32_t Start = GetTickCount();
