@@ -8,38 +8,36 @@
 #include <windows.h>
 
 namespace {
-// The apartment a thread entered, left when the thread ends (after the thread's driver objects,
-// which are freed before the thread finishes).
-class TApartment
+// A thread that entered its apartment leaves it when it ends: the fiber-local slot's callback runs
+// on the ending thread, for threads of every kind (Qt's, the standard library's, the system's),
+// after the thread's driver objects are gone.
+void NTAPI LeaveApartment(void *AEntered)
 {
-public:
-    TApartment()
-    {
-        const HRESULT Result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-        // A thread already in the multi-threaded apartment can use driver objects as it is.
-        if (Result == RPC_E_CHANGED_MODE)
-            return;
-        if (FAILED(Result))
-            throw Exception(QStringLiteral("Не удалось подготовить поток к работе с драйвером ККТ: ")
-                            + SystemMessageText(Result));
-        FEntered = true;
-    }
-    ~TApartment()
-    {
-        if (FEntered)
-            CoUninitialize();
-    }
-    TApartment(const TApartment &) = delete;
-    TApartment &operator=(const TApartment &) = delete;
+    if (AEntered)
+        CoUninitialize();
+}
 
-private:
-    bool FEntered = false;
-};
+DWORD ApartmentSlot()
+{
+    static const DWORD Slot = FlsAlloc(&LeaveApartment);
+    return Slot;
+}
 } // namespace
 
 void InitializeComponentModel()
 {
-    thread_local TApartment Apartment;
+    // Once a thread; thread_local flags need no destructor.
+    thread_local bool Done = false;
+    if (Done)
+        return;
+    const HRESULT Result = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    // A thread already in the multi-threaded apartment can use driver objects as it is.
+    if (FAILED(Result) && Result != RPC_E_CHANGED_MODE)
+        throw Exception(QStringLiteral("Не удалось подготовить поток к работе с драйвером ККТ: ")
+                        + SystemMessageText(Result));
+    Done = true;
+    if (SUCCEEDED(Result) && ApartmentSlot() != FLS_OUT_OF_INDEXES)
+        FlsSetValue(ApartmentSlot(), reinterpret_cast<void *>(1));
 }
 
 QString SystemMessageText(long ACode)
