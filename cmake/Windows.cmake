@@ -23,3 +23,25 @@ function(wizard_windows_runtime target)
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${WIZARD_PLATFORM_PLUGINS} $<TARGET_FILE_DIR:${target}>/platforms
     COMMAND_EXPAND_LISTS)
 endfunction()
+
+# The folder that runs as it is, and its zip: the program, every library it needs, the platform
+# plugins and a short readme (how to set the driver class).
+set(WIZARD_WINDOWS_NAME FiscalWizard-${PROJECT_VERSION}-win64)
+set(WIZARD_WINDOWS_FOLDER ${CMAKE_BINARY_DIR}/${WIZARD_WINDOWS_NAME})
+add_custom_target(windows_folder
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${WIZARD_WINDOWS_FOLDER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WIZARD_WINDOWS_FOLDER}/platforms
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:FiscalWizard> ${WIZARD_COMPILER_RUNTIME_DLLS} ${WIZARD_ICU_DLLS}
+          $<TARGET_RUNTIME_DLLS:FiscalWizard> ${CMAKE_SOURCE_DIR}/data/windows/README.txt ${WIZARD_WINDOWS_FOLDER}
+  COMMAND ${CMAKE_COMMAND} -E copy ${WIZARD_PLATFORM_PLUGINS} ${WIZARD_WINDOWS_FOLDER}/platforms
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${WIZARD_WINDOWS_FOLDER}/licenses
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${QT6_INSTALL_PREFIX}/share/licenses ${WIZARD_WINDOWS_FOLDER}/licenses
+  COMMAND_EXPAND_LISTS
+  DEPENDS FiscalWizard
+  COMMENT "The Windows folder ${WIZARD_WINDOWS_NAME}")
+add_custom_target(windows_zip
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${WIZARD_WINDOWS_NAME}.zip
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${WIZARD_WINDOWS_NAME}.zip --format=zip ${WIZARD_WINDOWS_NAME}
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  DEPENDS windows_folder
+  COMMENT "${WIZARD_WINDOWS_NAME}.zip")
