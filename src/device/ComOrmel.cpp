@@ -1,7 +1,7 @@
 #include "device/ComOrmel.h"
 
-#include <QMutex>
-#include <QMutexLocker>
+#include "base/Exceptions.h"
+
 #include <QStringList>
 
 // Every property and then every method, in the lists' order: the index of FIds.
@@ -148,14 +148,6 @@ QVariant ToSeam(const QVariant &AValue)
     return AValue;
 }
 
-QMutex FactoryErrorLock;
-QString FactoryError;
-
-void SetFactoryError(const QString &AText)
-{
-    QMutexLocker Guard(&FactoryErrorLock);
-    FactoryError = AText;
-}
 } // namespace
 
 QString DispatchFailureText(const TDispatchFailure &AFailure)
@@ -287,28 +279,16 @@ TOrmelFactory ComOrmelFactory(TDispatchCreator ACreator, const QString &AClassNa
 {
     return [ACreator = std::move(ACreator), AClassName]() -> std::unique_ptr<TOrmel> {
         const QString Class = AClassName.trimmed();
-        if (Class.isEmpty()) {
-            SetFactoryError(QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)"));
-            return nullptr;
-        }
+        if (Class.isEmpty())
+            throw Exception(QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)"));
         QString Error;
         std::unique_ptr<TDispatchObject> Object = ACreator ? ACreator(Class, Error) : nullptr;
-        if (!Object) {
-            SetFactoryError(QStringLiteral("Объект драйвера %1 не создан: %2")
+        if (!Object)
+            throw Exception(QStringLiteral("Объект драйвера %1 не создан: %2")
                                 .arg(Class, Error.isEmpty() ? QStringLiteral("причина неизвестна") : Error));
-            return nullptr;
-        }
         std::unique_ptr<TComOrmel> Result = TComOrmel::Create(std::move(Object), Error);
-        if (!Result) {
-            SetFactoryError(QStringLiteral("Драйвер %1 не подходит: %2").arg(Class, Error));
-            return nullptr;
-        }
+        if (!Result)
+            throw Exception(QStringLiteral("Драйвер %1 не подходит: %2").arg(Class, Error));
         return Result;
     };
-}
-
-QString ComOrmelFactoryError()
-{
-    QMutexLocker Guard(&FactoryErrorLock);
-    return FactoryError;
 }

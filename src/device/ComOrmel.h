@@ -51,8 +51,7 @@ private:
 // The text a failure of the seam comes with: its description, else its code; and its source.
 QString DispatchFailureText(const TDispatchFailure &AFailure);
 
-// The factory of SetOrmelFactory for the driver class AClassName, made with ACreator. It
-// returns no object when no class is set, the class cannot be created or lacks a listed name;
-// the last such reason is kept for the program's log (ComOrmelFactoryError).
+// The factory of SetOrmelFactory for the driver class AClassName, made with ACreator. It raises
+// with the reason (Russian) when no class is set, the class cannot be created or lacks a listed
+// name: CreateOrmel then fails as with no driver installed.
 TOrmelFactory ComOrmelFactory(TDispatchCreator ACreator, const QString &AClassName);
-QString ComOrmelFactoryError();

@@ -202,6 +202,8 @@ public:
         bool Ok = false;
         Run([&] {
             const TMember *M = Member(AId, AFailure);
+            if (M && FOptions.OnCall)
+                FOptions.OnCall(M->Name);
             if (!M || Raised(M->Name, AFailure))
                 return;
             if (M->Method) {
@@ -219,6 +221,8 @@ public:
         bool Ok = false;
         Run([&] {
             const TMember *M = Member(AId, AFailure);
+            if (M && FOptions.OnCall)
+                FOptions.OnCall(M->Name);
             if (!M || Raised(M->Name, AFailure))
                 return;
             if (M->Method) {
@@ -244,6 +248,8 @@ public:
         bool Ok = false;
         Run([&] {
             const TMember *M = Member(AId, AFailure);
+            if (M && FOptions.OnCall)
+                FOptions.OnCall(M->Name);
             if (!M || Raised(M->Name, AFailure))
                 return;
             if (!M->Method) {

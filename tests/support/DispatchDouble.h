@@ -42,6 +42,8 @@ struct TDispatchDoubleOptions
     double DateErrorSeconds = 0;
     // Empty strings handed out as an empty value, as a null string comes.
     bool NullStrings = false;
+    // Told of every get, put and call by its name, on the thread the call runs on.
+    std::function<void(const QString &AName)> OnCall;
 };
 
 // The creator of the double's objects: DispatchDoubleClass only, while the bench has the driver
