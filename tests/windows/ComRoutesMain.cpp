@@ -22,7 +22,8 @@ int main(int argc, char **argv)
     SetFreshBenchHook([FreeThreaded] { SetOrmelFactory(ComOrmelFactory(ComDoubleCreator(FreeThreaded), ComDoubleClass)); });
     const int Result = RUN_ALL_TESTS();
     // A test that ran and made no driver object through COM proves nothing about it.
-    if (Result == 0 && testing::UnitTest::GetInstance()->successful_test_count() > 0 && ComDoubleObjectsMade() == 0) {
+    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0
+        && ComDoubleObjectsMade() == 0) {
         std::fprintf(stderr, "no driver object was made through COM\n");
         return 1;
     }
