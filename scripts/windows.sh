@@ -33,6 +33,7 @@ cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}" \
 # build's own; no X display: every program runs offscreen.
 export WINEPREFIX="$(cd "$build_dir" && pwd)/wine" WINEARCH=win64 WINEDEBUG=-all WINEQT_QPA_PLATFORM=offscreen
 unset DISPLAY
+mkdir -p "$WINEPREFIX"
 wineserver -p
 trap 'wineserver -k || true' EXIT
 wine cmd /c exit >/dev/null 2>&1
