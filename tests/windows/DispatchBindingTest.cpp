@@ -550,7 +550,8 @@ TEST(TComponentModel, EachThreadEntersASingleThreadedApartmentOnce)
         Again = Result == S_FALSE;
         CoUninitialize();
     }).join();
-    EXPECT_EQ(Type, APTTYPE_STA);
+    // The first single-threaded apartment of a process is its main one.
+    EXPECT_TRUE(Type == APTTYPE_STA || Type == APTTYPE_MAINSTA) << Type;
     EXPECT_TRUE(Again);
 }
 } // namespace
