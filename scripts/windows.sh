@@ -31,7 +31,8 @@ cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}" \
 
 # One wineserver for every program (each would otherwise pay wine's start-up), in a prefix of the
 # build's own; no X display: every program runs offscreen.
-export WINEPREFIX="$(cd "$build_dir" && pwd)/wine" WINEARCH=win64 WINEDEBUG=-all WINEQT_QPA_PLATFORM=offscreen
+WINEPREFIX="$(cd "$build_dir" && pwd)/wine"
+export WINEPREFIX WINEARCH=win64 WINEDEBUG=-all WINEQT_QPA_PLATFORM=offscreen
 unset DISPLAY
 mkdir -p "$WINEPREFIX"
 wineserver -p
