@@ -215,8 +215,9 @@ TEST_F(TDispatchBinding, PropertyValuesArriveAsTheSeamCarriesThem)
         EXPECT_EQ(Scripted->LastArgumentCount, 0u);
         EXPECT_EQ(Value.metaType(), C.Expected.metaType());
         EXPECT_EQ(Value, C.Expected);
-        if (C.Expected.typeId() == QMetaType::QString)
+        if (C.Expected.typeId() == QMetaType::QString) {
             EXPECT_FALSE(Value.toString().isNull());
+        }
     }
 }
 
@@ -369,10 +370,11 @@ TEST_F(TDispatchBinding, FailuresCarryTheExceptionInformationOrTheSystemsText)
         EXPECT_FALSE(D.Call(9, Result, Failure));
         EXPECT_EQ(Failure.Code, C.Code);
         EXPECT_EQ(Failure.Source, C.Source);
-        if (C.Description.isEmpty())
+        if (C.Description.isEmpty()) {
             EXPECT_FALSE(Failure.Description.isEmpty());
-        else
+        } else {
             EXPECT_EQ(Failure.Description, C.Description);
+        }
         // The same for a property read and write.
         Answer(7, C.Answer);
         QVariant Value;
