@@ -49,9 +49,11 @@ void TOrmelSearchDevice::Search()
         FState.Text.clear();
         FState.Busy = false;
     }
-    // A driver object belongs to the thread that made it (an apartment-threaded driver answers
+#ifdef _WIN32
+    // A COM driver object belongs to the thread that made it (an apartment-threaded driver answers
     // only there, and only while that thread lives): the search makes its own on its thread.
     FDevice.reset();
+#endif
     FThread = std::thread([this, Rates = FBaudrates] { SearchLoop(Rates); });
 }
 
@@ -147,9 +149,11 @@ void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
 {
     try {
         InitializeComponentModel();
+#ifdef _WIN32
         FDevice = std::make_unique<TOrmelDevice>();
         FDevice->SetOFDExchangeSuspended(true);
         PrepareDevice(GetParams());
+#endif
     } catch (...) {
         FDevice.reset();
         std::lock_guard Guard(FLock);
