@@ -47,8 +47,7 @@ int main(int argc, char **argv)
     OpenSessionLog(DefaultSessionLogFolder());
     LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
     // The virtual register (--bench FILE describes its bench) or the installed driver: chosen once.
-    const TDriverChoice Choice =
-        ChooseDriver(CommandLine, PlatformHasInstalledDriver, FindConfigFile(DriverIniName));
+    const TDriverChoice Choice = ChooseDriver(CommandLine, PlatformHasInstalledDriver, FindConfigFile(DriverIniName));
     QString BenchError;
     if (Choice.Kind == TDriverChoice::VirtualRegister) {
         if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
@@ -64,10 +63,9 @@ int main(int argc, char **argv)
     } else {
         // Without a class the first page says that the driver is not installed.
         SetOrmelFactory(ComOrmelFactory(CreateSystemDispatchObject, Choice.ClassName));
-        LogSession(Choice.ClassName.isEmpty()
-                       ? QStringLiteral("[сеанс] драйвер ФР: класс не задан")
-                       : QStringLiteral("[сеанс] драйвер ФР: класс ") + Choice.ClassName + QStringLiteral(" (")
-                             + Choice.Origin + u')');
+        LogSession(Choice.ClassName.isEmpty() ? QStringLiteral("[сеанс] драйвер ФР: класс не задан")
+                                              : QStringLiteral("[сеанс] драйвер ФР: класс ") + Choice.ClassName
+                                                    + QStringLiteral(" (") + Choice.Origin + u')');
     }
     int Result;
     {

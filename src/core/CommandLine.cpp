@@ -100,8 +100,8 @@ TCommandLine ParseCommandLine(const QStringList &AArguments)
     if (!Parser.parse(AArguments)) {
         const QStringList Unknown = Parser.unknownOptionNames();
         if (Unknown.isEmpty()) // an option with a value lacks it
-            return Refused(Program, Parser.errorText().contains(QStringLiteral("driver-class")) ? NoDriverClass
-                                                                                                 : NoBenchFile);
+            return Refused(Program,
+                           Parser.errorText().contains(QStringLiteral("driver-class")) ? NoDriverClass : NoBenchFile);
         const QString &Name = Unknown.first();
         return Refused(Program, QStringLiteral("Неизвестный параметр командной строки: ")
                                     + (Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + Name);

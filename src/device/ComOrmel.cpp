@@ -243,34 +243,34 @@ int TComOrmel::CallMethod(TName AName, const char *AText)
 
 // ResultCode and ResultCodeDescription report a failure of the adapter's own until the next
 // method; every other property is the driver's.
-#define COM_ORMEL_PROPERTY_BODY(type, name, init)                                                            \
-    type TComOrmel::name() const                                                                             \
-    {                                                                                                        \
-        if (FFailed && Property##name == PropertyResultCode)                                                 \
-            return QVariant(-1).value<type>();                                                               \
-        if (FFailed && Property##name == PropertyResultCodeDescription)                                      \
-            return QVariant(FFailure).value<type>();                                                         \
-        QVariant Value;                                                                                      \
-        type Result = init;                                                                                  \
-        if (!GetValue(Property##name, #name, Value))                                                         \
-            return init;                                                                                     \
-        if (!FromSeam(Value, Result)) {                                                                      \
-            Fail(QStringLiteral("Драйвер ФР отдал свойство %1 не того типа").arg(QLatin1String(#name)));     \
-            return init;                                                                                     \
-        }                                                                                                    \
-        return Result;                                                                                       \
-    }                                                                                                        \
-    void TComOrmel::Set##name(const type &AValue)                                                            \
-    {                                                                                                        \
-        PutValue(Property##name, #name, ToSeam(AValue));                                                     \
+#define COM_ORMEL_PROPERTY_BODY(type, name, init)                                                        \
+    type TComOrmel::name() const                                                                         \
+    {                                                                                                    \
+        if (FFailed && Property##name == PropertyResultCode)                                             \
+            return QVariant(-1).value<type>();                                                           \
+        if (FFailed && Property##name == PropertyResultCodeDescription)                                  \
+            return QVariant(FFailure).value<type>();                                                     \
+        QVariant Value;                                                                                  \
+        type Result = init;                                                                              \
+        if (!GetValue(Property##name, #name, Value))                                                     \
+            return init;                                                                                 \
+        if (!FromSeam(Value, Result)) {                                                                  \
+            Fail(QStringLiteral("Драйвер ФР отдал свойство %1 не того типа").arg(QLatin1String(#name))); \
+            return init;                                                                                 \
+        }                                                                                                \
+        return Result;                                                                                   \
+    }                                                                                                    \
+    void TComOrmel::Set##name(const type &AValue)                                                        \
+    {                                                                                                    \
+        PutValue(Property##name, #name, ToSeam(AValue));                                                 \
     }
 TORMEL_PROPERTIES(COM_ORMEL_PROPERTY_BODY)
 #undef COM_ORMEL_PROPERTY_BODY
 
-#define COM_ORMEL_METHOD_BODY(name)              \
-    int TComOrmel::name()                        \
-    {                                            \
-        return CallMethod(Method##name, #name);  \
+#define COM_ORMEL_METHOD_BODY(name)             \
+    int TComOrmel::name()                       \
+    {                                           \
+        return CallMethod(Method##name, #name); \
     }
 TORMEL_METHODS(COM_ORMEL_METHOD_BODY)
 #undef COM_ORMEL_METHOD_BODY

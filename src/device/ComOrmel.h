@@ -17,8 +17,8 @@ public:
     static std::unique_ptr<TComOrmel> Create(std::unique_ptr<TDispatchObject> AObject, QString &AError);
     ~TComOrmel() override;
 
-#define COM_ORMEL_PROPERTY(type, name, init)     \
-    type name() const override;                  \
+#define COM_ORMEL_PROPERTY(type, name, init) \
+    type name() const override;              \
     void Set##name(const type &AValue) override;
     TORMEL_PROPERTIES(COM_ORMEL_PROPERTY)
 #undef COM_ORMEL_PROPERTY

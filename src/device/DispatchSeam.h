@@ -76,8 +76,7 @@ public:
 
 // Creates a driver object of the class AClassName (a ProgID, or a CLSID in braces). Null, with a
 // Russian text in AError, when it cannot be created.
-using TDispatchCreator =
-    std::function<std::unique_ptr<TDispatchObject>(const QString &AClassName, QString &AError)>;
+using TDispatchCreator = std::function<std::unique_ptr<TDispatchObject>(const QString &AClassName, QString &AError)>;
 
 // The system's creator: on Windows, the installed automation class of that name, created for the
 // calling thread (whose apartment InitializeComponentModel has entered); elsewhere there is none

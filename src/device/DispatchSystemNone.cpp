@@ -3,9 +3,9 @@
 
 #include "device/DispatchSeam.h"
 
-std::unique_ptr<TDispatchObject> CreateSystemDispatchObject(const QString &AClassName, QString &AError)
+std::unique_ptr<TDispatchObject> CreateSystemDispatchObject(const QString &, QString &AError)
 {
-    AError = QStringLiteral("Класс драйвера %1 недоступен: в этой системе нет автоматизации COM").arg(AClassName);
+    AError = QStringLiteral("в этой системе нет COM, драйвер ФР работает только в Windows");
     return nullptr;
 }
 

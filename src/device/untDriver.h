@@ -142,11 +142,24 @@ void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort);
 void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort);
 // The connection settings of a driver object, to give another object (a task's own, on its
 // thread) the same way to the register.
-#define ORMEL_CONNECTION_SETTINGS(X)                                                                               \
-    X(int, ConnectionType) X(int, ProtocolType) X(int, ComNumber) X(int, BaudRate) X(int, Timeout)                 \
-    X(int, SearchTimeout) X(int, MaxCommandSendCount) X(int, MaxAnswerReadCount) X(QString, ComputerName)          \
-    X(bool, UseIPAddress) X(int, TCPPort) X(int, TCPConnectionTimeout) X(int, SysAdminPassword) X(int, Password)    \
+// clang-format off
+#define ORMEL_CONNECTION_SETTINGS(X) \
+    X(int, ConnectionType)           \
+    X(int, ProtocolType)             \
+    X(int, ComNumber)                \
+    X(int, BaudRate)                 \
+    X(int, Timeout)                  \
+    X(int, SearchTimeout)            \
+    X(int, MaxCommandSendCount)      \
+    X(int, MaxAnswerReadCount)       \
+    X(QString, ComputerName)         \
+    X(bool, UseIPAddress)            \
+    X(int, TCPPort)                  \
+    X(int, TCPConnectionTimeout)     \
+    X(int, SysAdminPassword)         \
+    X(int, Password)                 \
     X(bool, OFDExchangeSuspended)
+// clang-format on
 struct TConnectionSettings
 {
 #define ORMEL_CONNECTION_FIELD(type, name) type name{};

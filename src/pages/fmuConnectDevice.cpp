@@ -71,8 +71,7 @@ void TfmConnectDevice::FormShow()
 {
     lblInfo->hide();
     switch (CheckDriver()) {
-    case TDriverState::Missing:
-    {
+    case TDriverState::Missing: {
         QString Text = QStringLiteral("Внимание! Не установлен драйвер ФР\r\n"
                                       "Для корректной работы установите драйвер версии не ниже ")
                        + MinVersionText() + QStringLiteral(" и перезапустите приложение");

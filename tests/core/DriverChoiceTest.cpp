@@ -1,8 +1,8 @@
 // Which driver the program starts with: the virtual register or the installed driver's class,
 // from the command line or a read-only driver.ini, on a platform with and without the installed
 // driver.
-#include "core/CommandLine.h"
 #include "core/DriverChoice.h"
+#include "core/CommandLine.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -32,8 +32,8 @@ TEST(DriverChoice, TheCommandLineThenTheIniFileThenThePlatformsDefault)
     QTemporaryDir Dir;
     ASSERT_TRUE(Dir.isValid());
     const QString WithClass = WriteIni(Dir, QStringLiteral("a.ini"), "[Driver]\r\nClass = Ormel.Drv \r\n");
-    const QString WithClsid =
-        WriteIni(Dir, QStringLiteral("b.ini"), "; the maker's driver\n[Driver]\nClass={12345678-1234-1234-1234-123456789ABC}\n");
+    const QString WithClsid = WriteIni(
+        Dir, QStringLiteral("b.ini"), "; the maker's driver\n[Driver]\nClass={12345678-1234-1234-1234-123456789ABC}\n");
     const QString NoKey = WriteIni(Dir, QStringLiteral("c.ini"), "[Other]\nClass=Ormel.Drv\n");
     const QString Empty = WriteIni(Dir, QStringLiteral("d.ini"), "");
     const QString Missing = Dir.filePath(QStringLiteral("none.ini"));
@@ -49,23 +49,58 @@ TEST(DriverChoice, TheCommandLineThenTheIniFileThenThePlatformsDefault)
     } const Cases[] = {
         {"this platform's default", {}, false, WithClass, TDriverChoice::VirtualRegister, {}, {}},
         {"a bench here", {QStringLiteral("--bench=x.json")}, false, {}, TDriverChoice::VirtualRegister, {}, {}},
-        {"a class asked for here", {QStringLiteral("--driver-class=Ormel.Drv")}, false, WithClass,
-         TDriverChoice::InstalledDriver, QStringLiteral("Ormel.Drv"), QStringLiteral("--driver-class")},
-        {"the ini file's class", {}, true, WithClass, TDriverChoice::InstalledDriver, QStringLiteral("Ormel.Drv"),
+        {"a class asked for here",
+         {QStringLiteral("--driver-class=Ormel.Drv")},
+         false,
+         WithClass,
+         TDriverChoice::InstalledDriver,
+         QStringLiteral("Ormel.Drv"),
+         QStringLiteral("--driver-class")},
+        {"the ini file's class",
+         {},
+         true,
+         WithClass,
+         TDriverChoice::InstalledDriver,
+         QStringLiteral("Ormel.Drv"),
          WithClass},
-        {"a CLSID", {}, true, WithClsid, TDriverChoice::InstalledDriver,
-         QStringLiteral("{12345678-1234-1234-1234-123456789ABC}"), WithClsid},
-        {"the command line before the file", {QStringLiteral("--driver-class=Other.Drv")}, true, WithClass,
-         TDriverChoice::InstalledDriver, QStringLiteral("Other.Drv"), QStringLiteral("--driver-class")},
-        {"no [Driver] section: no class, never the virtual register", {}, true, NoKey,
-         TDriverChoice::InstalledDriver, {}, {}},
+        {"a CLSID",
+         {},
+         true,
+         WithClsid,
+         TDriverChoice::InstalledDriver,
+         QStringLiteral("{12345678-1234-1234-1234-123456789ABC}"),
+         WithClsid},
+        {"the command line before the file",
+         {QStringLiteral("--driver-class=Other.Drv")},
+         true,
+         WithClass,
+         TDriverChoice::InstalledDriver,
+         QStringLiteral("Other.Drv"),
+         QStringLiteral("--driver-class")},
+        {"no [Driver] section: no class, never the virtual register",
+         {},
+         true,
+         NoKey,
+         TDriverChoice::InstalledDriver,
+         {},
+         {}},
         {"an empty file", {}, true, Empty, TDriverChoice::InstalledDriver, {}, {}},
         {"no file", {}, true, QString(), TDriverChoice::InstalledDriver, {}, {}},
         {"a file gone meanwhile", {}, true, Missing, TDriverChoice::InstalledDriver, {}, {}},
-        {"--bench chooses the virtual register", {QStringLiteral("--bench=x.json")}, true, WithClass,
-         TDriverChoice::VirtualRegister, {}, {}},
-        {"--virtual chooses it too", {QStringLiteral("--virtual")}, true, WithClass, TDriverChoice::VirtualRegister,
-         {}, {}},
+        {"--bench chooses the virtual register",
+         {QStringLiteral("--bench=x.json")},
+         true,
+         WithClass,
+         TDriverChoice::VirtualRegister,
+         {},
+         {}},
+        {"--virtual chooses it too",
+         {QStringLiteral("--virtual")},
+         true,
+         WithClass,
+         TDriverChoice::VirtualRegister,
+         {},
+         {}},
     };
     const QByteArray Before = Contents(WithClass);
     for (const TCase &Case : Cases) {

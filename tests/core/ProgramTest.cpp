@@ -47,3 +47,68 @@ TEST(TProgram, StartsOnTheVirtualRegisterAndEndsOnSIGTERMWithTheLogWritten)
     EXPECT_TRUE(Texts.contains(QStringLiteral("[драйвер 1] создан, версия драйвера 4.13.0.594")));
     EXPECT_EQ(Texts.last(), QStringLiteral("[сеанс] окончен"));
 }
+
+// Started with a driver class, the program goes to the installed driver, which this platform does
+// not have: the first page comes up with the reason in the log, nothing falls back to the virtual
+// register. A driver.ini alone leaves the virtual register the default here.
+TEST(TProgram, ADriverClassLeadsToTheInstalledDriverAndADriverIniAloneDoesNot)
+{
+    struct TCase
+    {
+        const char *Name;
+        QStringList Arguments;
+        QStringList Expected; // lines the log has, in this order
+    } const Cases[] = {
+        {"--driver-class",
+         {QStringLiteral("--driver-class=Vendor.Drv")},
+         {QStringLiteral("[сеанс] драйвер ФР: класс Vendor.Drv (--driver-class)"),
+          QStringLiteral("[страница] Подключите устройство (TfmConnectDevice)"),
+          QStringLiteral("[драйвер] Объект драйвера Vendor.Drv не создан: в этой системе нет COM, драйвер ФР работает "
+                         "только в Windows")}},
+        {"driver.ini only", {}, {QStringLiteral("[сеанс] виртуальная ККТ, стенд по умолчанию")}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTemporaryDir Data;
+        QTemporaryDir Config;
+        ASSERT_TRUE(Data.isValid() && Config.isValid());
+        ASSERT_TRUE(QDir(Config.path()).mkpath(QStringLiteral("FiscalWizard")));
+        QFile Ini(QDir(Config.path()).filePath(QStringLiteral("FiscalWizard/driver.ini")));
+        ASSERT_TRUE(Ini.open(QIODevice::WriteOnly));
+        Ini.write("[Driver]\nClass=Other.Drv\n");
+        Ini.close();
+        QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+        Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
+        Env.insert(QStringLiteral("XDG_CONFIG_HOME"), Config.path());
+        Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess Program;
+        Program.setProcessEnvironment(Env);
+        Program.start(QStringLiteral(WIZARD_PROGRAM), Case.Arguments);
+        ASSERT_TRUE(Program.waitForStarted(30000));
+        const QDir LogDir(QDir(Data.path()).filePath(QStringLiteral("FiscalWizard/log")));
+        auto LogFiles = [&] { return LogDir.entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name); };
+        const bool Written = WaitFor([&] { return !LogFiles().isEmpty(); }, 30000);
+        Program.terminate();
+        ASSERT_TRUE(Program.waitForFinished(30000));
+        ASSERT_TRUE(Written);
+        EXPECT_EQ(Program.exitCode(), 0);
+        QStringList Texts;
+        for (const QString &Name : LogFiles()) {
+            QFile File(LogDir.filePath(Name));
+            ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+            for (const QString &Line : QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts))
+                Texts.append(Line.mid(13));
+        }
+        qsizetype From = 0;
+        for (const QString &Line : Case.Expected) {
+            From = Texts.indexOf(Line, From);
+            EXPECT_GE(From, 0) << Line.toStdString() << "\n" << Texts.join(u'\n').toStdString();
+            if (From < 0)
+                break;
+        }
+        EXPECT_FALSE(Texts.join(u'\n').contains(QStringLiteral("Other.Drv")));
+        EXPECT_EQ(Texts.contains(QStringLiteral("[сеанс] виртуальная ККТ, стенд по умолчанию")),
+                  Case.Arguments.isEmpty())
+            << "no fall back to the virtual register";
+    }
+}

@@ -13,12 +13,12 @@
 #include "tasks/NotifyThread.h"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPushButton>
 #include <QSet>
 #include <QThread>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,55 @@ void ConnectCom3(TOrmel &ADriver)
 {
     SetSerialConnection(ADriver, 3, 115200);
     SetAdminPassword(ADriver, 30);
+}
+
+// A driver that cannot be made, and the reason the factory gives.
+struct TNotInstalledCase
+{
+    const char *Name;
+    QString Class;
+    bool Installed; // the bench's driver
+    QStringList Lacking;
+    QString Reason;
+};
+
+QList<TNotInstalledCase> NotInstalledCases()
+{
+    const QString NoClass = QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)");
+    return {
+        {"no class", QString(), true, {}, NoClass},
+        {"a blank class", QStringLiteral("  "), true, {}, NoClass},
+        {"an unknown ProgID",
+         QStringLiteral("Other.Driver"),
+         true,
+         {},
+         QStringLiteral("Объект драйвера Other.Driver не создан: класс не зарегистрирован (код 0x80040154)")},
+        {"an unknown CLSID",
+         QStringLiteral("{00000000-0000-0000-0000-000000000001}"),
+         true,
+         {},
+         QStringLiteral("Объект драйвера {00000000-0000-0000-0000-000000000001} не создан: класс не зарегистрирован "
+                        "(код 0x80040154)")},
+        {"the driver not installed",
+         DispatchDoubleClass,
+         false,
+         {},
+         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
+        {"an object lacking a name",
+         DispatchDoubleClass,
+         true,
+         {QStringLiteral("FNGetExpirationTime")},
+         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNGetExpirationTime")},
+    };
+}
+
+// The adapter's factory over the double for ACase.
+void InstallFactory(const TNotInstalledCase &ACase)
+{
+    VirtualBench().SetDriverInstalled(ACase.Installed);
+    TDispatchDoubleOptions Options;
+    Options.Lacking = ACase.Lacking;
+    SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), ACase.Class));
 }
 
 class TDriverAdapter : public testing::Test
@@ -82,29 +131,9 @@ TEST_F(TDriverAdapter, AnObjectLackingAListedNameIsRefusedAtCreation)
 
 TEST_F(TDriverAdapter, TheFactoryRaisesWithTheReasonAndCreateOrmelFailsAsWithNoDriver)
 {
-    struct TCase
-    {
-        const char *Name;
-        QString Class;
-        bool Installed;
-        QStringList Lacking;
-        QString Reason;
-    } const Cases[] = {
-        {"no class", QString(), true, {}, QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"blank class", QStringLiteral("  "), true, {}, QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"unknown class", QStringLiteral("Other.Driver"), true, {},
-         QStringLiteral("Объект драйвера Other.Driver не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"class not installed", DispatchDoubleClass, false, {},
-         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"a lacking name", DispatchDoubleClass, true, {QStringLiteral("FNGetExpirationTime")},
-         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNGetExpirationTime")},
-    };
-    for (const TCase &Case : Cases) {
+    for (const TNotInstalledCase &Case : NotInstalledCases()) {
         SCOPED_TRACE(Case.Name);
-        VirtualBench().SetDriverInstalled(Case.Installed);
-        TDispatchDoubleOptions Options;
-        Options.Lacking = Case.Lacking;
-        SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), Case.Class));
+        InstallFactory(Case);
         try {
             CreateOrmel();
             ADD_FAILURE() << "made an object";
@@ -123,7 +152,8 @@ TEST_F(TDriverAdapter, TheFactoryRaisesWithTheReasonAndCreateOrmelFailsAsWithNoD
 
 TEST_F(TDriverAdapter, FailedCallsComeBackAsMinusOneNamingTheMethod)
 {
-    const TDispatchFailure Raised{qint32(0x80020009), QStringLiteral("OrmelDrv"), QStringLiteral("Порт COM3 недоступен")};
+    const TDispatchFailure Raised{qint32(0x80020009), QStringLiteral("OrmelDrv"),
+                                  QStringLiteral("Порт COM3 недоступен")};
     struct TCase
     {
         const char *Name;
@@ -135,12 +165,18 @@ TEST_F(TDriverAdapter, FailedCallsComeBackAsMinusOneNamingTheMethod)
     } const Cases[] = {
         {"an exception with source and description",
          [&](TDispatchDoubleOptions &O) { O.Raising.insert(QStringLiteral("GetDeviceMetrics"), Raised); },
-         [](TOrmel &D) { return D.GetDeviceMetrics(); }, -1,
-         QStringLiteral("Драйвер ФР не выполнил GetDeviceMetrics: Порт COM3 недоступен (OrmelDrv)"), {}},
+         [](TOrmel &D) { return D.GetDeviceMetrics(); },
+         -1,
+         QStringLiteral("Драйвер ФР не выполнил GetDeviceMetrics: Порт COM3 недоступен (OrmelDrv)"),
+         {}},
         {"an exception with no text",
-         [](TDispatchDoubleOptions &O) { O.Raising.insert(QStringLiteral("ReadSerialNumber"), {qint32(0x80004005), {}, {}}); },
-         [](TOrmel &D) { return D.ReadSerialNumber(); }, -1,
-         QStringLiteral("Драйвер ФР не выполнил ReadSerialNumber: код 0x80004005"), {}},
+         [](TDispatchDoubleOptions &O) {
+             O.Raising.insert(QStringLiteral("ReadSerialNumber"), {qint32(0x80004005), {}, {}});
+         },
+         [](TOrmel &D) { return D.ReadSerialNumber(); },
+         -1,
+         QStringLiteral("Драйвер ФР не выполнил ReadSerialNumber: код 0x80004005"),
+         {}},
         {"a refused write stops the next method",
          [](TDispatchDoubleOptions &O) { O.RefusedPuts = {QStringLiteral("TableNumber")}; },
          [](TOrmel &D) {
@@ -154,7 +190,9 @@ TEST_F(TDriverAdapter, FailedCallsComeBackAsMinusOneNamingTheMethod)
                         "принято (Ormel.TestDouble)"),
          {}},
         {"of two refused writes the first is named",
-         [](TDispatchDoubleOptions &O) { O.RefusedPuts = {QStringLiteral("RowNumber"), QStringLiteral("TableNumber")}; },
+         [](TDispatchDoubleOptions &O) {
+             O.RefusedPuts = {QStringLiteral("RowNumber"), QStringLiteral("TableNumber")};
+         },
          [](TOrmel &D) {
              D.SetTableNumber(17);
              D.SetRowNumber(1);
@@ -169,14 +207,17 @@ TEST_F(TDriverAdapter, FailedCallsComeBackAsMinusOneNamingTheMethod)
              O.NoResult = {QStringLiteral("GetECRStatus")};
              VirtualBench().InjectFault(QStringLiteral("GetECRStatus"), 200, true, QStringLiteral("Тестовый сбой"));
          },
-         [](TOrmel &D) { return D.GetECRStatus(); }, 200, QStringLiteral("Тестовый сбой"),
+         [](TOrmel &D) { return D.GetECRStatus(); },
+         200,
+         QStringLiteral("Тестовый сбой"),
          {QStringLiteral("GetECRStatus")}},
         {"a method without a value and no ResultCode to read",
          [&](TDispatchDoubleOptions &O) {
              O.NoResult = {QStringLiteral("GetECRStatus")};
              O.Raising.insert(QStringLiteral("ResultCode"), Raised);
          },
-         [](TOrmel &D) { return D.GetECRStatus(); }, -1,
+         [](TOrmel &D) { return D.GetECRStatus(); },
+         -1,
          QStringLiteral("Драйвер ФР не выполнил GetECRStatus: нет кода результата: Порт COM3 недоступен (OrmelDrv)"),
          {QStringLiteral("GetECRStatus")}},
     };
@@ -193,7 +234,8 @@ TEST_F(TDriverAdapter, FailedCallsComeBackAsMinusOneNamingTheMethod)
         EXPECT_NO_THROW(Result = Case.Act(*D));
         EXPECT_EQ(Result, Case.Result);
         EXPECT_EQ(D->ResultCode(), Case.Result);
-        EXPECT_EQ(D->ResultCodeDescription(), Case.Description.isEmpty() ? QStringLiteral("Ошибок нет") : Case.Description);
+        EXPECT_EQ(D->ResultCodeDescription(),
+                  Case.Description.isEmpty() ? QStringLiteral("Ошибок нет") : Case.Description);
         EXPECT_EQ(VirtualBench().Log(), Case.Log);
         // The next method reaches the register and its own result replaces the failure.
         VirtualBench().ClearLog();
@@ -226,9 +268,9 @@ TEST_F(TDriverAdapter, AFailedReadGivesTheInitialValueAndResultCodeSaysWhy)
 TEST_F(TDriverAdapter, DatesAndTimesComeToTheSecondWhateverTheFraction)
 {
     // The register's clock at a time a double holds only approximately, and at midnight.
-    for (const QDateTime &Clock : {QDateTime(QDate(2026, 3, 14), QTime(14, 7, 9)),
-                                   QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)),
-                                   QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}) {
+    for (const QDateTime &Clock :
+         {QDateTime(QDate(2026, 3, 14), QTime(14, 7, 9)), QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)),
+          QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59))}) {
         for (const double Error : {0.0, 0.4, -0.4, 0.0004, -0.0004}) {
             SCOPED_TRACE(QString(Clock.toString(Qt::ISODate) + QStringLiteral(" %1 s").arg(Error)).toStdString());
             ResetVirtualRegisterForTest();
@@ -266,7 +308,7 @@ TEST(OleDate, ConversionsToTheNearestSecond)
         {2.5, QDate(1900, 1, 1), QTime(12, 0)},
         {-1.25, QDate(1899, 12, 29), QTime(6, 0)},
         {-0.25, QDate(1899, 12, 30), QTime(6, 0)},
-        {46095.58830, QDate(2026, 3, 14), QTime(14, 7, 9)},             // 14:07:09.12
+        {46095.58830, QDate(2026, 3, 14), QTime(14, 7, 9)},                   // 14:07:09.12
         {46095.0 + (86400 - 0.3) / 86400.0, QDate(2026, 3, 15), QTime(0, 0)}, // a hair before midnight
         {std::nan(""), QDate(), QTime()},
         {1.0e9, QDate(), QTime()},
@@ -277,8 +319,9 @@ TEST(OleDate, ConversionsToTheNearestSecond)
         EXPECT_EQ(OleDateTimeOfDay(TOleDate{Case.Days}), Case.Time);
     }
     // There and back.
-    for (const QDateTime &When : {QDateTime(QDate(2026, 3, 14), QTime(14, 7, 9)), QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
-                                  QDateTime(QDate(1850, 6, 1), QTime(23, 59, 59))}) {
+    for (const QDateTime &When :
+         {QDateTime(QDate(2026, 3, 14), QTime(14, 7, 9)), QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
+          QDateTime(QDate(1850, 6, 1), QTime(23, 59, 59))}) {
         const TOleDate Date = OleDateFrom(When.date(), When.time());
         EXPECT_EQ(QDateTime(OleDateDay(Date), OleDateTimeOfDay(Date)), When) << Date.Days;
     }
@@ -351,30 +394,10 @@ TEST_F(TDriverNotInstalled, TheFirstPageSaysSoWithTheReason)
     const QString Warning =
         QStringLiteral("Внимание! Не установлен драйвер ФР\r\nДля корректной работы установите драйвер версии не ниже "
                        "4.13.0.594 и перезапустите приложение\r\n");
-    struct TCase
-    {
-        const char *Name;
-        QString Class;
-        bool Installed;
-        QStringList Lacking;
-        QString Reason;
-    } const Cases[] = {
-        {"no class", QString(), true, {}, QStringLiteral("Класс драйвера не задан (--driver-class или Class= в driver.ini)")},
-        {"a class that cannot be created", QStringLiteral("{00000000-0000-0000-0000-000000000001}"), true, {},
-         QStringLiteral("Объект драйвера {00000000-0000-0000-0000-000000000001} не создан: класс не зарегистрирован "
-                        "(код 0x80040154)")},
-        {"the driver not installed", DispatchDoubleClass, false, {},
-         QStringLiteral("Объект драйвера Ormel.TestDouble не создан: класс не зарегистрирован (код 0x80040154)")},
-        {"an object lacking a name", DispatchDoubleClass, true, {QStringLiteral("FNWarningFlags")},
-         QStringLiteral("Драйвер Ormel.TestDouble не подходит: В объекте драйвера нет имени: FNWarningFlags")},
-    };
-    for (const TCase &Case : Cases) {
+    for (const TNotInstalledCase &Case : NotInstalledCases()) {
         SCOPED_TRACE(Case.Name);
         FreshBench();
-        VirtualBench().SetDriverInstalled(Case.Installed);
-        TDispatchDoubleOptions Options;
-        Options.Lacking = Case.Lacking;
-        SetOrmelFactory(ComOrmelFactory(DispatchDoubleCreator([Options] { return Options; }), Case.Class));
+        InstallFactory(Case);
         OpenWindow();
         auto *Info = Control<QLabel>(Page<TfmConnectDevice>(), "lblInfo");
         EXPECT_TRUE(Info->isVisible());

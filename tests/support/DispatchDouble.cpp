@@ -4,11 +4,13 @@
 #include "emulator/VirtualRegister.h"
 
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
 
 namespace {
 
@@ -114,16 +116,16 @@ const QList<TMember> &Members()
 {
     static const QList<TMember> List = [] {
         QList<TMember> Result;
-#define DOUBLE_PROPERTY(type, name, init)                                                                       \
-    Result.append(TMember{QStringLiteral(#name), false,                                                         \
-                          [](TVirtualOrmel &O, const TDispatchDoubleOptions &A) { return Out(O.name(), A); },   \
-                          [](TVirtualOrmel &O, const QVariant &V) {                                             \
-                              type Value{};                                                                     \
-                              if (!In(V, Value))                                                                \
-                                  return false;                                                                 \
-                              static_cast<TOrmel &>(O).Set##name(Value);                                       \
-                              return true;                                                                      \
-                          },                                                                                    \
+#define DOUBLE_PROPERTY(type, name, init)                                                                     \
+    Result.append(TMember{QStringLiteral(#name), false,                                                       \
+                          [](TVirtualOrmel &O, const TDispatchDoubleOptions &A) { return Out(O.name(), A); }, \
+                          [](TVirtualOrmel &O, const QVariant &V) {                                           \
+                              type Value{};                                                                   \
+                              if (!In(V, Value))                                                              \
+                                  return false;                                                               \
+                              static_cast<TOrmel &>(O).Set##name(Value);                                      \
+                              return true;                                                                    \
+                          },                                                                                  \
                           nullptr});
         TORMEL_PROPERTIES(DOUBLE_PROPERTY)
 #undef DOUBLE_PROPERTY
@@ -137,25 +139,96 @@ const QList<TMember> &Members()
 
 // --- where the calls run ----------------------------------------------------------------------
 
-// The host thread of apartment-threaded objects made outside the window's thread. It lives until
-// the application object goes.
-QThread *HostThread()
+// An apartment: the thread its object lives on, which runs the calls of other threads as they
+// come, while each caller waits. The calls pass through a queue of its own, not through the
+// posted call's arguments, so that the handing over is ordered by a lock a race checker sees.
+class TApartment : public QObject
 {
-    static QMutex Lock;
+    Q_OBJECT
+public:
+    // AWork on the apartment's thread; returns when it has run there. What it throws is thrown here.
+    void Run(const std::function<void()> &AWork)
+    {
+        if (thread() == QThread::currentThread()) {
+            AWork();
+            return;
+        }
+        TCall Call{&AWork};
+        {
+            std::lock_guard Guard(FLock);
+            FQueue.push_back(&Call);
+        }
+        QMetaObject::invokeMethod(this, "Serve", Qt::QueuedConnection);
+        std::unique_lock Guard(FLock);
+        FServed.wait(Guard, [&] { return Call.Done; });
+        if (Call.Error)
+            std::rethrow_exception(Call.Error);
+    }
+
+private:
+    struct TCall
+    {
+        const std::function<void()> *Work;
+        bool Done = false;
+        std::exception_ptr Error;
+    };
+
+    Q_INVOKABLE void Serve()
+    {
+        for (;;) {
+            TCall *Call = nullptr;
+            {
+                std::lock_guard Guard(FLock);
+                if (FQueue.empty())
+                    return;
+                Call = FQueue.front();
+                FQueue.pop_front();
+            }
+            std::exception_ptr Error;
+            try {
+                (*Call->Work)();
+            } catch (...) {
+                Error = std::current_exception();
+            }
+            std::lock_guard Guard(FLock);
+            Call->Error = Error;
+            Call->Done = true;
+            FServed.notify_all();
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FServed;
+    std::deque<TCall *> FQueue;
+};
+
+// The window's thread, made there by the first object made there; it lives as long as the program.
+TApartment *WindowApartment()
+{
+    static TApartment *const Apartment = new TApartment;
+    return Apartment;
+}
+
+// The host apartment of objects made outside the window's thread: one thread with its event
+// loop, until the application object goes.
+TApartment *HostApartment()
+{
+    static std::mutex Lock;
     static QThread *Thread = nullptr;
-    QMutexLocker Guard(&Lock);
+    static TApartment *Apartment = nullptr;
+    std::lock_guard Guard(Lock);
     if (!Thread) {
         Thread = new QThread;
         Thread->setObjectName(QStringLiteral("dispatch double host"));
+        Apartment = new TApartment;
+        Apartment->moveToThread(Thread);
         Thread->start();
         qAddPostRoutine([] {
             Thread->quit();
             Thread->wait();
-            delete Thread;
-            Thread = nullptr;
         });
     }
-    return Thread;
+    return Apartment;
 }
 
 class TDispatchDouble : public TDispatchObject
@@ -165,10 +238,8 @@ public:
     {
         ObjectsMade.fetch_add(1);
         if (FOptions.Threads == TDispatchDoubleOptions::Apartment) {
-            FHome = std::make_unique<QObject>();
             QCoreApplication *App = QCoreApplication::instance();
-            if (!App || QThread::currentThread() != App->thread())
-                FHome->moveToThread(HostThread());
+            FHome = App && QThread::currentThread() == App->thread() ? WindowApartment() : HostApartment();
         }
         Run([this] { FInner = std::make_unique<TVirtualOrmel>(); });
     }
@@ -176,11 +247,6 @@ public:
     ~TDispatchDouble() override
     {
         Run([this] { FInner.reset(); });
-        if (FHome && FHome->thread() != QThread::currentThread()) {
-            // Freed where it lives.
-            QObject *Home = FHome.release();
-            QMetaObject::invokeMethod(Home, [Home] { delete Home; }, Qt::QueuedConnection);
-        }
     }
 
     std::optional<TDispatchId> Find(const QString &AName) override
@@ -199,70 +265,37 @@ public:
 
     bool Get(TDispatchId AId, QVariant &AValue, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            AValue = M->Get(*FInner, FOptions);
-            Ok = true;
+        return Serve(AId, false, AFailure, [&](const TMember &M) {
+            AValue = M.Get(*FInner, FOptions);
+            return true;
         });
-        return Ok;
     }
 
     bool Put(TDispatchId AId, const QVariant &AValue, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            if (Contains(FOptions.RefusedPuts, M->Name)) {
+        return Serve(AId, false, AFailure, [&](const TMember &M) {
+            if (Contains(FOptions.RefusedPuts, M.Name)) {
                 AFailure = TDispatchFailure{ExceptionOccurred, QStringLiteral("Ormel.TestDouble"),
                                             QStringLiteral("Значение не принято")};
-                return;
+                return false;
             }
-            if (!M->Put(*FInner, AValue)) {
+            if (!M.Put(*FInner, AValue)) {
                 AFailure = TDispatchFailure{TypeMismatch, {}, {}};
-                return;
+                return false;
             }
-            Ok = true;
+            return true;
         });
-        return Ok;
     }
 
     bool Call(TDispatchId AId, std::optional<qint32> &AResult, TDispatchFailure &AFailure) override
     {
-        bool Ok = false;
-        Run([&] {
-            const TMember *M = Member(AId, AFailure);
-            if (M && FOptions.OnCall)
-                FOptions.OnCall(M->Name);
-            if (!M || Raised(M->Name, AFailure))
-                return;
-            if (!M->Method) {
-                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-                return;
-            }
-            const int Code = ((*FInner).*(M->Call))();
+        return Serve(AId, true, AFailure, [&](const TMember &M) {
+            const int Code = ((*FInner).*(M.Call))();
             AResult.reset();
-            if (!Contains(FOptions.NoResult, M->Name))
+            if (!Contains(FOptions.NoResult, M.Name))
                 AResult = Code;
-            Ok = true;
+            return true;
         });
-        return Ok;
     }
 
 private:
@@ -271,13 +304,29 @@ private:
         return AList.contains(AName, Qt::CaseInsensitive);
     }
 
-    const TMember *Member(TDispatchId AId, TDispatchFailure &AFailure) const
+    // In the object's thread: the member AId, told to OnCall, raising when told to, of the kind
+    // asked for (a method or a property); then AWork on it.
+    bool Serve(TDispatchId AId, bool AMethod, TDispatchFailure &AFailure,
+               const std::function<bool(const TMember &)> &AWork)
     {
-        if (AId < 1 || AId > Members().size()) {
-            AFailure = TDispatchFailure{MemberNotFound, {}, {}};
-            return nullptr;
-        }
-        return &Members()[AId - 1];
+        bool Ok = false;
+        Run([&] {
+            if (AId < 1 || AId > Members().size()) {
+                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
+                return;
+            }
+            const TMember &M = Members()[AId - 1];
+            if (FOptions.OnCall)
+                FOptions.OnCall(M.Name);
+            if (Raised(M.Name, AFailure))
+                return;
+            if (M.Method != AMethod) {
+                AFailure = TDispatchFailure{MemberNotFound, {}, {}};
+                return;
+            }
+            Ok = AWork(M);
+        });
+        return Ok;
     }
 
     bool Raised(const QString &AName, TDispatchFailure &AFailure) const
@@ -293,15 +342,14 @@ private:
     // AWork on the object's thread, waiting for it there.
     void Run(const std::function<void()> &AWork)
     {
-        if (!FHome || FHome->thread() == QThread::currentThread()) {
+        if (FHome)
+            FHome->Run(AWork);
+        else
             AWork();
-            return;
-        }
-        QMetaObject::invokeMethod(FHome.get(), AWork, Qt::BlockingQueuedConnection);
     }
 
     TDispatchDoubleOptions FOptions;
-    std::unique_ptr<QObject> FHome;
+    TApartment *FHome = nullptr; // none: on the caller's thread
     std::unique_ptr<TVirtualOrmel> FInner;
 };
 
@@ -312,8 +360,8 @@ TDispatchCreator DispatchDoubleCreator(std::function<TDispatchDoubleOptions()> A
     return [AOptions = std::move(AOptions)](const QString &AClassName,
                                             QString &AError) -> std::unique_ptr<TDispatchObject> {
         if (AClassName.compare(DispatchDoubleClass, Qt::CaseInsensitive) != 0 || !VirtualBench().DriverInstalled()) {
-            AError = QStringLiteral("класс не зарегистрирован (код 0x%1)").arg(quint32(ClassNotRegistered), 8, 16,
-                                                                              QLatin1Char('0'));
+            AError = QStringLiteral("класс не зарегистрирован (код 0x%1)")
+                         .arg(quint32(ClassNotRegistered), 8, 16, QLatin1Char('0'));
             return nullptr;
         }
         return MakeDispatchDouble(AOptions ? AOptions() : TDispatchDoubleOptions{});
@@ -344,3 +392,5 @@ std::optional<TDispatchDoubleOptions::TThreads> DispatchThreadsFromEnvironment()
         return TDispatchDoubleOptions::CallerThread;
     return std::nullopt;
 }
+
+#include "DispatchDouble.moc"

@@ -19,7 +19,8 @@ int main(int argc, char **argv)
     SetFreshBenchHook([Options] { InstallDispatchDouble(Options); });
     const int Result = RUN_ALL_TESTS();
     // A test that ran and made no driver object through the double proves nothing about it.
-    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0 && DispatchDoubleObjectsMade() == 0) {
+    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0
+        && DispatchDoubleObjectsMade() == 0) {
         std::fprintf(stderr, "no driver object was made through the dispatch double\n");
         return 1;
     }
