@@ -7,7 +7,30 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
+// AText on AStream. A Windows console shows its own code page, not the program's: there the text
+// goes as UTF-16; a file or a pipe gets the local 8-bit encoding, as elsewhere.
+void WriteText(std::FILE *AStream, const QString &AText)
+{
+    std::fflush(AStream);
+#ifdef _WIN32
+    HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(AStream)));
+    DWORD Mode = 0;
+    if (Handle != INVALID_HANDLE_VALUE && GetConsoleMode(Handle, &Mode)) {
+        DWORD Written = 0;
+        WriteConsoleW(Handle, reinterpret_cast<const wchar_t *>(AText.utf16()), DWORD(AText.size()), &Written, nullptr);
+        return;
+    }
+#endif
+    std::fputs(AText.toLocal8Bit().constData(), AStream);
+    std::fflush(AStream);
+}
+
 struct TOptions
 {
     QCommandLineOption Help{{QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
@@ -129,8 +152,6 @@ int ReportCommandLine(const TCommandLine &ACommandLine)
     QString Text = ACommandLine.Text;
     if (!Text.endsWith(u'\n'))
         Text += u'\n';
-    std::FILE *Stream = Refused ? stderr : stdout;
-    std::fputs(Text.toLocal8Bit().constData(), Stream);
-    std::fflush(Stream);
+    WriteText(Refused ? stderr : stdout, Text);
     return Refused ? 1 : 0;
 }

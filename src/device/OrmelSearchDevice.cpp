@@ -25,7 +25,8 @@ TOrmelSearchDevice::TOrmelSearchDevice()
 TOrmelSearchDevice::~TOrmelSearchDevice()
 {
     FreeThread();
-    FDevice->Disconnect();
+    if (FDevice)
+        FDevice->Disconnect();
 }
 
 void TOrmelSearchDevice::FreeThread()
@@ -48,6 +49,11 @@ void TOrmelSearchDevice::Search()
         FState.Text.clear();
         FState.Busy = false;
     }
+#ifdef _WIN32
+    // A COM driver object belongs to the thread that made it (an apartment-threaded driver answers
+    // only there, and only while that thread lives): the search makes its own on its thread.
+    FDevice.reset();
+#endif
     FThread = std::thread([this, Rates = FBaudrates] { SearchLoop(Rates); });
 }
 
@@ -94,6 +100,8 @@ void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
         std::lock_guard Guard(FLock);
         FParams = AValue;
     }
+    if (!FDevice)
+        return;
     FDevice->Disconnect();
     PrepareDevice(AValue);
 }
@@ -139,7 +147,22 @@ void TOrmelSearchDevice::SetText(const QString &AText)
 
 void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
 {
-    InitializeComponentModel();
+    try {
+        InitializeComponentModel();
+#ifdef _WIN32
+        FDevice = std::make_unique<TOrmelDevice>();
+        FDevice->SetOFDExchangeSuspended(true);
+        PrepareDevice(GetParams());
+#endif
+    } catch (...) {
+        FDevice.reset();
+        std::lock_guard Guard(FLock);
+        FState.Finished = true;
+        FState.Succeded = false;
+        FState.Text = QStringLiteral("Не найдено");
+        Finished();
+        return;
+    }
     const int PortNumber = GetParams().PortNumber;
     bool Cancelled = false;
     // Every attempt so far found the port locked by someone else.
