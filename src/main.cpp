@@ -4,8 +4,11 @@
 #include "core/Application.h"
 #include "core/CommandLine.h"
 #include "core/Dialogs.h"
+#include "core/DriverChoice.h"
+#include "core/Version.h"
 #include "core/fmuMain.h"
 #include "core/StartupReport.h"
+#include "device/ComOrmel.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
@@ -43,18 +46,27 @@ int main(int argc, char **argv)
     App.CloseOnTerminationSignals();
     OpenSessionLog(DefaultSessionLogFolder());
     LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
-    // The built-in virtual register is the driver; --bench FILE describes its bench.
+    // The virtual register (--bench FILE describes its bench) or the installed driver: chosen once.
+    const TDriverChoice Choice = ChooseDriver(CommandLine, PlatformHasInstalledDriver, FindConfigFile(DriverIniName));
     QString BenchError;
-    if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
-        const int Result = Fail(BenchError);
-        CloseSessionLog();
-        return Result;
+    if (Choice.Kind == TDriverChoice::VirtualRegister) {
+        if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
+            const int Result = Fail(BenchError);
+            CloseSessionLog();
+            return Result;
+        }
+        InstallVirtualPropertiesDialog();
+        LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
+                   + (VirtualBench().FileName().isEmpty()
+                          ? QStringLiteral("стенд по умолчанию")
+                          : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
+    } else {
+        // Without a class the first page says that the driver is not installed.
+        SetOrmelFactory(ComOrmelFactory(CreateSystemDispatchObject, Choice.ClassName));
+        LogSession(Choice.ClassName.isEmpty() ? QStringLiteral("[сеанс] драйвер ФР: класс не задан")
+                                              : QStringLiteral("[сеанс] драйвер ФР: класс ") + Choice.ClassName
+                                                    + QStringLiteral(" (") + Choice.Origin + u')');
     }
-    InstallVirtualPropertiesDialog();
-    LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
-               + (VirtualBench().FileName().isEmpty()
-                      ? QStringLiteral("стенд по умолчанию")
-                      : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
@@ -64,7 +76,7 @@ int main(int argc, char **argv)
         MainWindow.show();
         Result = App.exec();
     }
-    if (!SaveVirtualRegister(&BenchError)) {
+    if (Choice.Kind == TDriverChoice::VirtualRegister && !SaveVirtualRegister(&BenchError)) {
         const int Failed = Fail(BenchError);
         if (Result == 0)
             Result = Failed;

@@ -13,13 +13,55 @@
 #include <QSocketNotifier>
 #include <QThread>
 
+#ifdef _WIN32
+#include <mutex>
+
+#include <windows.h>
+#else
 #include <csignal>
 #include <dlfcn.h>
 #include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 namespace {
+void CloseAllAndQuit()
+{
+    QApplication::closeAllWindows();
+    QApplication::quit();
+}
+
+#ifdef _WIN32
+// The console's control handler runs on a thread of its own: it asks the event loop to close the
+// windows. After a close of the console, a logoff or a shutdown the system ends the process as
+// soon as the handler returns, so it waits (a few seconds at most) for the program to finish.
+std::mutex CloseTargetMutex;
+QObject *CloseTarget = nullptr;
+HANDLE ClosedEvent = nullptr;
+constexpr DWORD ClosingWaitMs = 10000;
+
+BOOL WINAPI OnConsoleControl(DWORD AEvent)
+{
+    {
+        const std::lock_guard Lock(CloseTargetMutex);
+        if (!CloseTarget)
+            return FALSE;
+        QMetaObject::invokeMethod(CloseTarget, &CloseAllAndQuit, Qt::QueuedConnection);
+    }
+    if (AEvent == CTRL_CLOSE_EVENT || AEvent == CTRL_LOGOFF_EVENT || AEvent == CTRL_SHUTDOWN_EVENT)
+        WaitForSingleObject(ClosedEvent, ClosingWaitMs);
+    return TRUE;
+}
+
+// The font configuration is the system's own on Windows: nothing to load aside.
+int &LoadFontConfigAside(int &argc)
+{
+    return argc;
+}
+
+void WaitForFontConfig() {}
+#else
 // The signal handler only writes a byte; the event loop reads it and closes the windows.
 int SignalPipe[2] = {-1, -1};
 
@@ -48,6 +90,7 @@ void WaitForFontConfig()
     if (FontConfigLoader.joinable())
         FontConfigLoader.join();
 }
+#endif
 
 // The fonts the forms are designed in and the metric twins that stand in where they are missing.
 const QList<std::pair<QString, QString>> &DesignFontTwins()
@@ -105,6 +148,13 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(LoadFontConfig
 TApplication::~TApplication()
 {
     SetDeviceWaitHandler(nullptr);
+#ifdef _WIN32
+    const std::lock_guard Lock(CloseTargetMutex);
+    if (CloseTarget == this) {
+        CloseTarget = nullptr;
+        SetEvent(ClosedEvent);
+    }
+#endif
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
@@ -120,14 +170,22 @@ bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)
 
 void TApplication::CloseOnTerminationSignals()
 {
+#ifdef _WIN32
+    const std::lock_guard Lock(CloseTargetMutex);
+    if (CloseTarget)
+        return;
+    if (!ClosedEvent)
+        ClosedEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CloseTarget = this;
+    SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+#else
     if (SignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, SignalPipe) != 0)
         return;
     auto *Notifier = new QSocketNotifier(SignalPipe[1], QSocketNotifier::Read, this);
     ConnectHandler(Notifier, &QSocketNotifier::activated, this, [] {
         char Byte;
         [[maybe_unused]] const auto Read = ::read(SignalPipe[1], &Byte, 1);
-        closeAllWindows();
-        quit();
+        CloseAllAndQuit();
     });
     struct sigaction Action = {};
     Action.sa_handler = OnTerminationSignal;
@@ -135,4 +193,5 @@ void TApplication::CloseOnTerminationSignals()
     Action.sa_flags = SA_RESTART;
     for (int Signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(Signal, &Action, nullptr);
+#endif
 }

@@ -13,7 +13,9 @@ public:
     ~TApplication() override;
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
     // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
-    // so that the program ends the ordinary way: searches stopped, bench and log written.
+    // so that the program ends the ordinary way: searches stopped, bench and log written. On
+    // Windows the same for the console's events (Ctrl+C, Ctrl+Break, the console closed, logoff,
+    // shutdown).
     void CloseOnTerminationSignals();
 
 private:

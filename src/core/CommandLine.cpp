@@ -7,7 +7,30 @@
 
 #include <cstdio>
 
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace {
+// AText on AStream. A Windows console shows its own code page, not the program's: there the text
+// goes as UTF-16; a file or a pipe gets the local 8-bit encoding, as elsewhere.
+void WriteText(std::FILE *AStream, const QString &AText)
+{
+    std::fflush(AStream);
+#ifdef _WIN32
+    HANDLE Handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(AStream)));
+    DWORD Mode = 0;
+    if (Handle != INVALID_HANDLE_VALUE && GetConsoleMode(Handle, &Mode)) {
+        DWORD Written = 0;
+        WriteConsoleW(Handle, reinterpret_cast<const wchar_t *>(AText.utf16()), DWORD(AText.size()), &Written, nullptr);
+        return;
+    }
+#endif
+    std::fputs(AText.toLocal8Bit().constData(), AStream);
+    std::fflush(AStream);
+}
+
 struct TOptions
 {
     QCommandLineOption Help{{QStringLiteral("?"), QStringLiteral("h"), QStringLiteral("help")},
@@ -19,7 +42,14 @@ struct TOptions
                                             "работает стенд по умолчанию."),
                              QStringLiteral("файл")};
 
-    QList<QCommandLineOption> All() const { return {Help, Version, Bench}; }
+    QCommandLineOption Virtual{QStringLiteral("virtual"),
+                               QStringLiteral("Работать с виртуальной ККТ (стенд по умолчанию), а не с драйвером ФР.")};
+    QCommandLineOption DriverClass{QStringLiteral("driver-class"),
+                                   QStringLiteral("Класс COM установленного драйвера ФР (ProgID или CLSID в фигурных "
+                                                  "скобках); без этого параметра класс берется из driver.ini."),
+                                   QStringLiteral("класс")};
+
+    QList<QCommandLineOption> All() const { return {Help, Version, Bench, Virtual, DriverClass}; }
 };
 
 QString OptionNames(const QCommandLineOption &AOption)
@@ -55,6 +85,7 @@ TCommandLine Refused(const QString &AProgram, const QString &AReason)
 }
 
 const QString NoBenchFile = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
+const QString NoDriverClass = QStringLiteral("Не указан класс драйвера: после --driver-class нужно имя класса");
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList &AArguments)
@@ -68,8 +99,9 @@ TCommandLine ParseCommandLine(const QStringList &AArguments)
     Parser.addOptions(Options.All());
     if (!Parser.parse(AArguments)) {
         const QStringList Unknown = Parser.unknownOptionNames();
-        if (Unknown.isEmpty())
-            return Refused(Program, NoBenchFile); // the only option with a value lacks it
+        if (Unknown.isEmpty()) // an option with a value lacks it
+            return Refused(Program,
+                           Parser.errorText().contains(QStringLiteral("driver-class")) ? NoDriverClass : NoBenchFile);
         const QString &Name = Unknown.first();
         return Refused(Program, QStringLiteral("Неизвестный параметр командной строки: ")
                                     + (Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + Name);
@@ -85,10 +117,21 @@ TCommandLine ParseCommandLine(const QStringList &AArguments)
     } else if (Parser.isSet(Options.Version)) {
         Result.Action = TCommandLine::ShowVersion;
         Result.Text = TfmMain::BaseCaption() + u'\n';
-    } else if (Parser.isSet(Options.Bench)) {
-        Result.BenchFile = Parser.value(Options.Bench);
-        if (Result.BenchFile.isEmpty())
-            return Refused(Program, NoBenchFile);
+    } else {
+        if (Parser.isSet(Options.Bench)) {
+            Result.BenchFile = Parser.value(Options.Bench);
+            if (Result.BenchFile.isEmpty())
+                return Refused(Program, NoBenchFile);
+        }
+        Result.Virtual = Parser.isSet(Options.Virtual);
+        if (Parser.isSet(Options.DriverClass)) {
+            Result.DriverClass = Parser.value(Options.DriverClass).trimmed();
+            if (Result.DriverClass.isEmpty())
+                return Refused(Program, NoDriverClass);
+            // One driver or the other: a registration must never land on a register other than meant.
+            if (Result.Virtual || !Result.BenchFile.isEmpty())
+                return Refused(Program, QStringLiteral("--driver-class нельзя указать вместе с --bench или --virtual"));
+        }
     }
     return Result;
 }
@@ -109,8 +152,6 @@ int ReportCommandLine(const TCommandLine &ACommandLine)
     QString Text = ACommandLine.Text;
     if (!Text.endsWith(u'\n'))
         Text += u'\n';
-    std::FILE *Stream = Refused ? stderr : stdout;
-    std::fputs(Text.toLocal8Bit().constData(), Stream);
-    std::fflush(Stream);
+    WriteText(Refused ? stderr : stdout, Text);
     return Refused ? 1 : 0;
 }

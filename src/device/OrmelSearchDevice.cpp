@@ -1,5 +1,6 @@
 #include "device/OrmelSearchDevice.h"
 
+#include "base/ComponentModel.h"
 #include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/TextUtils.h"
@@ -24,7 +25,8 @@ TOrmelSearchDevice::TOrmelSearchDevice()
 TOrmelSearchDevice::~TOrmelSearchDevice()
 {
     FreeThread();
-    FDevice->Disconnect();
+    if (FDevice)
+        FDevice->Disconnect();
 }
 
 void TOrmelSearchDevice::FreeThread()
@@ -47,6 +49,11 @@ void TOrmelSearchDevice::Search()
         FState.Text.clear();
         FState.Busy = false;
     }
+#ifdef _WIN32
+    // A COM driver object belongs to the thread that made it (an apartment-threaded driver answers
+    // only there, and only while that thread lives): the search makes its own on its thread.
+    FDevice.reset();
+#endif
     FThread = std::thread([this, Rates = FBaudrates] { SearchLoop(Rates); });
 }
 
@@ -93,6 +100,8 @@ void TOrmelSearchDevice::SetParams(const TSearchParamsRec &AValue)
         std::lock_guard Guard(FLock);
         FParams = AValue;
     }
+    if (!FDevice)
+        return;
     FDevice->Disconnect();
     PrepareDevice(AValue);
 }
@@ -138,7 +147,22 @@ void TOrmelSearchDevice::SetText(const QString &AText)
 
 void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
 {
-    // The driver's component model needs no preparation on this platform.
+    try {
+        InitializeComponentModel();
+#ifdef _WIN32
+        FDevice = std::make_unique<TOrmelDevice>();
+        FDevice->SetOFDExchangeSuspended(true);
+        PrepareDevice(GetParams());
+#endif
+    } catch (...) {
+        FDevice.reset();
+        std::lock_guard Guard(FLock);
+        FState.Finished = true;
+        FState.Succeded = false;
+        FState.Text = QStringLiteral("Не найдено");
+        Finished();
+        return;
+    }
     const int PortNumber = GetParams().PortNumber;
     bool Cancelled = false;
     // Every attempt so far found the port locked by someone else.

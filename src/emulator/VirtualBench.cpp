@@ -499,6 +499,12 @@ void TVirtualBench::SetDriverVersion(int AMajor, int AMinor, int ARelease, int A
     Inside->Settings.Build = ABuild;
 }
 
+bool TVirtualBench::DriverInstalled() const
+{
+    std::lock_guard Lock(Inside->Mutex);
+    return Inside->Installed;
+}
+
 void TVirtualBench::SetDriverInstalled(bool AInstalled)
 {
     std::lock_guard Lock(Inside->Mutex);

@@ -289,6 +289,7 @@ public:
     TVirtualDriverSettings DriverSettings() const;
     void SetDriverSettings(const TVirtualDriverSettings &ASettings);
     void SetDriverVersion(int AMajor, int AMinor, int ARelease, int ABuild);
+    bool DriverInstalled() const;
     void SetDriverInstalled(bool AInstalled); // false: CreateOrmel fails as with no driver
     // When disabled, ShowProperties only logs the call and counts it; no window opens.
     // Not changed by Reset; ResetForTest disables it.
@@ -307,7 +308,6 @@ public:
 
 private:
     friend class TVirtualOrmel;
-    friend void InstallVirtualRegister();
     TPrivate *Inside;
 };
 

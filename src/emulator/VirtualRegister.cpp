@@ -260,8 +260,7 @@ public:
 void InstallVirtualRegister()
 {
     SetOrmelFactory([]() -> std::unique_ptr<TOrmel> {
-        TVirtualBench::TPrivate *D = VirtualBench().Inside;
-        if (std::lock_guard Lock(D->Mutex); !D->Installed)
+        if (!VirtualBench().DriverInstalled())
             return nullptr;
         return std::make_unique<TVirtualOrmel>();
     });

@@ -72,10 +72,15 @@ void TfmConnectDevice::FormShow()
 {
     lblInfo->hide();
     switch (CheckDriver()) {
-    case TDriverState::Missing:
-        lblInfo->setText(QStringLiteral("Внимание! Не установлен драйвер ФР\r\n"
-                                        "Для корректной работы установите драйвер версии не ниже ")
-                         + MinVersionText() + QStringLiteral(" и перезапустите приложение"));
+    case TDriverState::Missing: {
+        QString Text = QStringLiteral("Внимание! Не установлен драйвер ФР\r\n"
+                                      "Для корректной работы установите драйвер версии не ниже ")
+                       + MinVersionText() + QStringLiteral(" и перезапустите приложение");
+        // What the installed driver's factory said (a class that cannot be created, and why).
+        if (const QString Reason = OrmelFactoryFailure(); !Reason.isEmpty())
+            Text += QStringLiteral("\r\n") + Reason;
+        lblInfo->setText(Text);
+    }
         Controller().EnableNext(false);
         Controller().EnableSettings(false);
         lblInfo->show();

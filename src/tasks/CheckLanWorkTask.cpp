@@ -14,6 +14,18 @@ TCheckLANWorkTask::~TCheckLANWorkTask()
     FreeThread();
 }
 
+void TCheckLANWorkTask::Execute()
+{
+    // The previous worker may still read the settings until it has ended.
+    FreeThread();
+    FShared.reset();
+    if (Driver) {
+        Driver->Disconnect();
+        FShared = ConnectionSettingsOf(*Driver);
+    }
+    TWorkThread::Execute();
+}
+
 void TCheckLANWorkTask::DoExecute()
 {
     try {
@@ -40,15 +52,18 @@ void TCheckLANWorkTask::Check()
     int Port = 0;
     int Password = 0;
     {
-        TDisconnectGuard SharedGuard(Driver);
-        if (Driver)
-            Password = Driver->SysAdminPassword();
+        if (FShared)
+            Password = FShared->SysAdminPassword;
         if (Controller().IsRNDIS) {
             Address = Controller().IP;
             Port = Controller().TCPPort;
         } else {
-            if (!Driver)
+            if (!FShared)
                 throw Exception(QStringLiteral("Нет связи с ККТ: драйвер не создан"));
+            std::unique_ptr<TOrmel> Reader = CreateOrmel();
+            ApplyConnectionSettings(*Reader, *FShared);
+            TDisconnectGuard ReaderGuard(Reader.get());
+            TDriverInUse InUse(*Reader);
             if (ReadField(DeviceField::WiredStatic) == 0) {
                 State().SetText(QStringLiteral("Ожидание получения IP адреса..."));
                 const uint32_t Start = GetTickCount();

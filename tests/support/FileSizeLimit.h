@@ -1,7 +1,16 @@
 #pragma once
 // A file size limit for the process while it lives: a write beyond it fails as on a full disk
-// (the signal that would end the process is ignored meanwhile).
+// (the signal that would end the process is ignored meanwhile). Windows has no such limit: there
+// it is never in force.
 
+#ifdef _WIN32
+class TFileSizeLimit
+{
+public:
+    explicit TFileSizeLimit(unsigned long long) {}
+    bool IsSet() const { return false; }
+};
+#else
 #include <csignal>
 #include <sys/resource.h>
 
@@ -33,3 +42,4 @@ private:
     bool FSet = false;
     void (*FOldHandler)(int) = SIG_DFL;
 };
+#endif

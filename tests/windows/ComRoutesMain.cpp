@@ -1,0 +1,32 @@
+// The main of the route suite over COM: every fresh bench gets the driver adapter over the system's
+// creator, which finds the test program's own COM double (WIZARD_COM_THREADS: "free" for a
+// free-threaded object, "apartment" for one that lives on its creating thread).
+#include "ComDouble.h"
+
+#include "base/ComponentModel.h"
+#include "core/Application.h"
+#include "device/ComOrmel.h"
+#include "support/PageTestUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    testing::InitGoogleTest(&argc, argv);
+    InitializeComponentModel();
+    TApplication App(argc, argv);
+    const bool FreeThreaded = qgetenv("WIZARD_COM_THREADS") != "apartment";
+    SetFreshBenchHook(
+        [FreeThreaded] { SetOrmelFactory(ComOrmelFactory(ComDoubleCreator(FreeThreaded), ComDoubleClass)); });
+    const int Result = RUN_ALL_TESTS();
+    // A test that ran and made no driver object through COM proves nothing about it.
+    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0
+        && ComDoubleObjectsMade() == 0) {
+        std::fprintf(stderr, "no driver object was made through COM\n");
+        return 1;
+    }
+    return Result;
+}
