@@ -18,10 +18,7 @@ TEST_F(TDialogsLog, MessagesAndFileDialogsAreLogged)
     Scripted.QueueFileName(QStringLiteral("/tmp/отчет.txt"));
     Dialogs().SaveFileName(QStringLiteral("Сохранить"), QString(), QString(), QString());
     Dialogs().OpenFileName(QStringLiteral("Открыть шаблон"), QString(), QString(), QStringLiteral("xml"));
-    QStringList Texts;
-    for (const QString &Line : Lines())
-        Texts.append(Line.mid(13));
-    EXPECT_EQ(Texts,
+    EXPECT_EQ(Events(),
               QStringList({"[ошибка] Ошибка 1, Нет связи\\r\\nПроверьте кабель.", "[информация] Готово",
                            "[сообщение] Заводской номер успешно введен!", "[сохранить файл] Сохранить: /tmp/отчет.txt",
                            "[открыть файл] Открыть шаблон: отменено"}));

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,21 +28,34 @@ TEST(TProgram, StartsOnTheVirtualRegisterAndEndsOnSIGTERMWithTheLogWritten)
     const QDir LogDir(QDir(Data.path()).filePath(QStringLiteral("FiscalWizard/log")));
     auto LogFiles = [&] { return LogDir.entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name); };
     const bool Written = WaitFor([&] { return !LogFiles().isEmpty(); }, 30000);
+    const qint64 Pid = Program.processId();
     Program.terminate();
     ASSERT_TRUE(Program.waitForFinished(30000));
     ASSERT_TRUE(Written) << LogDir.path().toStdString();
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0);
 
-    QStringList Texts;
+    QStringList Lines;
     for (const QString &Name : LogFiles()) {
         QFile File(LogDir.filePath(Name));
         ASSERT_TRUE(File.open(QIODevice::ReadOnly));
-        for (const QString &Line : QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            Texts.append(Line.mid(13)); // after the time stamp
+        Lines += QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts);
     }
-    ASSERT_GE(Texts.size(), 5) << Texts.join(u'\n').toStdString();
-    EXPECT_EQ(Texts[0], QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
+    ASSERT_GE(Lines.size(), 5) << Lines.join(u'\n').toStdString();
+    // The header names the session; every line carries its id after the time stamp.
+    static const QRegularExpression Header(QStringLiteral(
+        R"(^\d\d:\d\d:\d\d\.\d{3} ([0-9a-f]{8}) \[сеанс\] начат \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d, (.*), )"
+        R"(пользователь \S+, компьютер \S+, процесс (\d+), сеанс ([0-9a-f]{8})$)"));
+    const QRegularExpressionMatch M = Header.match(Lines[0]);
+    ASSERT_TRUE(M.hasMatch()) << Lines[0].toStdString();
+    EXPECT_EQ(M.captured(2), TfmMain::BaseCaption());
+    EXPECT_EQ(M.captured(3).toLongLong(), Pid);
+    EXPECT_EQ(M.captured(4), M.captured(1));
+    QStringList Texts;
+    for (const QString &Line : std::as_const(Lines)) {
+        EXPECT_EQ(Line.mid(13, 9), M.captured(1) + u' ') << Line.toStdString();
+        Texts.append(Line.mid(22));
+    }
     EXPECT_EQ(Texts[1], QStringLiteral("[сеанс] виртуальная ККТ, стенд по умолчанию"));
     EXPECT_EQ(Texts[2], QStringLiteral("[страница] Подключите устройство (TfmConnectDevice)"));
     EXPECT_TRUE(Texts.contains(QStringLiteral("[драйвер 1] создан, версия драйвера 4.13.0.594")));

@@ -719,7 +719,8 @@ TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
             EXPECT_EQ(Dialogs.PrintRequests(), QStringList{QStringLiteral("Печать отчета о регистрации")});
         } else {
             ASSERT_EQ(Dialogs.FileRequests().size(), 1);
-            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
+                      QStringLiteral("Отчет о регистрации ") + KktSerial + u' ' + Date + QStringLiteral(".pdf"));
             EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.pdf (*.pdf);;*.* (*.*)"));
         }
         // The register's printer has nothing to do with it.
