@@ -40,7 +40,7 @@ TEST(CommandLine, OptionsAndRefusals)
         {{QStringLiteral("-v")},
          TCommandLine::ShowVersion,
          {},
-         QStringLiteral("КАЛИНДОР: Мастер фискализации v1.1.0.23")},
+         QStringLiteral("КАЛИНДОР: Мастер фискализации v" APP_VERSION)},
         {{QStringLiteral("--bench")},
          TCommandLine::Refuse,
          {},
