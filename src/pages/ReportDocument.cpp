@@ -4,6 +4,7 @@
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
 #include "device/SessionLog.h"
+#include "files/ReportFiles.h"
 #include "files/TextFiles.h"
 
 #include <QBuffer>
@@ -177,12 +178,9 @@ QString ReportDocumentName(const TReportHeader &AHeader)
 
 QString ReportPdfFileName(const TReportHeader &AHeader)
 {
-    QString Name = (AHeader.FirstTime ? QStringLiteral("Отчет о регистрации ") : QStringLiteral("Отчет о перерегистрации "))
-                   + AHeader.Serial + u' ' + AHeader.Date.toString(QStringLiteral("dd.MM.yyyy"));
-    for (QChar &Ch : Name)
-        if (Ch < u' ' || QStringView(u"\\/:*?\"<>|").contains(Ch))
-            Ch = u'_';
-    return Name + QStringLiteral(".pdf");
+    return (AHeader.FirstTime ? QStringLiteral("Отчет о регистрации ") : QStringLiteral("Отчет о перерегистрации "))
+           + FileNameSafe(AHeader.Serial) + u' ' + AHeader.Date.toString(QStringLiteral("dd.MM.yyyy"))
+           + QStringLiteral(".pdf");
 }
 
 QString ReportPageText(int APage, int ACount)
