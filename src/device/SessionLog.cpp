@@ -259,8 +259,9 @@ void LogSessionStart(const QString &AProgram)
         Now = S.Now();
     }
     LogSession(QStringLiteral("[сеанс] начат ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + UtcOffsetText(Now)
-               + QStringLiteral(", ") + AProgram + QStringLiteral(", пользователь ") + OsUserName()
-               + QStringLiteral(", компьютер ") + QSysInfo::machineHostName() + QStringLiteral(", процесс ")
+               + QStringLiteral(", ") + AProgram + QStringLiteral(", пользователь ") + SessionLogOneLine(OsUserName())
+               + QStringLiteral(", компьютер ") + SessionLogOneLine(QSysInfo::machineHostName())
+               + QStringLiteral(", процесс ")
                + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(", сеанс ") + Id());
 }
 
