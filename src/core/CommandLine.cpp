@@ -64,10 +64,10 @@ TCommandLine Refused(const QString &AProgram, const QString &AReason)
 
 // What the application object of the window system takes out of the command line itself. Each
 // is also accepted with two dashes; those with a value also as -name=value.
-const char *const ToolkitOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "title", "style", "stylesheet", "qmljsdebugger",
-    "dialogs", "fontengine"};
+const char *const ToolkitOptionsWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                               "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                               "display",         "geometry",           "title",         "style",
+                                               "stylesheet",      "qmljsdebugger",      "dialogs",       "fontengine"};
 const char *const ToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 const QString NoBenchFile = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");

@@ -34,8 +34,7 @@ struct TFileWork
 
 const QString &Id()
 {
-    static const QString Value =
-        QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+    static const QString Value = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
     return Value;
 }
 
@@ -258,10 +257,10 @@ void LogSessionStart(const QString &AProgram)
         QMutexLocker Locker(&S.Lock);
         Now = S.Now();
     }
-    LogSession(QStringLiteral("[сеанс] начат ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + UtcOffsetText(Now)
-               + QStringLiteral(", ") + AProgram + QStringLiteral(", пользователь ") + SessionLogOneLine(OsUserName())
-               + QStringLiteral(", компьютер ") + SessionLogOneLine(QSysInfo::machineHostName())
-               + QStringLiteral(", процесс ")
+    LogSession(QStringLiteral("[сеанс] начат ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss "))
+               + UtcOffsetText(Now) + QStringLiteral(", ") + AProgram + QStringLiteral(", пользователь ")
+               + SessionLogOneLine(OsUserName()) + QStringLiteral(", компьютер ")
+               + SessionLogOneLine(QSysInfo::machineHostName()) + QStringLiteral(", процесс ")
                + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(", сеанс ") + Id());
 }
 

@@ -156,12 +156,11 @@ QByteArray WithInformation(const QByteArray &APdf, const TPdfInfo &AInfo)
            + PdfTextString(AInfo.Creator) + "\n/Producer " + PdfTextString(AInfo.Producer) + "\n/CreationDate (D:"
            + AInfo.Created.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)\n>>\nendobj\n";
     const qsizetype Xref = Out.size();
-    Out += "xref\n" + InfoMatch.captured(1).toLatin1() + " 1\n"
-           + QByteArray::number(Object).rightJustified(10, '0') + " 00000 n \n";
+    Out += "xref\n" + InfoMatch.captured(1).toLatin1() + " 1\n" + QByteArray::number(Object).rightJustified(10, '0')
+           + " 00000 n \n";
     Out += "trailer\n<<\n/Size " + SizeMatch.captured(1).toLatin1() + "\n/Info " + InfoMatch.captured(1).toLatin1()
-           + " 0 R\n/Root " + RootMatch.captured(1).toLatin1() + " 0 R\n" + IdMatch.captured(0).toLatin1()
-           + "\n/Prev " + XrefMatch.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(Xref)
-           + "\n%%EOF\n";
+           + " 0 R\n/Root " + RootMatch.captured(1).toLatin1() + " 0 R\n" + IdMatch.captured(0).toLatin1() + "\n/Prev "
+           + XrefMatch.captured(1).toLatin1() + "\n>>\nstartxref\n" + QByteArray::number(Xref) + "\n%%EOF\n";
     return Out;
 }
 } // namespace
@@ -173,7 +172,8 @@ QString ReportHeaderTitle(const TReportHeader &AHeader)
 
 QString ReportDocumentName(const TReportHeader &AHeader)
 {
-    return AHeader.FirstTime ? QStringLiteral("Отчет о регистрации ККТ") : QStringLiteral("Отчет о перерегистрации ККТ");
+    return AHeader.FirstTime ? QStringLiteral("Отчет о регистрации ККТ")
+                             : QStringLiteral("Отчет о перерегистрации ККТ");
 }
 
 QString ReportPdfFileName(const TReportHeader &AHeader)

@@ -207,7 +207,8 @@ TReportHeader TfmFiscalizationInfo::ReportHeader() const
 void TfmFiscalizationInfo::btnSavePDFClick()
 {
     const TReportHeader Header = ReportHeader();
-    const QString FileName = ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, ReportPdfFileName(Header));
+    const QString FileName =
+        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, ReportPdfFileName(Header));
     if (FileName.isEmpty())
         return;
     WriteReportPdf(FileName, Header, MemoLines());

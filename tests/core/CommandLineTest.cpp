@@ -76,11 +76,11 @@ TEST(CommandLine, OptionsAndRefusals)
     }
 
     // Qt's own options are left to the application object: what remains is the program's.
-    const QStringList Toolkit = WithoutToolkitOptions(
-        {Program, QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("--bench"),
-         QStringLiteral("b.json"), QStringLiteral("-style=fusion"), QStringLiteral("-reverse"),
-         QStringLiteral("--stylesheet"), QStringLiteral("s.qss"), QStringLiteral("-x"), QStringLiteral("--"),
-         QStringLiteral("-reverse")});
+    const QStringList Toolkit =
+        WithoutToolkitOptions({Program, QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                               QStringLiteral("--bench"), QStringLiteral("b.json"), QStringLiteral("-style=fusion"),
+                               QStringLiteral("-reverse"), QStringLiteral("--stylesheet"), QStringLiteral("s.qss"),
+                               QStringLiteral("-x"), QStringLiteral("--"), QStringLiteral("-reverse")});
     EXPECT_EQ(Toolkit, QStringList({Program, QStringLiteral("--bench"), QStringLiteral("b.json"), QStringLiteral("-x"),
                                     QStringLiteral("--"), QStringLiteral("-reverse")}));
 
@@ -126,7 +126,11 @@ TEST(CommandLine, TheProgramAnswersAndEnds)
          {},
          QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: --no-such-option\n")},
         // Without a display (under ssh): a refused line is said on the error output, code 1.
-        {{QStringLiteral("-x")}, "xcb", 1, {}, QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: -x\n")},
+        {{QStringLiteral("-x")},
+         "xcb",
+         1,
+         {},
+         QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: -x\n")},
         {{QStringLiteral("--bench")},
          "xcb",
          1,

@@ -9,8 +9,8 @@
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 
-#include <QDir>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -73,8 +73,7 @@ TEST_F(TSessionLog, ALineACallWithTimeArgumentsResultDurationAndOutputs)
     const QStringList All = Lines();
     ASSERT_GE(All.size(), 2);
     EXPECT_TRUE(
-        QRegularExpression(
-            LinePrefix() + QStringLiteral(R"(\[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
+        QRegularExpression(LinePrefix() + QStringLiteral(R"(\[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
             .match(All.first())
             .hasMatch())
         << All.first().toStdString();
@@ -248,7 +247,8 @@ TEST_F(TSessionLog, HeaderAndSessionId)
         int OffsetSeconds;
         const char *Shown;
     };
-    const TCase Cases[] = {{3 * 3600, "+03:00"}, {0, "+00:00"}, {-(5 * 3600 + 30 * 60), "-05:30"}, {12 * 3600 + 45 * 60, "+12:45"}};
+    const TCase Cases[] = {
+        {3 * 3600, "+03:00"}, {0, "+00:00"}, {-(5 * 3600 + 30 * 60), "-05:30"}, {12 * 3600 + 45 * 60, "+12:45"}};
     QStringList Expected;
     for (const TCase &Case : Cases) {
         const QDateTime When(QDate(2026, 3, 1), QTime(9, 14, 3), Qt::OffsetFromUTC, Case.OffsetSeconds);
@@ -266,7 +266,8 @@ TEST_F(TSessionLog, QtMessagesThroughOneHandler)
 {
     static QStringList Before;
     Before.clear();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &AMessage) { Before.append(AMessage); });
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &AMessage) { Before.append(AMessage); });
     InstallSessionLogMessageHandler();
     InstallSessionLogMessageHandler(); // twice is once
     const QLoggingCategory Category("wizard.test");
@@ -307,8 +308,10 @@ TEST_F(TSessionLog, OneFileADayAcrossMidnight)
     Now = Now.addMSecs(600);
     LogSession(QStringLiteral("после полуночи"));
     FlushSessionLog();
-    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-01.log")), QStringList({"23:59:59.500 " + SessionLogId() + " до полуночи"}));
-    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")), QStringList({"00:00:00.100 " + SessionLogId() + " после полуночи"}));
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-01.log")),
+              QStringList({"23:59:59.500 " + SessionLogId() + " до полуночи"}));
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")),
+              QStringList({"00:00:00.100 " + SessionLogId() + " после полуночи"}));
 }
 
 TEST_F(TSessionLog, OpeningKeepsTheLast30Days)
@@ -377,8 +380,9 @@ TEST_F(TSessionLog, ThreadsLogSideBySide)
     for (auto &W : Workers)
         W.join();
     const QStringList All = Lines();
-    static const QRegularExpression Call(LinePrefix() + QStringLiteral(
-        R"(\[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Call(
+        LinePrefix()
+        + QStringLiteral(R"(\[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
     static const QRegularExpression Page(LinePrefix() + QStringLiteral(R"(\[страница\] \d+$)"));
     int CallLines = 0;
     int PageLines = 0;

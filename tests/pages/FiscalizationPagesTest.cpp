@@ -7,9 +7,9 @@
 
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
-#include "core/fmuMain.h"
 #include "pages/ReportDocument.h"
 #include "pages/fmuConnectDevice.h"
 #include "pages/fmuFinalMessage.h"
@@ -791,8 +791,8 @@ QList<QList<TWordBox>> PdfWordBoxes(const QString &AFileName)
 {
     const QString Html =
         PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
-    static const QRegularExpression WordRe(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
+    static const QRegularExpression WordRe(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
     QList<QList<TWordBox>> Pages;
     for (const QString &PageHtml : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
         QList<TWordBox> Words;
@@ -812,8 +812,8 @@ QList<QImage> RenderedPdfPages(const QString &AFileName)
 {
     QTemporaryDir Dir;
     const QString Prefix = Dir.filePath(QStringLiteral("page"));
-    PopplerOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"),
-                                               AFileName, Prefix});
+    PopplerOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), AFileName, Prefix});
     QList<QImage> Pages;
     for (const QString &Name : QDir(Dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name))
         Pages.append(QImage(QDir(Dir.path()).filePath(Name)));
@@ -844,15 +844,19 @@ TEST(ReportPdf, ADocumentForTheClient)
         bool DateOwnLine;
     };
     const TCase Cases[] = {
-        {"short model, short report", {QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)},
-         Long.mid(0, 10), false},
+        {"short model, short report",
+         {QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)},
+         Long.mid(0, 10),
+         false},
         {"the longest model, 130 lines", {LongModel, QStringLiteral("0012345678"), QDate(2018, 3, 5)}, Long, true},
         {"a re-registration, a model of one long word",
-         {OneWord, QStringLiteral("0012345678"), QDate(2019, 12, 31), false}, Long.mid(0, 20) + QStringList{Wide},
+         {OneWord, QStringLiteral("0012345678"), QDate(2019, 12, 31), false},
+         Long.mid(0, 20) + QStringList{Wide},
          true},
     };
     // A4 with margins of 20 mm left, 15 mm right, top and bottom, in points.
-    const QRectF Printable(QPointF(20 / 25.4 * 72, 15 / 25.4 * 72), QPointF((210 - 15) / 25.4 * 72, (297 - 15) / 25.4 * 72));
+    const QRectF Printable(QPointF(20 / 25.4 * 72, 15 / 25.4 * 72),
+                           QPointF((210 - 15) / 25.4 * 72, (297 - 15) / 25.4 * 72));
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
         QTemporaryDir Dir;
@@ -867,12 +871,13 @@ TEST(ReportPdf, ADocumentForTheClient)
         const QString Document = Case.Header.FirstTime ? QStringLiteral("Отчет о регистрации ККТ")
                                                        : QStringLiteral("Отчет о перерегистрации ККТ");
         const QString Title = Document + QStringLiteral(": ") + ReportHeaderTitle(Case.Header);
-        for (const QString &Line : QStringList{
-                 QStringLiteral("Title:           ") + Title, QStringLiteral("Author:          ") + TfmMain::BaseCaption(),
-              QStringLiteral("Subject:         ") + Document + QStringLiteral(" от ")
-                  + Case.Header.Date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(": ")
-                  + ReportHeaderTitle(Case.Header),
-              QStringLiteral("Creator:         ") + TfmMain::BaseCaption(), QStringLiteral("PDF version:     1.4")})
+        for (const QString &Line : QStringList{QStringLiteral("Title:           ") + Title,
+                                               QStringLiteral("Author:          ") + TfmMain::BaseCaption(),
+                                               QStringLiteral("Subject:         ") + Document + QStringLiteral(" от ")
+                                                   + Case.Header.Date.toString(QStringLiteral("dd.MM.yyyy"))
+                                                   + QStringLiteral(": ") + ReportHeaderTitle(Case.Header),
+                                               QStringLiteral("Creator:         ") + TfmMain::BaseCaption(),
+                                               QStringLiteral("PDF version:     1.4")})
             EXPECT_TRUE(Info.contains(Line + u'\n')) << Line.toStdString() << "\n" << Info.toStdString();
         const QString Meta = PopplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), FileName});
         EXPECT_TRUE(Meta.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>"))) << Meta.toStdString();
@@ -882,7 +887,8 @@ TEST(ReportPdf, ADocumentForTheClient)
         const QStringList FontRows = PdfFonts(FileName).split(u'\n', Qt::SkipEmptyParts).mid(2);
         ASSERT_FALSE(FontRows.isEmpty());
         for (const QString &Row : FontRows)
-            EXPECT_TRUE(Row.contains(QRegularExpression(QStringLiteral(R"(\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+$)"))))
+            EXPECT_TRUE(
+                Row.contains(QRegularExpression(QStringLiteral(R"(\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+$)"))))
                 << Row.toStdString();
 
         // The pages as pictures: as many as the document says, white outside the printable area
@@ -906,7 +912,8 @@ TEST(ReportPdf, ADocumentForTheClient)
             // Every word inside the printable area and no two words on top of each other.
             const QList<TWordBox> &Boxes = Words[Page];
             for (qsizetype I = 0; I < Boxes.size(); ++I) {
-                EXPECT_TRUE(Printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(Boxes[I].Box)) << Boxes[I].Text.toStdString();
+                EXPECT_TRUE(Printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(Boxes[I].Box))
+                    << Boxes[I].Text.toStdString();
                 for (qsizetype J = I + 1; J < Boxes.size(); ++J) {
                     const QRectF Common = Boxes[I].Box.intersected(Boxes[J].Box);
                     EXPECT_FALSE(Common.width() > 0.5 && Common.height() > 0.5)
@@ -919,7 +926,8 @@ TEST(ReportPdf, ADocumentForTheClient)
         const QString DateText = Case.Header.Date.toString(QStringLiteral("dd.MM.yyyy"));
         ASSERT_FALSE(Pages.first().isEmpty());
         if (Case.DateOwnLine) {
-            const qsizetype DateLine = Pages.first().indexOf(QRegularExpression(QStringLiteral("^\\s*") + DateText + u'$'));
+            const qsizetype DateLine =
+                Pages.first().indexOf(QRegularExpression(QStringLiteral("^\\s*") + DateText + u'$'));
             EXPECT_GE(DateLine, 2) << Pages.first().join(u'\n').toStdString();
             // The title's lines together give the title (a word wider than a line is broken).
             EXPECT_EQ(Pages.first().mid(0, DateLine).join(QString()).remove(u' '),
