@@ -5,6 +5,7 @@
 #include "core/CommandLine.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
+#include "core/StartupReport.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
@@ -64,9 +65,8 @@ int main(int argc, char **argv)
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
     if (CommandLine.Action != TCommandLine::Run)
         return ReportCommandLine(CommandLine);
-    // The menu entry and the icon of the installed program.
+    // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID)));
     App.CloseOnTerminationSignals();
     OpenSessionLog(DefaultSessionLogFolder());
     InstallSessionLogMessageHandler();
@@ -86,6 +86,9 @@ int main(int argc, char **argv)
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
+        // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
+        MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
+        StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
         MainWindow.show();
         Result = App.exec();
     }

@@ -38,8 +38,11 @@ void TCheckLANWorkTask::Check()
     State().Start(2);
     QString Address;
     int Port = 0;
+    int Password = 0;
     {
         TDisconnectGuard SharedGuard(Driver);
+        if (Driver)
+            Password = Driver->SysAdminPassword();
         if (Controller().IsRNDIS) {
             Address = Controller().IP;
             Port = Controller().TCPPort;
@@ -77,6 +80,8 @@ void TCheckLANWorkTask::Check()
     std::unique_ptr<TOrmel> Test = CreateOrmel();
     TDisconnectGuard TestGuard(Test.get());
     SetLANTestConnection(*Test, Address, Port);
+    // A new driver object starts with the driver's default password, not the administrator's.
+    SetAdminPassword(*Test, Password);
     if (Test->GetECRStatus() != 0)
         throw Exception(QStringLiteral("Ошибка подключения к : %1:%2, %3 \r\nПроверьте настройки сети")
                             .arg(Address, QString::number(Port), Test->ResultCodeDescription()));
