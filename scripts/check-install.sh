@@ -15,7 +15,8 @@ test -x "$scratch/usr/bin/FiscalWizard"
 desktop-file-validate "$scratch"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$scratch"/usr/share/metainfo/*.metainfo.xml
 for size in 16 22 24 32 48 64 128 256; do
-  test -s "$scratch/usr/share/icons/hicolor/${size}x${size}/apps/example.fiscalwizard.FiscalWizard.png"
+  icon="$scratch/usr/share/icons/hicolor/${size}x${size}/apps/example.fiscalwizard.FiscalWizard.png"
+  file "$icon" | grep -q "PNG image data, $size x $size," || { file "$icon" >&2; exit 1; }
 done
 test -s "$scratch/usr/share/icons/hicolor/scalable/apps/example.fiscalwizard.FiscalWizard.svg"
 # The manual page formats without a warning.
