@@ -47,6 +47,16 @@ QString FileAnswer(const QString &AFileName)
     return AFileName.isEmpty() ? QStringLiteral("отменено") : QDir::toNativeSeparators(AFileName);
 }
 
+} // namespace
+
+QString PrinterDescription(const QPrinter &APrinter)
+{
+    if (!APrinter.outputFileName().isEmpty())
+        return QStringLiteral("файл ") + SessionLogOneLine(QDir::toNativeSeparators(APrinter.outputFileName()));
+    return QStringLiteral("принтер ") + SessionLogQuoted(APrinter.printerName());
+}
+
+namespace {
 // Every message and file dialog goes to the session log, whichever dialogs are installed.
 class TLoggedDialogs : public IDialogs
 {
@@ -87,7 +97,7 @@ public:
     {
         const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
         LogSession(QStringLiteral("[печать] ") + ATitle + QStringLiteral(": ")
-                   + (Result ? QStringLiteral("принтер выбран") : QStringLiteral("отменено")));
+                   + (Result ? QStringLiteral("выбран ") + PrinterDescription(APrinter) : QStringLiteral("отменено")));
         return Result;
     }
 };

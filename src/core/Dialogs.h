@@ -56,6 +56,10 @@ IDialogs &Dialogs();
 // Installs ADialogs (not owned); nullptr brings back the Qt dialogs.
 void SetDialogs(IDialogs *ADialogs);
 
+// The printer APrinter prints on, as the session log names it: "принтер \"<name>\"", or
+// "файл <path>" when it prints into a file.
+QString PrinterDescription(const QPrinter &APrinter);
+
 // The application's title: the program file's name without its extension.
 QString ApplicationTitle();
 

@@ -138,7 +138,9 @@ TfmMain::~TfmMain()
 void TfmMain::FormCreate()
 {
     Controller().SetHost(this);
-    Controller().Q9Mode = QFile::exists(GetAppDir() + QStringLiteral("Q9.ini"));
+    // Beside the program (as described) or in the user's configuration folder, where a user
+    // of the installed program can put it.
+    Controller().Q9Mode = !FindConfigFile(QStringLiteral("Q9.ini")).isEmpty();
     QString Caption = BaseCaption();
     if (Controller().Q9Mode)
         Caption += QStringLiteral(" [Q9]");
