@@ -146,8 +146,14 @@ void OpenSessionLog(const QString &AFolder)
     S.RemoveOldFiles(S.Now().date());
 }
 
+namespace {
+void RemoveSessionLogMessageHandler();
+}
+
 void CloseSessionLog()
 {
+    // Qt's messages after this (also from static destructors) no longer reach the log.
+    RemoveSessionLogMessageHandler();
     TSessionLogState &S = State();
     QMutexLocker Locker(&S.Lock);
     S.Flush();
@@ -246,6 +252,13 @@ void SessionLogMessageHandler(QtMsgType AType, const QMessageLogContext &AContex
     }
     if (PreviousMessageHandler)
         PreviousMessageHandler(AType, AContext, AMessage);
+}
+
+void RemoveSessionLogMessageHandler()
+{
+    const QtMessageHandler Current = qInstallMessageHandler(PreviousMessageHandler);
+    if (Current != SessionLogMessageHandler)
+        qInstallMessageHandler(Current); // another handler was installed after ours: it stays
 }
 } // namespace
 
