@@ -7,6 +7,7 @@
 #include "core/fmuMain.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualBenchWindow.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char **argv)
     {
         TfmMain MainWindow(WizardPageClasses());
         MainWindow.show();
+        // The simulated registers stand beside the wizard in a window of their own.
+        OpenVirtualBenchWindow(&MainWindow);
         Result = App.exec();
     }
     if (!SaveVirtualRegister(&BenchError)) {

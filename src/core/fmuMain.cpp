@@ -74,6 +74,8 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnHome = new QToolButton(pnlBottom);
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    // An icon alone: a screen reader names the button by its tool tip.
+    btnHome->setAccessibleName(btnHome->toolTip());
     btnHome->setIcon(QIcon(QStringLiteral(":/core/images/home.png")));
     btnHome->setIconSize(QSize(24, 24));
     btnHome->setFixedSize(41, 34);
@@ -92,6 +94,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu = new QToolButton(pnlBottom);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    btnMenu->setAccessibleName(btnMenu->toolTip());
     btnMenu->setIcon(QIcon(QStringLiteral(":/core/images/settings.png")));
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
@@ -102,6 +105,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     ConnectHandler(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
 
     FormCreate();
+    SetDialogOwner(this);
 
     resize(FClientWidth, FClientHeight);
     setMinimumSize(FClientWidth, FClientHeight);
@@ -111,6 +115,8 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
 
 TfmMain::~TfmMain()
 {
+    if (DialogOwner() == this)
+        SetDialogOwner(nullptr);
     // Driver first, then the pages, while the window's widgets still exist.
     if (Driver)
         FreeDriver();
