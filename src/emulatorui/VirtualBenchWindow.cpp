@@ -2,18 +2,19 @@
 
 #include "core/Dialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,6 +71,8 @@ TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow) : QWidget(nullptr), FMain
     setWindowTitle(QStringLiteral("Стенд виртуальных ККТ"));
     // The main window's end is the program's end.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // Shown, it leaves the keyboard with the wizard.
+    setAttribute(Qt::WA_ShowWithoutActivating);
 
     auto *Rows = new QWidget;
     auto *RowsLayout = new QVBoxLayout(Rows);
@@ -83,25 +86,29 @@ TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow) : QWidget(nullptr), FMain
     // The rows' buttons take the focus; the area itself would be a stop without a visible focus.
     Scroll->setFocusPolicy(Qt::NoFocus);
     Scroll->setWidget(Rows);
-    auto *Hint = new QLabel(
-        QStringLiteral("Кнопки ККТ на стенде. Скрыть и показать это окно: %1").arg(ShortcutKey().toString(QKeySequence::NativeText)),
-        this);
+    auto *Hint = new QLabel(QStringLiteral("Кнопки ККТ на стенде. Скрыть и показать это окно: %1")
+                                .arg(ShortcutKey().toString(QKeySequence::NativeText)),
+                            this);
     Hint->setObjectName(QStringLiteral("lblHint"));
     Hint->setWordWrap(true);
     auto *Main = new QVBoxLayout(this);
     Main->addWidget(Hint);
     Main->addWidget(Scroll, 1);
 
-    auto *Shortcut = new QShortcut(ShortcutKey(), this);
-    Shortcut->setContext(Qt::ApplicationShortcut);
-    ConnectHandler(Shortcut, &QShortcut::activated, this, &TfmVirtualBench::Toggle);
+    // The shortcut works in every window of the program, also while a box blocks the main
+    // window (the bench may be hidden just when the box asks for a restart).
+    qApp->installEventFilter(this);
 
     FTimer = new QTimer(this);
     FTimer->setInterval(RefreshMs);
     ConnectHandler(FTimer, &QTimer::timeout, this, &TfmVirtualBench::Refresh);
     if (FMainWindow)
         FMainWindow->installEventFilter(this);
-    resize(430, FMainWindow ? FMainWindow->height() : 480);
+    // Every row without scrolling where the screen has the room.
+    const int Wanted = Rows->sizeHint().height() + Hint->sizeHint().height() + 3 * Main->spacing() + 24;
+    const QScreen *Screen = FMainWindow ? FMainWindow->screen() : nullptr;
+    const int Room = Screen ? Screen->availableGeometry().height() - 40 : Wanted;
+    resize(440, qMax(FMainWindow ? FMainWindow->height() : 480, qMin(Wanted, Room)));
     Refresh();
 }
 
@@ -141,7 +148,7 @@ void TfmVirtualBench::AddRow(QWidget *AParent, const QString &AId)
     QFont Mono(QStringLiteral("Courier New"));
     Mono.setStyleHint(QFont::Monospace);
     Row.memTape->setFont(Mono);
-    Row.memTape->setFixedHeight(QFontMetrics(Mono).lineSpacing() * 8 + 12);
+    Row.memTape->setFixedHeight(QFontMetrics(Mono).lineSpacing() * 6 + 12);
 
     int Line = 0;
     const auto AddLine = [&](const QString &ACaption, QLabel *AValue) {
@@ -221,8 +228,12 @@ void TfmVirtualBench::SetShown(bool AShown)
         setGeometry(FPlace);
     else
         PlaceBeside();
+    // The keyboard stays where it was (some window systems activate a window shown).
+    QWidget *Active = QApplication::activeWindow();
     show();
     raise();
+    if (Active && Active != this)
+        Active->activateWindow();
 }
 
 void TfmVirtualBench::Toggle()
@@ -230,29 +241,34 @@ void TfmVirtualBench::Toggle()
     SetShown(!isVisible());
 }
 
+TBenchWindowPlace BenchWindowPlace(const QRect &AMain, const QSize &ABench, const QRect &AFree)
+{
+    TBenchWindowPlace Place{QPoint(AMain.right() + 1 + Gap, AMain.top()), AMain.topLeft()};
+    if (!AFree.isValid() || Place.Bench.x() + ABench.width() <= AFree.right() + 1)
+        return Place;
+    if (AMain.left() - Gap - ABench.width() >= AFree.left())
+        Place.Bench.setX(AMain.left() - Gap - ABench.width());
+    else if (AMain.width() + Gap + ABench.width() <= AFree.width()) {
+        const int Left = AFree.left() + (AFree.width() - AMain.width() - Gap - ABench.width()) / 2;
+        Place.Main.setX(Left);
+        Place.Bench.setX(Left + AMain.width() + Gap);
+    } else
+        Place.Bench.setX(AFree.right() + 1 - ABench.width());
+    return Place;
+}
+
 void TfmVirtualBench::PlaceBeside()
 {
     if (!FMainWindow)
         return;
-    const QRect Main = FMainWindow->frameGeometry();
     const QScreen *Screen = FMainWindow->screen();
-    const QRect Free = Screen ? Screen->availableGeometry() : QRect();
     // The frame adds what the window system puts around the client area.
-    const int Frame = qMax(0, Main.width() - FMainWindow->width());
-    const int Width = width() + Frame;
-    QPoint At(Main.right() + 1 + Gap, Main.top());
-    if (Free.isValid() && At.x() + Width > Free.right() + 1) {
-        if (Main.left() - Gap - Width >= Free.left())
-            At.setX(Main.left() - Gap - Width);
-        else if (Main.width() + Gap + Width <= Free.width()) {
-            // Both side by side, centred on the screen.
-            const int Left = Free.left() + (Free.width() - Main.width() - Gap - Width) / 2;
-            FMainWindow->move(Left, Main.top());
-            At.setX(Left + Main.width() + Gap);
-        } else
-            At.setX(Free.right() + 1 - Width);
-    }
-    move(At);
+    const QSize Frame = FMainWindow->frameGeometry().size() - FMainWindow->size();
+    const TBenchWindowPlace Place =
+        BenchWindowPlace(FMainWindow->frameGeometry(), size() + Frame, Screen ? Screen->availableGeometry() : QRect());
+    if (Place.Main != FMainWindow->frameGeometry().topLeft())
+        FMainWindow->move(Place.Main);
+    move(Place.Bench);
 }
 
 void TfmVirtualBench::showEvent(QShowEvent *AEvent)
@@ -277,6 +293,14 @@ void TfmVirtualBench::hideEvent(QHideEvent *AEvent)
 
 bool TfmVirtualBench::eventFilter(QObject *AObject, QEvent *AEvent)
 {
+    if (AEvent->type() == QEvent::KeyPress) {
+        const auto *Key = static_cast<QKeyEvent *>(AEvent);
+        if (Key->keyCombination() == ShortcutKey()[0]) {
+            if (!Key->isAutoRepeat())
+                CallHandler([this] { Toggle(); });
+            return true;
+        }
+    }
     // Closed with the main window.
     if (AObject == FMainWindow && AEvent->type() == QEvent::Hide && !AEvent->spontaneous())
         hide();

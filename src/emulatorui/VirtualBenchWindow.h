@@ -19,6 +19,16 @@ QString VirtualRegisterStatusText(TVirtualRegisterStatus AStatus);
 // Where the register is reached: "COM3, 115200; TCP 127.0.0.1:7778", or "не подключен".
 QString VirtualRegisterLinks(const TVirtualRegister &ARegister, const QList<TVirtualPort> &APorts);
 
+// Where the bench window (its frame of ABench) goes beside the main window's frame AMain on the
+// screen's free area AFree: right of it, else left of it, else both moved to stand side by side,
+// else at the screen's right edge; and where the main window's frame goes then.
+struct TBenchWindowPlace
+{
+    QPoint Bench;
+    QPoint Main;
+};
+TBenchWindowPlace BenchWindowPlace(const QRect &AMain, const QSize &ABench, const QRect &AFree);
+
 class TfmVirtualBench : public QWidget
 {
     Q_OBJECT
