@@ -161,6 +161,8 @@ TEST_F(TBenchWindow, StateLinesThroughARestart)
 
 TEST_F(TBenchWindow, ThePowerButton)
 {
+    // A restart of 250 ms: long enough to be seen under way.
+    VirtualBench().SetTimeScale(0.05);
     auto *Power = BenchControl<QPushButton>("btnPower_" + Kkt1);
     Click(Power);
     EXPECT_EQ(BenchState(Kkt1), "выключен");
@@ -177,6 +179,7 @@ TEST_F(TBenchWindow, ThePowerButton)
     // On again, it starts as after a restart.
     Click(Power);
     EXPECT_EQ(BenchState(Kkt1), "перезагружается...");
+    EXPECT_EQ(RestartInBenchWindow(Kkt1), "перезагружается...");
     EXPECT_EQ(Power->text(), "Выключить");
     EXPECT_TRUE(WaitFor([&] { return BenchState(Kkt1) == "работает"; }));
     EXPECT_EQ(D->GetECRStatus(), 0);

@@ -506,15 +506,17 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
         {"edtUser", QStringLiteral("Café"),
          "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
         {"edtOperator", QStringLiteral("Иванов\tИ."),
-         "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
+         "Поле \"Имя оператора\" содержит недопустимый символ табуляция U+0009, символ 7" + Tail},
         {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"),
-         "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
+         "Поле \"Адрес организации\" содержит недопустимый символ разделитель строк U+2028, символ 7" + Tail},
         {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"),
-         "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
+         "Поле \"Адрес организации\" содержит недопустимый символ следующая строка U+0085, символ 7" + Tail},
         {"edtPaymentPlace", QStringLiteral("Зал 😀"),
          "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
+        {"edtOperator", QStringLiteral("Иванов И.И.\u2029"),
+         "Поле \"Имя оператора\" содержит недопустимый символ разделитель абзацев U+2029, символ 12" + Tail},
         {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"),
-         "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
+         "Поле \"E-mail отправителя\" содержит недопустимый символ перевод строки U+000A, символ 16" + Tail},
     };
     auto *Page = Show<TfmUserParams>();
     for (const TCase &Case : Cases) {
@@ -529,6 +531,9 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
         if (!Case.Error.isEmpty()) {
             EXPECT_EQ(Dump(Controller().RegParams), Before);
             EXPECT_EQ(Control<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
+            // After the box the field the message names has the focus.
+            EXPECT_EQ(Window->focusWidget(), Control<QLineEdit>(Page, Case.Edit));
+            EXPECT_TRUE(Control<QLineEdit>(Page, Case.Edit)->hasSelectedText());
         }
     }
 
@@ -536,7 +541,7 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
     auto *Modes = Show<TfmWorkMode>();
     Control<QCheckBox>(Modes, "chkTax0")->setChecked(true);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
-    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ U+200B" + Tail);
+    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ пробел нулевой ширины U+200B, символ 4" + Tail);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
     EXPECT_EQ(NextError(Modes), "");
 }

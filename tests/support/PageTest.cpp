@@ -88,7 +88,11 @@ QString TPageTest::RestartInBenchWindow(const QString &ARegisterId)
     auto *Restart = BenchControl<QPushButton>(QStringLiteral("btnRestart_") + ARegisterId);
     EXPECT_TRUE(Restart->isVisible() && Restart->isEnabled()) << ARegisterId.toStdString();
     ::Click(Restart);
-    EXPECT_EQ(BenchState(ARegisterId), QStringLiteral("перезагружается..."));
+    // Said at once (unless the short restart of the test's time scale is already over).
+    const QString Pressed = BenchState(ARegisterId);
+    if (VirtualBench().IsRestarting(ARegisterId)) {
+        EXPECT_EQ(Pressed, QStringLiteral("перезагружается..."));
+    }
     EXPECT_TRUE(WaitFor([&] { return BenchState(ARegisterId) == QStringLiteral("работает"); }))
         << BenchState(ARegisterId).toStdString();
     return Before;
