@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -122,6 +123,8 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     scrFFD12->setWidgetResizable(true);
     scrFFD12->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrFFD12->setFrameShape(QFrame::NoFrame);
+    // The check boxes take the focus, not the area around them (it shows none).
+    scrFFD12->setFocusPolicy(Qt::NoFocus);
     auto *Content = new QWidget;
     Content->setObjectName(QStringLiteral("pnlFFD12"));
     auto *Layout = new QVBoxLayout(Content);
@@ -174,6 +177,11 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     Layout->addStretch();
     scrFFD12->setWidget(Content);
     scrFFD12->hide();
+    // The box the keyboard reaches is shown whole, not cut by the band's edge.
+    ConnectHandler(qApp, &QApplication::focusChanged, this, [this, Content](QWidget *, QWidget *ANow) {
+        if (ANow && Content->isAncestorOf(ANow))
+            scrFFD12->ensureWidgetVisible(ANow, 0, 2);
+    });
 }
 
 void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)

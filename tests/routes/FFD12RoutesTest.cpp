@@ -418,3 +418,40 @@ TEST_F(TFFD12Routes, FileExchangeReregistrationIn12)
               }));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
+
+// The band of the conditions and the reasons with the keyboard: Tab stops only on its check
+// boxes (the area around them shows no focus), and each box reached is shown whole.
+TEST_F(TFFD12Routes, TabThroughTheBandStopsOnBoxesShownWhole)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillIn12(false);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    auto *Band = Control<QScrollArea>("scrFFD12");
+    Control<QWidget>("chkTax0")->setFocus();
+    int BandBoxes = 0;
+    for (int I = 0; I < 80; ++I) {
+        QWidget *Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        if (Focus->objectName() == QLatin1String("btnNext"))
+            break;
+        EXPECT_NE(Focus, Band);
+        EXPECT_NE(Focus, Band->viewport());
+        if (Band->widget()->isAncestorOf(Focus)) {
+            ++BandBoxes;
+            EXPECT_TRUE(qobject_cast<QCheckBox *>(Focus)) << Focus->objectName().toStdString();
+            const QRect Shown(Focus->mapTo(Band->viewport(), QPoint(0, 0)), Focus->size());
+            // A box no taller than the band (the two longest reasons are taller).
+            if (Shown.height() <= Band->viewport()->height()) {
+                EXPECT_TRUE(Band->viewport()->rect().contains(Shown))
+                    << Focus->objectName().toStdString() << " " << Shown.y() << "+" << Shown.height();
+            }
+        }
+        QTest::keyClick(Focus, Qt::Key_Tab);
+    }
+    // Every condition and every reason that can be chosen.
+    EXPECT_GE(BandBoxes, 20);
+}
