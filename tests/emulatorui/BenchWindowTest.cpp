@@ -6,11 +6,13 @@
 #include "emulator/VirtualRegister.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QTest>
 
@@ -250,6 +252,36 @@ TEST_F(TBenchWindow, TheDriverSettingsListSaysTheSameStates)
     EXPECT_EQ(Line(1), "Состояние: перезагружается...");
     EXPECT_TRUE(WaitFor([&] { return Line(1) == "Состояние: работает"; })) << Line(1).toStdString();
     EXPECT_TRUE(WaitFor([&] { return BenchState(Kkt2) == "работает"; }));
+}
+
+} // namespace
+
+namespace {
+
+// The icon buttons of the main window are named to a screen reader by their tool tips, and
+// the bench window's buttons say which register they act on.
+TEST_F(TBenchWindow, AccessibleNames)
+{
+    struct TCase
+    {
+        QWidget *Button;
+        QString Name;
+    };
+    const TCase Cases[] = {
+        {HomeButton(*Window), "Вернуться в начало"},
+        {SettingsButton(*Window), "Настройки драйвера"},
+        {BenchControl<QWidget>("btnRestart_" + Kkt1), "Перезагрузить kkt1"},
+        {BenchControl<QWidget>("btnPower_" + Kkt2), "Выключить kkt2"},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name.toStdString());
+        QAccessibleInterface *Accessible = QAccessible::queryAccessibleInterface(Case.Button);
+        ASSERT_NE(Accessible, nullptr);
+        EXPECT_EQ(Accessible->text(QAccessible::Name), Case.Name);
+        if (!Case.Button->toolTip().isEmpty()) {
+            EXPECT_EQ(Case.Button->toolTip(), Case.Name);
+        }
+    }
 }
 
 } // namespace
