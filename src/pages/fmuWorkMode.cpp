@@ -14,6 +14,11 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QScrollArea>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QDialog>
 #include <QVBoxLayout>
 
 namespace {
@@ -153,7 +158,15 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     lblChangeReasons = new QLabel(QStringLiteral("Причины изменения сведений о ККТ"), Content);
     lblChangeReasons->setObjectName(QStringLiteral("lblChangeReasons"));
     lblChangeReasons->setFont(AGroupFont);
-    Layout->addWidget(lblChangeReasons);
+    // The longest reasons are taller than the band: all of them in full, in a window of their own.
+    btnAllReasons = new QPushButton(QStringLiteral("Все причины полностью..."), Content);
+    btnAllReasons->setObjectName(QStringLiteral("btnAllReasons"));
+    btnAllReasons->setAutoDefault(false);
+    ConnectHandler(btnAllReasons, &QPushButton::clicked, this, &TfmWorkMode::ShowAllReasons);
+    auto *ReasonsHeader = new QHBoxLayout;
+    ReasonsHeader->addWidget(lblChangeReasons, 1);
+    ReasonsHeader->addWidget(btnAllReasons);
+    Layout->addLayout(ReasonsHeader);
     pnlChangeReasons = new QWidget(Content);
     pnlChangeReasons->setObjectName(QStringLiteral("pnlChangeReasons"));
     auto *Reasons = new QVBoxLayout(pnlChangeReasons);
@@ -182,6 +195,54 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
         if (ANow && Content->isAncestorOf(ANow))
             scrFFD12->ensureWidgetVisible(ANow, 0, 2);
     });
+}
+
+void TfmWorkMode::ShowAllReasons()
+{
+    QDialog Dialog(window());
+    Dialog.setObjectName(QStringLiteral("fmChangeReasons"));
+    Dialog.setWindowTitle(QStringLiteral("Причины изменения сведений о ККТ"));
+    Dialog.setWindowModality(Qt::WindowModal);
+    auto *Scroll = new QScrollArea(&Dialog);
+    Scroll->setObjectName(QStringLiteral("scrAllReasons"));
+    Scroll->setWidgetResizable(true);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    auto *Content = new QWidget;
+    auto *Layout = new QVBoxLayout(Content);
+    Layout->setSpacing(6);
+    constexpr int DialogWidth = 720;
+    QList<QCheckBox *> Boxes;
+    for (const QCheckBox *Band : std::as_const(FReasonBoxes)) {
+        auto *Box = new QCheckBox(WrapText(Band->toolTip(), fontMetrics(), DialogWidth - 90), Content);
+        Box->setObjectName(QStringLiteral("chkFullReason") + Band->property("bit").toString());
+        Box->setAccessibleName(Band->toolTip());
+        Box->setChecked(Band->isChecked());
+        Box->setEnabled(Band->isEnabled());
+        Layout->addWidget(Box);
+        Boxes.append(Box);
+    }
+    Layout->addStretch();
+    Scroll->setWidget(Content);
+    auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    auto *Main = new QVBoxLayout(&Dialog);
+    Main->addWidget(Scroll, 1);
+    Main->addWidget(Buttons);
+    // Each reason whole; on a small screen the list scrolls a reason at a time into view.
+    const QScreen *Screen = screen();
+    const int Room = Screen ? Screen->availableGeometry().height() - 80 : 600;
+    Dialog.resize(DialogWidth, qMin(Room, Content->sizeHint().height() + Buttons->sizeHint().height() + 40));
+    ConnectHandler(qApp, &QApplication::focusChanged, &Dialog, [Scroll, Content](QWidget *, QWidget *ANow) {
+        if (ANow && Content->isAncestorOf(ANow))
+            Scroll->ensureWidgetVisible(ANow, 0, 2);
+    });
+    if (Dialog.exec() != QDialog::Accepted)
+        return;
+    for (int I = 0; I < Boxes.size(); ++I)
+        FReasonBoxes[I]->setChecked(Boxes[I]->isChecked());
 }
 
 void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)
@@ -263,6 +324,7 @@ void TfmWorkMode::ShowFFD12Sets()
     lblUsageConditions->setVisible(Conditions);
     pnlUsageConditions->setVisible(Conditions);
     lblChangeReasons->setVisible(Reasons);
+    btnAllReasons->setVisible(Reasons);
     pnlChangeReasons->setVisible(Reasons);
     scrFFD12->setVisible(Conditions || Reasons);
 }

@@ -5,6 +5,8 @@
 #include "registration/RegReport.h"
 
 #include <QScrollArea>
+#include <QTimer>
+#include <QDialog>
 
 namespace {
 // The tags of the format the registration report carries.
@@ -442,7 +444,7 @@ TEST_F(TFFD12Routes, TabThroughTheBandStopsOnBoxesShownWhole)
         EXPECT_NE(Focus, Band->viewport());
         if (Band->widget()->isAncestorOf(Focus)) {
             ++BandBoxes;
-            EXPECT_TRUE(qobject_cast<QCheckBox *>(Focus)) << Focus->objectName().toStdString();
+            EXPECT_TRUE(qobject_cast<QAbstractButton *>(Focus)) << Focus->objectName().toStdString();
             const QRect Shown(Focus->mapTo(Band->viewport(), QPoint(0, 0)), Focus->size());
             // A box no taller than the band (the two longest reasons are taller).
             if (Shown.height() <= Band->viewport()->height()) {
@@ -454,4 +456,58 @@ TEST_F(TFFD12Routes, TabThroughTheBandStopsOnBoxesShownWhole)
     }
     // Every condition and every reason that can be chosen.
     EXPECT_GE(BandBoxes, 20);
+}
+
+// Every reason readable in full: the window of all reasons shows each one whole, several at
+// once, and its ticks come back to the page; the keyboard works there as on the page.
+TEST_F(TFFD12Routes, AllReasonsInFullInAWindowOfTheirOwn)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillIn12(false);
+    Box("chkReason1")->setChecked(true);
+    bool Seen = false;
+    QTimer Person;
+    Person.setInterval(10);
+    QObject::connect(&Person, &QTimer::timeout, [&] {
+        auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!Dialog || Seen)
+            return;
+        Seen = true;
+        Person.stop();
+        EXPECT_EQ(Dialog->windowTitle(), "Причины изменения сведений о ККТ");
+        auto *Scroll = Dialog->findChild<QScrollArea *>(QStringLiteral("scrAllReasons"));
+        ASSERT_NE(Scroll, nullptr);
+        int WholeAtOnce = 0;
+        for (const TChangeReasonInfo &Info : ChangeReasonBits) {
+            auto *Full = Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason%1").arg(Info.Bit));
+            ASSERT_NE(Full, nullptr) << Info.Bit;
+            // The whole text, broken between words only.
+            EXPECT_EQ(Full->text().replace(u'\n', u' '), Info.Text.toString());
+            EXPECT_LE(Full->height(), Scroll->viewport()->height()) << Info.Bit;
+            const QRect At(Full->mapTo(Scroll->viewport(), QPoint(0, 0)), Full->size());
+            if (Scroll->viewport()->rect().contains(At))
+                ++WholeAtOnce;
+        }
+        EXPECT_GE(WholeAtOnce, 5);
+        EXPECT_TRUE(Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason1"))->isChecked());
+        EXPECT_FALSE(Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason0"))->isEnabled());
+        auto *Longest = Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason19"));
+        Longest->setFocus();
+        QTest::keyClick(Longest, Qt::Key_Space);
+        EXPECT_TRUE(Longest->isChecked());
+        QTest::keyClick(Longest, Qt::Key_Return);
+    });
+    Person.start();
+    QTimer::singleShot(20000, [] {
+        if (QWidget *Modal = QApplication::activeModalWidget())
+            Modal->close();
+    });
+    Click("btnAllReasons");
+    ASSERT_TRUE(Seen);
+    EXPECT_TRUE(Box("chkReason19")->isChecked());
+    EXPECT_TRUE(Box("chkReason1")->isChecked());
+    EXPECT_FALSE(Box("chkReason20")->isChecked());
 }
