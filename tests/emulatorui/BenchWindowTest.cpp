@@ -1,5 +1,6 @@
 // The bench window beside the main window: one row a register with its state, its buttons and
 // its paper tape; hidden and shown again where it stood.
+#include "support/BenchData.h"
 #include "support/PageTest.h"
 
 #include "device/untDriver.h"
@@ -242,8 +243,14 @@ TEST_F(TBenchWindow, TheDriverSettingsListSaysTheSameStates)
     D.SetConnectionType(6);
     D.SetComputerName(QStringLiteral("127.0.0.1"));
     D.SetTCPPort(7778);
+    // The wizard's driver on kkt2: the summary reads it.
+    CreateAdminDriver();
+    SetTCPConnection(*Driver, QStringLiteral("127.0.0.1"), 7778);
     TfmVirtualProperties Dialog(D, Window.get());
     auto *Registers = FindControl<QListWidget>(Dialog, "lvRegisters");
+    auto *Summary = FindControl<QPlainTextEdit>(Dialog, "memSummary");
+    const auto SerialLine = [&] { return Summary->toPlainText().split(u'\n').filter("Заводской номер").value(0); };
+    EXPECT_EQ(SerialLine(), "Заводской номер: не введен (введен 0000000042, ждет перезагрузки ККТ)");
     const auto Line = [&](int ARow) { return Registers->item(ARow)->text().split(u'\n').value(1); };
     EXPECT_EQ(Line(0), "Состояние: работает");
     EXPECT_EQ(Line(1), "Состояние: ждет перезагрузки: новый заводской номер");
@@ -251,6 +258,8 @@ TEST_F(TBenchWindow, TheDriverSettingsListSaysTheSameStates)
     Click(FindControl<QPushButton>(Dialog, "btnRestart"));
     EXPECT_EQ(Line(1), "Состояние: перезагружается...");
     EXPECT_TRUE(WaitFor([&] { return Line(1) == "Состояние: работает"; })) << Line(1).toStdString();
+    // Read again once the restart is over: the number in force.
+    EXPECT_TRUE(WaitFor([&] { return SerialLine() == "Заводской номер: 0000000042"; })) << SerialLine().toStdString();
     EXPECT_TRUE(WaitFor([&] { return BenchState(Kkt2) == "работает"; }));
 }
 
