@@ -13,9 +13,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 

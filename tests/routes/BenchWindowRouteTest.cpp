@@ -5,7 +5,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -40,16 +39,10 @@ TEST_F(TBenchWindowRoutes, SerialNumberRestartedInTheBenchWindowWhileTheRealBoxI
 
     // The program's own boxes from here on.
     SetDialogs(nullptr);
-    bool Seen = false;
     QString BoxText;
-    QTimer Person;
-    Person.setInterval(10);
-    QObject::connect(&Person, &QTimer::timeout, [&] {
-        auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!Box || Seen)
-            return;
-        Seen = true;
-        Person.stop();
+    TPersonAtModal Person([&](QWidget *AModal) {
+        auto *Box = qobject_cast<QMessageBox *>(AModal);
+        ASSERT_NE(Box, nullptr);
         BoxText = Box->text();
         EXPECT_EQ(Box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(Box->parentWidget(), Window.get());
@@ -68,15 +61,9 @@ TEST_F(TBenchWindowRoutes, SerialNumberRestartedInTheBenchWindowWhileTheRealBoxI
         EXPECT_TRUE(WaitFor([&] { return BenchState(TcpRegister) == "работает"; }));
         SystemClick(Box->button(QMessageBox::Ok));
     });
-    Person.start();
-    // Never left waiting for a person: a box still up after this long is closed.
-    QTimer::singleShot(20000, [] {
-        if (QWidget *Modal = QApplication::activeModalWidget())
-            Modal->close();
-    });
     Next();
     SetDialogs(&Dialogs);
-    ASSERT_TRUE(Seen);
+    ASSERT_TRUE(Person.Seen());
     EXPECT_EQ(BoxText, "Заводской номер успешно введен!\r\nПерезагрузите устройство");
     ASSERT_EQ(Shown(), "TfmSelectClientType");
     EXPECT_EQ(VirtualBench().Register(TcpRegister).Serial, TcpRegisterSerial);

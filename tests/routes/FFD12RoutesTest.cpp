@@ -468,15 +468,9 @@ TEST_F(TFFD12Routes, AllReasonsInFullInAWindowOfTheirOwn)
     Next();
     FillIn12(false);
     Box("chkReason1")->setChecked(true);
-    bool Seen = false;
-    QTimer Person;
-    Person.setInterval(10);
-    QObject::connect(&Person, &QTimer::timeout, [&] {
-        auto *Dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!Dialog || Seen)
-            return;
-        Seen = true;
-        Person.stop();
+    TPersonAtModal Person([&](QWidget *AModal) {
+        auto *Dialog = qobject_cast<QDialog *>(AModal);
+        ASSERT_NE(Dialog, nullptr);
         EXPECT_EQ(Dialog->windowTitle(), "Причины изменения сведений о ККТ");
         auto *Scroll = Dialog->findChild<QScrollArea *>(QStringLiteral("scrAllReasons"));
         ASSERT_NE(Scroll, nullptr);
@@ -500,13 +494,8 @@ TEST_F(TFFD12Routes, AllReasonsInFullInAWindowOfTheirOwn)
         EXPECT_TRUE(Longest->isChecked());
         QTest::keyClick(Longest, Qt::Key_Return);
     });
-    Person.start();
-    QTimer::singleShot(20000, [] {
-        if (QWidget *Modal = QApplication::activeModalWidget())
-            Modal->close();
-    });
     Click("btnAllReasons");
-    ASSERT_TRUE(Seen);
+    ASSERT_TRUE(Person.Seen());
     EXPECT_TRUE(Box("chkReason19")->isChecked());
     EXPECT_TRUE(Box("chkReason1")->isChecked());
     EXPECT_FALSE(Box("chkReason20")->isChecked());
