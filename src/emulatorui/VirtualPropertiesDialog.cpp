@@ -87,10 +87,9 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     RegistersHeader->addWidget(btnRestart);
     BenchLayout->addLayout(RegistersHeader);
     BenchLayout->addWidget(lvRegisters);
-    chkBenchWindow = new QCheckBox(
-        QStringLiteral("Окно стенда рядом с мастером (%1)")
-            .arg(TfmVirtualBench::ShortcutKey().toString(QKeySequence::NativeText)),
-        Bench);
+    chkBenchWindow = new QCheckBox(QStringLiteral("Окно стенда рядом с мастером (%1)")
+                                       .arg(TfmVirtualBench::ShortcutKey().toString(QKeySequence::NativeText)),
+                                   Bench);
     chkBenchWindow->setObjectName(QStringLiteral("chkBenchWindow"));
     chkBenchWindow->setVisible(VirtualBenchWindow() != nullptr);
     chkBenchWindow->setChecked(VirtualBenchWindow() && VirtualBenchWindow()->isVisible());
@@ -137,11 +136,11 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     resize(900, qMin(MaxFirstHeight, qMax(560, sizeHint().height())));
 
     // Tab follows the screen: the connection, the bench from the top, the log, the summary, OK.
-    QList<QWidget *> Order = {cbConnectionType, edtComNumber, cbBaudRate, edtTimeout,  edtAddress,
+    QList<QWidget *> Order = {cbConnectionType, edtComNumber, cbBaudRate,  edtTimeout,     edtAddress,
                               edtTCPPort,       btnRestart,   lvRegisters, chkBenchWindow, memTape};
     Order += LogGroup->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    Order += {memSummary, btnCopySummary, Buttons->button(QDialogButtonBox::Ok),
-              Buttons->button(QDialogButtonBox::Cancel)};
+    Order +=
+        {memSummary, btnCopySummary, Buttons->button(QDialogButtonBox::Ok), Buttons->button(QDialogButtonBox::Cancel)};
     Order.removeIf([](QWidget *W) { return W->focusPolicy() == Qt::NoFocus; });
     for (int I = 1; I < Order.size(); ++I)
         setTabOrder(Order[I - 1], Order[I]);

@@ -10,8 +10,8 @@
 #include "base/Exceptions.h"
 
 #include <QDateTime>
-#include <QPalette>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -157,13 +157,14 @@ QString TfmFiscalizationBefore::ClockRefusalAdvice(const QDateTime &AComputer)
     QString Last;
     try {
         CheckDriverResult(Driver->FNGetStatus());
-        Last = QStringLiteral("\r\nПоследний документ ФН: ") + ClockText(QDateTime(Driver->Date(), Driver->Time()))
-               + u'.';
+        Last =
+            QStringLiteral("\r\nПоследний документ ФН: ") + ClockText(QDateTime(Driver->Date(), Driver->Time())) + u'.';
     } catch (const Exception &) {
     }
-    return Last + QStringLiteral("\r\nВремя ККТ нельзя установить раньше последнего документа. Проверьте часы "
-                                 "компьютера (сейчас на нем %1): дата, время и часовой пояс.")
-                      .arg(ClockText(AComputer));
+    return Last
+           + QStringLiteral("\r\nВремя ККТ нельзя установить раньше последнего документа. Проверьте часы "
+                            "компьютера (сейчас на нем %1): дата, время и часовой пояс.")
+                 .arg(ClockText(AComputer));
 }
 
 void TfmFiscalizationBefore::Next()

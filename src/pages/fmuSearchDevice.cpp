@@ -224,7 +224,8 @@ void TfmSearchDevice::UpdateView()
             Item->setFlags(Qt::NoItemFlags);
             int Row = lvDevices->count();
             for (int I = 0; I < lvDevices->count(); ++I)
-                if (lvDevices->item(I)->flags() == Qt::NoItemFlags && lvDevices->item(I)->data(PortRole).toInt() > Port) {
+                if (lvDevices->item(I)->flags() == Qt::NoItemFlags
+                    && lvDevices->item(I)->data(PortRole).toInt() > Port) {
                     Row = I;
                     break;
                 }

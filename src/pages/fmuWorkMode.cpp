@@ -7,18 +7,18 @@
 #include "pages/fmuFiscalizationBefore.h"
 #include "registration/RegCodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QApplication>
-#include <QScrollArea>
-#include <QHBoxLayout>
-#include <QScreen>
 #include <QPushButton>
-#include <QDialogButtonBox>
-#include <QDialog>
+#include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {

@@ -168,8 +168,8 @@ TEST_F(TPropertiesDialog, KeyboardAndFirstSize)
     for (int I = 0; I < 16; ++I) {
         QWidget *Focus = QApplication::focusWidget();
         ASSERT_NE(Focus, nullptr);
-        const QString Name = Focus->objectName().isEmpty() ? QString::fromLatin1(Focus->metaObject()->className())
-                                                           : Focus->objectName();
+        const QString Name =
+            Focus->objectName().isEmpty() ? QString::fromLatin1(Focus->metaObject()->className()) : Focus->objectName();
         if (!Walk.isEmpty() && Name == Walk.first())
             break;
         Walk.append(Name);
@@ -177,9 +177,8 @@ TEST_F(TPropertiesDialog, KeyboardAndFirstSize)
     }
     // TCP chosen: the port and the rate are disabled and skipped; the log folder is a read-only
     // field (no folder to open in a test).
-    const QStringList Expected = {"cbConnectionType", "edtTimeout", "edtAddress",   "edtTCPPort",
-                                  "btnRestart",       "lvRegisters", "memTape",     "edtLogFolder",
-                                  "memSummary",       "btnCopySummary"};
+    const QStringList Expected = {"cbConnectionType", "edtTimeout", "edtAddress",   "edtTCPPort", "btnRestart",
+                                  "lvRegisters",      "memTape",    "edtLogFolder", "memSummary", "btnCopySummary"};
     // The spin boxes' and the combo boxes' focus sits in their inner line edit.
     QStringList Named;
     for (const QString &Name : std::as_const(Walk))

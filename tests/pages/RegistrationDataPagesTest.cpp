@@ -589,7 +589,8 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
     auto *Modes = Show<TfmWorkMode>();
     Control<QCheckBox>(Modes, "chkTax0")->setChecked(true);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
-    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ пробел нулевой ширины U+200B, символ 4" + Tail);
+    EXPECT_EQ(NextError(Modes),
+              "Поле \"Номер автомата\" содержит недопустимый символ пробел нулевой ширины U+200B, символ 4" + Tail);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
     EXPECT_EQ(NextError(Modes), "");
 }

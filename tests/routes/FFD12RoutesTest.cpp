@@ -4,9 +4,9 @@
 
 #include "registration/RegReport.h"
 
+#include <QDialog>
 #include <QScrollArea>
 #include <QTimer>
-#include <QDialog>
 
 namespace {
 // The tags of the format the registration report carries.

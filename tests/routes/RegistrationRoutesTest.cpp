@@ -250,7 +250,8 @@ TEST_F(TRegistrationRoutes, NetworkSettingsWithTheRestartInTheBenchWindowWhileTh
              T.Type("ipMask", QStringLiteral("255.255.255.0"));
              T.Type("edtTCPPort", QStringLiteral("7779"));
          },
-         "TfmCheckRNDIS", QStringLiteral("Настройки RNDIS успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")},
+         "TfmCheckRNDIS",
+         QStringLiteral("Настройки RNDIS успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Page);

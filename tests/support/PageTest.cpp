@@ -6,11 +6,11 @@
 #include "pages/PageList.h"
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QPushButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 TLauncherPage::TLauncherPage(QWidget *AParent) : TParamPage(AParent)

@@ -176,4 +176,3 @@ TPersonAtModal::TPersonAtModal(std::function<void(QWidget *)> AAction)
     });
     FGuard.start();
 }
-

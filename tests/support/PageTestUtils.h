@@ -115,4 +115,3 @@ private:
     QTimer FGuard;
     bool FSeen = false;
 };
-
