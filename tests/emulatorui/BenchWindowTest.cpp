@@ -294,3 +294,35 @@ TEST_F(TBenchWindow, AccessibleNames)
 }
 
 } // namespace
+
+namespace {
+
+// The driver-settings dialog opened with its button is modal to the main window only: the
+// bench window beside it takes a click meanwhile.
+TEST_F(TBenchWindow, DriverSettingsDialogLeavesTheBenchWindowUsable)
+{
+    CreateAdminDriver();
+    VirtualBench().SetPropertiesDialogEnabled(true);
+    // A restart of 250 ms: still under way when the test looks.
+    VirtualBench().SetTimeScale(0.05);
+    bool Restarted = false;
+    TPersonAtModal Person([&](QWidget *AModal) {
+        EXPECT_TRUE(qobject_cast<TfmVirtualProperties *>(AModal));
+        EXPECT_EQ(AModal->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(AModal->parentWidget(), Window.get());
+        auto *Restart = BenchControl<QPushButton>("btnRestart_" + Kkt2);
+        QWidget *Top = Restart->window();
+        QTest::mouseClick(Top->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          Restart->mapTo(Top, Restart->rect().center()));
+        Restarted = VirtualBench().IsRestarting(Kkt2);
+        static_cast<QDialog *>(AModal)->reject();
+    });
+    VirtualBench().ClearLog();
+    Click(SettingsButton(*Window));
+    VirtualBench().SetPropertiesDialogEnabled(false);
+    ASSERT_TRUE(Person.Seen());
+    EXPECT_TRUE(Restarted);
+    EXPECT_EQ(VirtualBench().PropertiesDialogCalls(), 1);
+}
+
+} // namespace
