@@ -4,7 +4,11 @@
 #include "core/Application.h"
 #include "core/CommandLine.h"
 #include "core/Dialogs.h"
+#include "core/DriverChoice.h"
+#include "core/Version.h"
 #include "core/fmuMain.h"
+#include "core/StartupReport.h"
+#include "device/ComOrmel.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
 #include "emulatorui/VirtualBenchWindow.h"
@@ -38,33 +42,46 @@ int main(int argc, char **argv)
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
     if (CommandLine.Action != TCommandLine::Run)
         return ReportCommandLine(CommandLine);
-    // The menu entry and the icon of the installed program.
+    // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID)));
     App.CloseOnTerminationSignals();
     OpenSessionLog(DefaultSessionLogFolder());
     LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
-    // The built-in virtual register is the driver; --bench FILE describes its bench.
+    // The virtual register (--bench FILE describes its bench) or the installed driver: chosen once.
+    const TDriverChoice Choice = ChooseDriver(CommandLine, PlatformHasInstalledDriver, FindConfigFile(DriverIniName));
     QString BenchError;
-    if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
-        const int Result = Fail(BenchError);
-        CloseSessionLog();
-        return Result;
+    if (Choice.Kind == TDriverChoice::VirtualRegister) {
+        if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
+            const int Result = Fail(BenchError);
+            CloseSessionLog();
+            return Result;
+        }
+        InstallVirtualPropertiesDialog();
+        LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
+                   + (VirtualBench().FileName().isEmpty()
+                          ? QStringLiteral("стенд по умолчанию")
+                          : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
+    } else {
+        // Without a class the first page says that the driver is not installed.
+        SetOrmelFactory(ComOrmelFactory(CreateSystemDispatchObject, Choice.ClassName));
+        LogSession(Choice.ClassName.isEmpty() ? QStringLiteral("[сеанс] драйвер ФР: класс не задан")
+                                              : QStringLiteral("[сеанс] драйвер ФР: класс ") + Choice.ClassName
+                                                    + QStringLiteral(" (") + Choice.Origin + u')');
     }
-    InstallVirtualPropertiesDialog();
-    LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
-               + (VirtualBench().FileName().isEmpty()
-                      ? QStringLiteral("стенд по умолчанию")
-                      : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
+        // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
+        MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
+        StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
         MainWindow.show();
-        // The simulated registers stand beside the wizard in a window of their own.
-        OpenVirtualBenchWindow(&MainWindow);
+        // On the virtual register the simulated registers stand beside the wizard in a window of
+        // their own, shown once the wizard's first frame is there.
+        if (Choice.Kind == TDriverChoice::VirtualRegister)
+            MainWindow.RunBehindFirstFrame([&MainWindow] { OpenVirtualBenchWindow(&MainWindow); });
         Result = App.exec();
     }
-    if (!SaveVirtualRegister(&BenchError)) {
+    if (Choice.Kind == TDriverChoice::VirtualRegister && !SaveVirtualRegister(&BenchError)) {
         const int Failed = Fail(BenchError);
         if (Result == 0)
             Result = Failed;

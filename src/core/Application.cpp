@@ -5,12 +5,16 @@
 #include "device/untDriver.h"
 
 #include <QFont>
+#include <QFontDatabase>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QThread>
 
 #include <csignal>
+#include <dlfcn.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -23,16 +27,62 @@ void OnTerminationSignal(int)
     const char Byte = 1;
     [[maybe_unused]] const auto Written = ::write(SignalPipe[0], &Byte, 1);
 }
+
+// The system's font configuration loads on a thread of its own while the application object
+// starts (the platform, the style), so that the first frame finds it loaded: reading it and the
+// font caches is the largest part of what that frame waits for. The library is there when Qt's
+// GUI module uses it, and its calls are safe on any thread.
+std::thread FontConfigLoader;
+
+int &LoadFontConfigAside(int &argc)
+{
+    using TInit = int (*)();
+    if (auto Init = reinterpret_cast<TInit>(dlsym(RTLD_DEFAULT, "FcInit")))
+        FontConfigLoader = std::thread([Init] { Init(); });
+    return argc;
+}
+
+void WaitForFontConfig()
+{
+    if (FontConfigLoader.joinable())
+        FontConfigLoader.join();
+}
+
+// The fonts the forms are designed in and the metric twins that stand in where they are missing.
+const QList<std::pair<QString, QString>> &DesignFontTwins()
+{
+    static const QList<std::pair<QString, QString>> Twins = {
+        {QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans")},
+        {QStringLiteral("Arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}};
+    return Twins;
+}
 } // namespace
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+QString FormFontFamily(const QString &ADesignFamily)
 {
+    // Decided once, on the first call (the font database is read by then in any case).
+    static const QHash<QString, QString> Drawn = [] {
+        QHash<QString, QString> Result;
+        const QStringList Installed = QFontDatabase::families();
+        for (const auto &[Design, Twin] : DesignFontTwins())
+            Result.insert(Design, Installed.contains(Design, Qt::CaseInsensitive)
+                                          || !Installed.contains(Twin, Qt::CaseInsensitive)
+                                      ? Design
+                                      : Twin);
+        return Result;
+    }();
+    return Drawn.value(ADesignFamily, ADesignFamily);
+}
+
+TApplication::TApplication(int &argc, char **argv) : QApplication(LoadFontConfigAside(argc), argv)
+{
+    WaitForFontConfig();
     // The forms are designed in Tahoma 8 pt and Arial; the metric twins stand in where these
     // fonts are missing.
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
-    QFont Font(QStringLiteral("Tahoma"));
+    for (const auto &[Design, Twin] : DesignFontTwins())
+        QFont::insertSubstitution(Design, Twin);
+    QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
     Font.setPointSize(8);
     setFont(Font);
     // Dates in the reports and on the pages follow the user's locale; a system without one

@@ -20,3 +20,8 @@ private:
     // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
     QTranslator FQtTranslator;
 };
+
+// The family that draws a font the forms are designed in (Tahoma, Arial, Courier New): the font
+// itself where it is installed, else its metric twin. Asked for a family it lacks, Qt looks
+// through every font for a stand-in before it comes to the twin.
+QString FormFontFamily(const QString &ADesignFamily);

@@ -19,7 +19,14 @@ struct TOptions
                                             "работает стенд по умолчанию."),
                              QStringLiteral("файл")};
 
-    QList<QCommandLineOption> All() const { return {Help, Version, Bench}; }
+    QCommandLineOption Virtual{QStringLiteral("virtual"),
+                               QStringLiteral("Работать с виртуальной ККТ (стенд по умолчанию), а не с драйвером ФР.")};
+    QCommandLineOption DriverClass{QStringLiteral("driver-class"),
+                                   QStringLiteral("Класс COM установленного драйвера ФР (ProgID или CLSID в фигурных "
+                                                  "скобках); без этого параметра класс берется из driver.ini."),
+                                   QStringLiteral("класс")};
+
+    QList<QCommandLineOption> All() const { return {Help, Version, Bench, Virtual, DriverClass}; }
 };
 
 QString OptionNames(const QCommandLineOption &AOption)
@@ -55,6 +62,7 @@ TCommandLine Refused(const QString &AProgram, const QString &AReason)
 }
 
 const QString NoBenchFile = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
+const QString NoDriverClass = QStringLiteral("Не указан класс драйвера: после --driver-class нужно имя класса");
 } // namespace
 
 TCommandLine ParseCommandLine(const QStringList &AArguments)
@@ -68,8 +76,9 @@ TCommandLine ParseCommandLine(const QStringList &AArguments)
     Parser.addOptions(Options.All());
     if (!Parser.parse(AArguments)) {
         const QStringList Unknown = Parser.unknownOptionNames();
-        if (Unknown.isEmpty())
-            return Refused(Program, NoBenchFile); // the only option with a value lacks it
+        if (Unknown.isEmpty()) // an option with a value lacks it
+            return Refused(Program,
+                           Parser.errorText().contains(QStringLiteral("driver-class")) ? NoDriverClass : NoBenchFile);
         const QString &Name = Unknown.first();
         return Refused(Program, QStringLiteral("Неизвестный параметр командной строки: ")
                                     + (Name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + Name);
@@ -85,10 +94,21 @@ TCommandLine ParseCommandLine(const QStringList &AArguments)
     } else if (Parser.isSet(Options.Version)) {
         Result.Action = TCommandLine::ShowVersion;
         Result.Text = TfmMain::BaseCaption() + u'\n';
-    } else if (Parser.isSet(Options.Bench)) {
-        Result.BenchFile = Parser.value(Options.Bench);
-        if (Result.BenchFile.isEmpty())
-            return Refused(Program, NoBenchFile);
+    } else {
+        if (Parser.isSet(Options.Bench)) {
+            Result.BenchFile = Parser.value(Options.Bench);
+            if (Result.BenchFile.isEmpty())
+                return Refused(Program, NoBenchFile);
+        }
+        Result.Virtual = Parser.isSet(Options.Virtual);
+        if (Parser.isSet(Options.DriverClass)) {
+            Result.DriverClass = Parser.value(Options.DriverClass).trimmed();
+            if (Result.DriverClass.isEmpty())
+                return Refused(Program, NoDriverClass);
+            // One driver or the other: a registration must never land on a register other than meant.
+            if (Result.Virtual || !Result.BenchFile.isEmpty())
+                return Refused(Program, QStringLiteral("--driver-class нельзя указать вместе с --bench или --virtual"));
+        }
     }
     return Result;
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The program's command line: --help, --version and --bench FILE (the virtual register's bench).
+// The program's command line: --help, --version, --bench FILE (the virtual register's bench),
+// --virtual (the virtual register with its default bench) and --driver-class CLASS (the installed
+// driver's automation class).
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,10 @@ struct TCommandLine
     TAction Action = Run;
     // The bench file of --bench; empty for the default bench.
     QString BenchFile;
+    // --virtual: the virtual register, also where the installed driver is the default.
+    bool Virtual = false;
+    // The class of --driver-class; empty when not given.
+    QString DriverClass;
     // The help or the version text, or why the command line is refused.
     QString Text;
 };

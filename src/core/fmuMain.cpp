@@ -1,6 +1,7 @@
 #include "core/fmuMain.h"
 
 #include "base/Exceptions.h"
+#include "core/Application.h"
 #include "core/Dialogs.h"
 #include "core/Version.h"
 #include "device/SessionLog.h"
@@ -11,8 +12,11 @@
 #include <QFile>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -30,6 +34,15 @@ QFrame *Bevel(QWidget *AParent, const char *AName)
     Line->setFrameShape(QFrame::HLine);
     Line->setFrameShadow(QFrame::Sunken);
     return Line;
+}
+
+// A PNG of the resources read by Qt's own PNG reader: an icon from a file name would have Qt
+// load every image format plugin to ask which one reads it, before the window can show.
+QIcon PngIcon(const QString &APath)
+{
+    QImageReader Reader(APath, "png");
+    Reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(Reader.read()));
 }
 } // namespace
 
@@ -57,7 +70,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     pnlTop->setPalette(TopPalette);
     lblCaption = new QLabel(pnlTop);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont CaptionFont(QStringLiteral("Arial"));
+    QFont CaptionFont(FormFontFamily(QStringLiteral("Arial")));
     CaptionFont.setPixelSize(15);
     CaptionFont.setBold(true);
     lblCaption->setFont(CaptionFont);
@@ -76,7 +89,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
     // An icon alone: a screen reader names the button by its tool tip.
     btnHome->setAccessibleName(btnHome->toolTip());
-    btnHome->setIcon(QIcon(QStringLiteral(":/core/images/home.png")));
+    btnHome->setIcon(PngIcon(QStringLiteral(":/core/images/home.png")));
     btnHome->setIconSize(QSize(24, 24));
     btnHome->setFixedSize(41, 34);
 
@@ -95,7 +108,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
     btnMenu->setAccessibleName(btnMenu->toolTip());
-    btnMenu->setIcon(QIcon(QStringLiteral(":/core/images/settings.png")));
+    btnMenu->setIcon(PngIcon(QStringLiteral(":/core/images/settings.png")));
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
 
@@ -147,6 +160,7 @@ void TfmMain::CreatePages()
     // others, which follow at once (CreateRemainingPages).
     if (!FPageClasses.isEmpty())
         AddPage(FPageClasses.first());
+    FPagesCreated = qMin<qsizetype>(FPageClasses.size(), 1);
     FAllPagesCreated = FPageClasses.size() <= 1;
     PutButtonsLastInTabOrder();
     Controller().CurrentPage = FPages->Count() > 0 ? FPages->Items(0) : nullptr;
@@ -154,11 +168,17 @@ void TfmMain::CreatePages()
 
 void TfmMain::CreateRemainingPages()
 {
+    while (!FAllPagesCreated)
+        CreateNextPage();
+}
+
+void TfmMain::CreateNextPage()
+{
     if (FAllPagesCreated)
         return;
-    FAllPagesCreated = true;
-    for (qsizetype I = 1; I < FPageClasses.size(); ++I)
-        AddPage(FPageClasses[I]);
+    const qsizetype Index = FPagesCreated++;
+    FAllPagesCreated = FPagesCreated >= FPageClasses.size();
+    AddPage(FPageClasses[Index]);
     PutButtonsLastInTabOrder();
     // A later page larger than the first one grows the window as at creation.
     if (FClientWidth > minimumWidth() || FClientHeight > minimumHeight()) {
@@ -457,11 +477,38 @@ void TfmMain::resizeEvent(QResizeEvent *AEvent)
 void TfmMain::paintEvent(QPaintEvent *AEvent)
 {
     QWidget::paintEvent(AEvent);
-    // Queued, so that the first frame is finished and shown before the pages are built.
-    if (!FAllPagesCreated && !FRemainingPagesQueued) {
-        FRemainingPagesQueued = true;
-        QMetaObject::invokeMethod(this, &TfmMain::CreateRemainingPages, Qt::QueuedConnection);
+    // Queued, so that the first frame is finished and shown before the start-up work goes on.
+    if (!FFirstFramePainted) {
+        FFirstFramePainted = true;
+        QueueStartupStep();
     }
+}
+
+void TfmMain::RunBehindFirstFrame(std::function<void()> AWork)
+{
+    FBehindFirstFrame.append(std::move(AWork));
+    if (FFirstFramePainted)
+        QueueStartupStep();
+}
+
+void TfmMain::QueueStartupStep()
+{
+    if (FStartupStepQueued || StartupDone())
+        return;
+    FStartupStepQueued = true;
+    QMetaObject::invokeMethod(this, &TfmMain::RunStartupStep, Qt::QueuedConnection);
+}
+
+void TfmMain::RunStartupStep()
+{
+    FStartupStepQueued = false;
+    if (!FBehindFirstFrame.isEmpty()) {
+        const std::function<void()> Work = FBehindFirstFrame.takeFirst();
+        CallHandler(Work);
+    } else {
+        CreateNextPage();
+    }
+    QueueStartupStep();
 }
 
 void TfmMain::keyPressEvent(QKeyEvent *AEvent)

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -41,6 +43,13 @@ public:
 
     static QString BaseCaption();
 
+    // Start-up work the first frame does not need runs behind it, one piece per turn of the
+    // event loop so that the window keeps answering: first what was handed in here, in order,
+    // then the remaining pages, one by one (handed in after the start-up, it runs queued).
+    void RunBehindFirstFrame(std::function<void()> AWork);
+    // Every page built and every piece of start-up work done.
+    bool StartupDone() const { return FAllPagesCreated && FBehindFirstFrame.isEmpty(); }
+
 protected:
     void showEvent(QShowEvent *AEvent) override;
     void closeEvent(QCloseEvent *AEvent) override;
@@ -52,6 +61,9 @@ private:
     void FormCreate();
     void CreatePages();
     void CreateRemainingPages();
+    void CreateNextPage();
+    void QueueStartupStep();
+    void RunStartupStep();
     void AddPage(TParamPageClass AClass);
     int IndexOfClass(TParamPageClass AClass) const;
     int NextPageIndex() const;
@@ -73,7 +85,10 @@ private:
     bool FFirstShowDone = false;
     // Pages after the first are built once: behind the first frame, or on first demand.
     bool FAllPagesCreated = false;
-    bool FRemainingPagesQueued = false;
+    qsizetype FPagesCreated = 0;
+    bool FFirstFramePainted = false;
+    bool FStartupStepQueued = false;
+    QList<std::function<void()>> FBehindFirstFrame;
     int FClientWidth = 730;
     int FClientHeight = 458;
 

@@ -13,7 +13,7 @@ void WriteOptional(bool ANothingToKeep, const std::function<void()> &AWrite)
     try {
         AWrite();
     } catch (const Exception &) {
-        if (ANothingToKeep && Driver->ResultCode() == OrmelResultNoSuchField)
+        if (ANothingToKeep && DriverInUse()->ResultCode() == OrmelResultNoSuchField)
             return;
         throw;
     }

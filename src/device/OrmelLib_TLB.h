@@ -175,5 +175,10 @@ protected:
 // virtual register's factory at start-up; a driver for real hardware would install its own.
 // While the session log is open the object comes wrapped in a TLoggedOrmel.
 using TOrmelFactory = std::function<std::unique_ptr<TOrmel>()>;
+// A factory may raise with the reason it has no object (a class that cannot be created); the
+// reason is kept for OrmelFactoryFailure and written to the session log.
 void SetOrmelFactory(TOrmelFactory AFactory);
 std::unique_ptr<TOrmel> CreateOrmel();
+// Why the factory gave no object at the last CreateOrmel, on any thread; empty when that one
+// succeeded or the factory gave no reason.
+QString OrmelFactoryFailure();

@@ -1,5 +1,6 @@
 #include "device/OrmelSearchDevice.h"
 
+#include "base/ComponentModel.h"
 #include "base/Exceptions.h"
 #include "device/OrmelDevice.h"
 #include "device/TextUtils.h"
@@ -138,7 +139,7 @@ void TOrmelSearchDevice::SetText(const QString &AText)
 
 void TOrmelSearchDevice::SearchLoop(const QList<int> &ABaudrates)
 {
-    // The driver's component model needs no preparation on this platform.
+    InitializeComponentModel();
     const int PortNumber = GetParams().PortNumber;
     bool Cancelled = false;
     // Every attempt so far found the port locked by someone else.

@@ -2,6 +2,8 @@
 
 #include "device/OrmelSearchDevice.h"
 
+#include "base/ComponentModel.h"
+
 TSearchStarter::~TSearchStarter()
 {
     Stop();
@@ -22,6 +24,8 @@ void TSearchStarter::Start(const QList<int> &APorts, const TSearchParamsRec &APa
 
 void TSearchStarter::Run(QList<int> APorts, TSearchParamsRec AParams, std::function<void()> AOnChanged)
 {
+    // The driver objects are made here.
+    InitializeComponentModel();
     for (const int Port : std::as_const(APorts)) {
         {
             std::lock_guard Guard(FLock);

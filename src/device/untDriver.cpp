@@ -8,6 +8,8 @@
 #include <QMutexLocker>
 #include <QThread>
 
+#include <utility>
+
 TOrmel *Driver = nullptr;
 
 void CreateDriver()
@@ -24,18 +26,34 @@ void FreeDriver()
     Driver = nullptr;
 }
 
+namespace {
+thread_local TOrmel *ThreadDriver = nullptr;
+} // namespace
+
+TDriverInUse::TDriverInUse(TOrmel &ADriver) : FPrevious(std::exchange(ThreadDriver, &ADriver)) {}
+
+TDriverInUse::~TDriverInUse()
+{
+    ThreadDriver = FPrevious;
+}
+
+TOrmel *DriverInUse()
+{
+    return ThreadDriver ? ThreadDriver : Driver;
+}
+
 void CheckDriverResult(int ACode)
 {
     if (ACode == 0)
         return;
     throw Exception(QStringLiteral("Ошибка ") + QString::number(ACode) + QStringLiteral(", ")
-                    + Driver->ResultCodeDescription());
+                    + DriverInUse()->ResultCodeDescription());
 }
 
 bool IsAltLayoutModel()
 {
-    CheckDriverResult(Driver->GetDeviceMetrics());
-    switch (Driver->UModel()) {
+    CheckDriverResult(DriverInUse()->GetDeviceMetrics());
+    switch (DriverInUse()->UModel()) {
     case 16:
     case 19:
     case 20:
@@ -53,9 +71,9 @@ int ModelTableNumber(int ATable)
     const int Param = ModelTableParam(ATable);
     if (Param == 0)
         return ATable;
-    Driver->SetModelParamNumber(Param);
-    CheckDriverResult(Driver->ReadModelParamValue());
-    return Driver->ModelParamValue().toInt();
+    DriverInUse()->SetModelParamNumber(Param);
+    CheckDriverResult(DriverInUse()->ReadModelParamValue());
+    return DriverInUse()->ModelParamValue().toInt();
 }
 
 namespace {
@@ -63,9 +81,9 @@ namespace {
 void SelectField(int ATable, int ARow, int AField)
 {
     const int Table = ModelTableNumber(ATable);
-    Driver->SetTableNumber(Table);
-    Driver->SetRowNumber(ARow);
-    Driver->SetFieldNumber(AField);
+    DriverInUse()->SetTableNumber(Table);
+    DriverInUse()->SetRowNumber(ARow);
+    DriverInUse()->SetFieldNumber(AField);
 }
 
 } // namespace
@@ -73,67 +91,67 @@ void SelectField(int ATable, int ARow, int AField)
 QString ReadTableStr(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
-    CheckDriverResult(Driver->ReadTable());
-    return Driver->ValueOfFieldString();
+    CheckDriverResult(DriverInUse()->ReadTable());
+    return DriverInUse()->ValueOfFieldString();
 }
 
 int ReadTableInt(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
-    CheckDriverResult(Driver->ReadTable());
-    return Driver->ValueOfFieldInteger();
+    CheckDriverResult(DriverInUse()->ReadTable());
+    return DriverInUse()->ValueOfFieldInteger();
 }
 
 QString ReadTableStrOpt(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
-    const int Result = Driver->ReadTable();
+    const int Result = DriverInUse()->ReadTable();
     if (Result == OrmelResultNoSuchField)
         return QString();
     CheckDriverResult(Result);
-    return Driver->ValueOfFieldString();
+    return DriverInUse()->ValueOfFieldString();
 }
 
 int ReadTableIntOpt(int ATable, int ARow, int AField)
 {
     SelectField(ATable, ARow, AField);
-    const int Result = Driver->ReadTable();
+    const int Result = DriverInUse()->ReadTable();
     if (Result == OrmelResultNoSuchField)
         return 0;
     CheckDriverResult(Result);
-    return Driver->ValueOfFieldInteger();
+    return DriverInUse()->ValueOfFieldInteger();
 }
 
 void WriteTableStr(int ATable, int ARow, int AField, const QString &AValue)
 {
     SelectField(ATable, ARow, AField);
-    Driver->SetValueOfFieldString(AValue);
-    CheckDriverResult(Driver->WriteTable());
+    DriverInUse()->SetValueOfFieldString(AValue);
+    CheckDriverResult(DriverInUse()->WriteTable());
 }
 
 void WriteTableInt(int ATable, int ARow, int AField, int AValue)
 {
     SelectField(ATable, ARow, AField);
-    CheckDriverResult(Driver->GetFieldStruct());
-    if (Driver->FieldType())
-        Driver->SetValueOfFieldString(QString::number(AValue));
+    CheckDriverResult(DriverInUse()->GetFieldStruct());
+    if (DriverInUse()->FieldType())
+        DriverInUse()->SetValueOfFieldString(QString::number(AValue));
     else
-        Driver->SetValueOfFieldInteger(AValue);
-    CheckDriverResult(Driver->WriteTable());
+        DriverInUse()->SetValueOfFieldInteger(AValue);
+    CheckDriverResult(DriverInUse()->WriteTable());
 }
 
 QDateTime ReadDeviceDateTime()
 {
-    CheckDriverResult(Driver->ReadDateTime());
-    return QDateTime(Driver->Date(), Driver->Time());
+    CheckDriverResult(DriverInUse()->ReadDateTime());
+    return QDateTime(DriverInUse()->Date(), DriverInUse()->Time());
 }
 
 void SetDeviceDateTime(const QDateTime &ADateTime)
 {
     const QTime Time = ADateTime.time();
-    Driver->SetDate(ADateTime.date());
-    Driver->SetTime(QTime(Time.hour(), Time.minute(), Time.second()));
-    CheckDriverResult(Driver->SetDateTime());
+    DriverInUse()->SetDate(ADateTime.date());
+    DriverInUse()->SetTime(QTime(Time.hour(), Time.minute(), Time.second()));
+    CheckDriverResult(DriverInUse()->SetDateTime());
 }
 
 int ReadFFDVersion()
@@ -156,36 +174,36 @@ void WriteFFDVersion(int ACode)
 uint32_t ReadFFDVersions()
 {
     constexpr int UnknownParameter = 51;
-    Driver->SetModelParamNumber(FFDVersionsModelParam);
-    const int Result = Driver->ReadModelParamValue();
+    DriverInUse()->SetModelParamNumber(FFDVersionsModelParam);
+    const int Result = DriverInUse()->ReadModelParamValue();
     if (Result == UnknownParameter)
         return 0;
     CheckDriverResult(Result);
-    return uint32_t(Driver->ModelParamValue().toLongLong());
+    return uint32_t(DriverInUse()->ModelParamValue().toLongLong());
 }
 
 void SendTagStr(int ATag, const QString &AValue)
 {
-    Driver->SetTagNumber(ATag);
-    Driver->SetTagValueStr(AValue);
-    Driver->SetTagType(7);
-    CheckDriverResult(Driver->FNSendTag());
+    DriverInUse()->SetTagNumber(ATag);
+    DriverInUse()->SetTagValueStr(AValue);
+    DriverInUse()->SetTagType(7);
+    CheckDriverResult(DriverInUse()->FNSendTag());
 }
 
 void SendTagInt(int ATag, uint8_t AValue)
 {
-    Driver->SetTagNumber(ATag);
-    Driver->SetTagValueInt(AValue);
-    Driver->SetTagType(0);
-    CheckDriverResult(Driver->FNSendTag());
+    DriverInUse()->SetTagNumber(ATag);
+    DriverInUse()->SetTagValueInt(AValue);
+    DriverInUse()->SetTagType(0);
+    CheckDriverResult(DriverInUse()->FNSendTag());
 }
 
 void SendTagBits(int ATag, uint32_t AValue)
 {
-    Driver->SetTagNumber(ATag);
-    Driver->SetTagValueInt(int(AValue)); // the bits as they are; bit 31 is the sign bit here
-    Driver->SetTagType(5);
-    CheckDriverResult(Driver->FNSendTag());
+    DriverInUse()->SetTagNumber(ATag);
+    DriverInUse()->SetTagValueInt(int(AValue)); // the bits as they are; bit 31 is the sign bit here
+    DriverInUse()->SetTagType(5);
+    CheckDriverResult(DriverInUse()->FNSendTag());
 }
 
 bool TestBit(int AValue, int ABit)
@@ -236,6 +254,22 @@ void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort)
     ADriver.SetComputerName(AAddress);
     ADriver.SetTCPPort(APort);
     ADriver.SetTCPConnectionTimeout(10000);
+}
+
+TConnectionSettings ConnectionSettingsOf(const TOrmel &ADriver)
+{
+    TConnectionSettings Result;
+#define ORMEL_CONNECTION_GET(type, name) Result.name = ADriver.name();
+    ORMEL_CONNECTION_SETTINGS(ORMEL_CONNECTION_GET)
+#undef ORMEL_CONNECTION_GET
+    return Result;
+}
+
+void ApplyConnectionSettings(TOrmel &ADriver, const TConnectionSettings &ASettings)
+{
+#define ORMEL_CONNECTION_SET(type, name) ADriver.Set##name(ASettings.name);
+    ORMEL_CONNECTION_SETTINGS(ORMEL_CONNECTION_SET)
+#undef ORMEL_CONNECTION_SET
 }
 
 void SetAdminPassword(TOrmel &ADriver, int APassword)

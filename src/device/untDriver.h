@@ -19,6 +19,21 @@ extern TOrmel *Driver;
 void CreateDriver();
 void FreeDriver();
 
+// The driver object the table helpers, tag helpers and result checks below work on: Driver,
+// unless a TDriverInUse of the calling thread names another (a task's own object on its worker).
+TOrmel *DriverInUse();
+class TDriverInUse
+{
+public:
+    explicit TDriverInUse(TOrmel &ADriver);
+    ~TDriverInUse();
+    TDriverInUse(const TDriverInUse &) = delete;
+    TDriverInUse &operator=(const TDriverInUse &) = delete;
+
+private:
+    TOrmel *FPrevious;
+};
+
 // Closes the link of a driver object (the shared Driver or one of a task's own) when a scope
 // ends, normally or by an exception, so that the register is free between two operations.
 class TDisconnectGuard
@@ -37,7 +52,7 @@ private:
     TOrmel *FDriver;
 };
 
-// Nothing for 0; otherwise raises "Ошибка <code>, <description of Driver>".
+// Nothing for 0; otherwise raises "Ошибка <code>, <description of DriverInUse>".
 void CheckDriverResult(int ACode);
 
 // True for the models that keep the ФФД version in table 10 and have no agent field.
@@ -125,6 +140,34 @@ void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate);
 void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort);
 // TCP, as the network test of the LAN check sets it on its own object.
 void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort);
+// The connection settings of a driver object, to give another object (a task's own, on its
+// thread) the same way to the register.
+// clang-format off
+#define ORMEL_CONNECTION_SETTINGS(X) \
+    X(int, ConnectionType)           \
+    X(int, ProtocolType)             \
+    X(int, ComNumber)                \
+    X(int, BaudRate)                 \
+    X(int, Timeout)                  \
+    X(int, SearchTimeout)            \
+    X(int, MaxCommandSendCount)      \
+    X(int, MaxAnswerReadCount)       \
+    X(QString, ComputerName)         \
+    X(bool, UseIPAddress)            \
+    X(int, TCPPort)                  \
+    X(int, TCPConnectionTimeout)     \
+    X(int, SysAdminPassword)         \
+    X(int, Password)                 \
+    X(bool, OFDExchangeSuspended)
+// clang-format on
+struct TConnectionSettings
+{
+#define ORMEL_CONNECTION_FIELD(type, name) type name{};
+    ORMEL_CONNECTION_SETTINGS(ORMEL_CONNECTION_FIELD)
+#undef ORMEL_CONNECTION_FIELD
+};
+TConnectionSettings ConnectionSettingsOf(const TOrmel &ADriver);
+void ApplyConnectionSettings(TOrmel &ADriver, const TConnectionSettings &ASettings);
 // The system administrator password for every later command.
 void SetAdminPassword(TOrmel &ADriver, int APassword);
 

@@ -97,6 +97,16 @@ QString VirtualCodeDescription(int ACode)
         return QStringLiteral("Не указана причина «Изменение версии ФФД»");
     case FNBadConditions:
         return QStringLiteral("Некорректные признаки условий применения ККТ");
+    case NoOFDINN:
+        return QStringLiteral("Не задан ИНН ОФД");
+    case FNBadOFDINN:
+        return QStringLiteral("Некорректный ИНН ОФД");
+    case FNBadCashierINN:
+        return QStringLiteral("Некорректный ИНН кассира");
+    case AutonomousInternet:
+        return QStringLiteral("Автономный режим несовместим с расчетами в сети Интернет");
+    case FNFFDLowered:
+        return QStringLiteral("Версия ФФД не может быть понижена без замены ФН");
     default:
         break;
     }
@@ -108,25 +118,49 @@ QString VirtualCodeDescription(int ACode)
 QList<int> VirtualResultCodes()
 {
     using namespace VirtualResult;
-    return {NoLink,          PortBusy,
-            UnknownCommand,  FNWrongState,
-            FNExpired,       FNNoData,
-            FNNoDocument,    FNBadTag,
-            FNBadINN,        FNBadRNM,
-            FNINNChanged,    FNReasonNeedsNewFN,
-            ShiftOpen,       DocumentOpen,
-            BadTaxSystem,    BadWorkMode,
-            NoUserName,      NoAddress,
-            NoPayPlace,      NoAutomatNumber,
-            FFDNotSupported, BadParameter,
-            NotSupported,    SerialAlreadySet,
-            WrongPassword,   NoField,
-            NoTable,         BadRow,
-            BadValue,        ReadOnlyField,
-            PaperOut,        NoSerial,
-            RestartNeeded,   FNNoChangeReasons,
-            FNNoNewFNReason, FNNoFFDReason,
-            FNBadConditions, DateBeforeLastDocument};
+    return {NoLink,
+            PortBusy,
+            UnknownCommand,
+            FNWrongState,
+            FNExpired,
+            FNNoData,
+            FNNoDocument,
+            FNBadTag,
+            FNBadINN,
+            FNBadRNM,
+            FNINNChanged,
+            FNReasonNeedsNewFN,
+            ShiftOpen,
+            DocumentOpen,
+            BadTaxSystem,
+            BadWorkMode,
+            NoUserName,
+            NoAddress,
+            NoPayPlace,
+            NoAutomatNumber,
+            FFDNotSupported,
+            BadParameter,
+            NotSupported,
+            SerialAlreadySet,
+            WrongPassword,
+            NoField,
+            NoTable,
+            BadRow,
+            BadValue,
+            ReadOnlyField,
+            PaperOut,
+            NoSerial,
+            RestartNeeded,
+            FNNoChangeReasons,
+            FNNoNewFNReason,
+            FNNoFFDReason,
+            FNBadConditions,
+            NoOFDINN,
+            FNBadOFDINN,
+            FNBadCashierINN,
+            AutonomousInternet,
+            FNFFDLowered,
+            DateBeforeLastDocument};
 }
 
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered)

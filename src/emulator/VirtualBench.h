@@ -63,11 +63,14 @@
 // Strictness. Like a real register and its fiscal storage the bench refuses, each with its code:
 // a registration with a bad ИНН or РНМ, without a serial number, tax system, user name, address,
 // place of settlement (ФФД 1.05) or automat number (automatic mode), with undefined tax or
-// work-mode bits or an unsupported ФФД code; on the same storage a changed ИНН or the reason
-// "Замена ФН"; documents on an expired storage; while a document is open, every command that does
-// not belong to it (status queries excepted); a command with a password other than the
-// administrator's. Text written to string fields (and tags, printed lines) is kept in Windows-1251:
-// a character outside it becomes "?".
+// work-mode bits or an unsupported ФФД code, without a valid ИНН ОФД (outside autonomous mode),
+// with a cashier's ИНН (tag 1203) that is not a person's, autonomous mode together with the
+// Internet, a clock earlier than the storage's last document; on the same storage a changed ИНН,
+// the reason "Замена ФН" or a lower ФФД; documents on an expired storage; while a document is
+// open, every command that does not belong to it (status queries excepted); a command with a
+// password other than the administrator's (every driver object starts with the driver's default
+// passwords, whatever an earlier object was given). Text written to string fields (and tags,
+// printed lines) is kept in Windows-1251: a character outside it becomes "?".
 //
 // Paper tape. A printed line is kept as it was printed; FeedDocument adds StringQuantity empty
 // lines; CutCheck adds TapeFullCut or TapePartialCut (CutType true). Fiscal documents the register
@@ -127,6 +130,12 @@ constexpr int FNNoChangeReasons = 124; // "Не указаны причины и
 constexpr int FNNoNewFNReason = 125; // "Не указана причина «Замена ФН» при замене ФН"
 constexpr int FNNoFFDReason = 127; // "Не указана причина «Изменение версии ФФД»"
 constexpr int FNBadConditions = 128; // "Некорректные признаки условий применения ККТ"
+// What the storage checks in the data of every registration report.
+constexpr int NoOFDINN = 130;        // "Не задан ИНН ОФД"
+constexpr int FNBadOFDINN = 131;     // "Некорректный ИНН ОФД"
+constexpr int FNBadCashierINN = 132; // "Некорректный ИНН кассира"
+constexpr int AutonomousInternet = 133; // "Автономный режим несовместим с расчетами в сети Интернет"
+constexpr int FNFFDLowered = 134; // "Версия ФФД не может быть понижена без замены ФН"
 } // namespace VirtualResult
 
 // The Russian description of a result code; a generic text for a code not in the list.
@@ -230,6 +239,7 @@ struct TVirtualDocument
     int TaxType = 0;
     int WorkMode = 0;
     int ReasonCode = 0;
+    int FFD = -1;             // the ФФД code the register was in; -1 when not known
     QMap<int, QVariant> Tags; // tags sent with the report: number -> integer or string
 };
 

@@ -338,7 +338,7 @@ TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const 
     const QJsonObject O = AReader.Object(AValue, APath);
     AReader.CheckKeys(O, APath,
                       {"number", "kind", "dateTime", "fiscalSign", "reportType", "inn", "rnm", "taxType", "workMode",
-                       "reasonCode", "tags"});
+                       "reasonCode", "ffd", "tags"});
     D.Number = int(AReader.Int(O, "number", APath, 0, 1, 99999999, true));
     const QString Kind = AReader.Str(O, "kind", APath, QString(), true);
     if (!AReader.Failed() && !DocumentKinds.contains(Kind))
@@ -353,6 +353,7 @@ TVirtualDocument ReadDocument(TReader &AReader, const QJsonValue &AValue, const 
     D.TaxType = int(AReader.Int(O, "taxType", APath, 0, 0, 255));
     D.WorkMode = int(AReader.Int(O, "workMode", APath, 0, 0, 255));
     D.ReasonCode = int(AReader.Int(O, "reasonCode", APath, 0, 0, 255));
+    D.FFD = int(AReader.Int(O, "ffd", APath, -1, 0, 255));
     const QJsonValue Tags = O.value("tags");
     if (!Tags.isUndefined()) {
         const QJsonObject T = AReader.Object(Tags, TReader::Join(APath, "tags"));
@@ -387,6 +388,8 @@ QJsonObject WriteDocument(const TVirtualDocument &D)
         O["taxType"] = D.TaxType;
         O["workMode"] = D.WorkMode;
         O["reasonCode"] = D.ReasonCode;
+        if (D.FFD >= 0)
+            O["ffd"] = D.FFD;
         QJsonObject Tags;
         for (auto It = D.Tags.begin(); It != D.Tags.end(); ++It)
             Tags[QString::number(It.key())] = VariantToJson(It.value());

@@ -136,6 +136,9 @@ bool HasOFDTable(const TVirtualRegister &ARegister);
 const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr);
 // The ФФД version code the register holds in that field, 0 without one.
 int RegisterFFD(const TVirtualRegister &ARegister);
+// The ФФД code of the last registration on this storage (its tag 1209 when the document does not
+// say), -1 when it recorded none.
+int LastRegistrationFFD(const TVirtualFiscalStorage &AFN);
 // Whether the register's ФФД takes the reasons of a re-registration as the set of tag 1205.
 bool HasChangeReasonSet(const TVirtualRegister &ARegister);
 // The storage's checks of the later formats on a report about to be built from ATags (the

@@ -26,9 +26,10 @@ constexpr quint32 DefinedReasons = 0x803FFFFFu;
 constexpr quint32 ReasonNewFN = 1u << 0;
 constexpr quint32 ReasonFFD = 1u << 21;
 // The conditions the register keeps in its fiscal table: printer in an automat (1), excise
-// goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13).
-constexpr quint32 KeptConditions =
-    (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13);
+// goods (6), marked goods (8), gambling (10), lottery (11), pawnshop (12), insurance (13),
+// vending machine (14), catering (15), wholesale trade with organisations and entrepreneurs (16).
+constexpr quint32 KeptConditions = (1u << 1) | (1u << 6) | (1u << 8) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13)
+                                   | (1u << 14) | (1u << 15) | (1u << 16);
 
 // The conditions the register takes from its work mode: forms of strict accountability (work
 // mode bit 4, condition bit 2), the Internet (5, 5), services (3, 9).
@@ -44,18 +45,20 @@ quint32 WorkModeConditions(int AWorkMode)
     return Bits;
 }
 
-// The ФФД of the last registration on this storage, -1 when it did not record one.
-int LastRegistrationFFD(const TVirtualFiscalStorage &AFN)
-{
-    for (auto It = AFN.Documents.crbegin(); It != AFN.Documents.crend(); ++It)
-        if (It->Kind != TVirtualDocument::CloseArchive)
-            return It->Tags.contains(TagFFDVersion) ? It->Tags.value(TagFFDVersion).toInt() : -1;
-    return -1;
-}
-
 } // namespace
 
 namespace VirtualRegisterLogic {
+
+int LastRegistrationFFD(const TVirtualFiscalStorage &AFN)
+{
+    for (auto It = AFN.Documents.crbegin(); It != AFN.Documents.crend(); ++It)
+        if (It->Kind != TVirtualDocument::CloseArchive) {
+            if (It->FFD >= 0)
+                return It->FFD;
+            return It->Tags.contains(TagFFDVersion) ? It->Tags.value(TagFFDVersion).toInt() : -1;
+        }
+    return -1;
+}
 
 int RegisterFFD(const TVirtualRegister &ARegister)
 {

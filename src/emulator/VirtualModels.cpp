@@ -89,7 +89,7 @@ TVirtualTable FiscalTable(int ANumber, int AFieldCount)
         Str(14, QStringLiteral("Место расчетов"), 128),
         Str(15, QStringLiteral("Адрес электронной почты отправителя"), 64),
         Int(16, QStringLiteral("Признак агента"), 0, 127, 0),
-        Int(17, QStringLiteral("Признаки условий применения ККТ"), 0, 65535, 0),
+        Int(17, QStringLiteral("Признаки условий применения ККТ"), 0, 0x7FFFFFFF, 0),
     };
     F = F.mid(0, AFieldCount);
     return Table(ANumber, QStringLiteral("Фискальный накопитель"), F);

@@ -41,6 +41,15 @@ QString FiscalSign(const QString &AFNSerial, int ANumber)
     return QString::number(quint32(H ^ (H >> 32)));
 }
 
+// The storage's last document, nullptr when it has none.
+const TVirtualDocument *LastDocumentOf(const TVirtualFiscalStorage &AFN)
+{
+    for (const TVirtualDocument &D : AFN.Documents)
+        if (D.Number == AFN.LastDocument)
+            return &D;
+    return nullptr;
+}
+
 QString NormalHost(const QString &AName)
 {
     const QString Name = AName.trimmed();
@@ -109,22 +118,6 @@ void TVirtualOrmel::SetComNumber(const int &AValue)
 void TVirtualOrmel::SetPortNumber(const int &AValue)
 {
     FComNumber = FPortNumber = AValue;
-}
-
-void TVirtualOrmel::SetPassword(const int &AValue)
-{
-    FPassword = AValue;
-    TVirtualBench::TPrivate *D = VirtualBench().d;
-    std::lock_guard Lock(D->Mutex);
-    D->Settings.Password = AValue;
-}
-
-void TVirtualOrmel::SetSysAdminPassword(const int &AValue)
-{
-    FSysAdminPassword = AValue;
-    TVirtualBench::TPrivate *D = VirtualBench().d;
-    std::lock_guard Lock(D->Mutex);
-    D->Settings.SysAdminPassword = AValue;
 }
 
 int TVirtualOrmel::DriverMajorVersion() const
@@ -579,9 +572,8 @@ int TVirtualOrmel::SetDateTime()
             // Fiscal documents follow one another in time: the clock cannot go back before the
             // last of them.
             const QDateTime New(FDate, QTime(FTime.hour(), FTime.minute(), FTime.second()));
-            for (const TVirtualDocument &D : std::as_const(R.FN.Documents))
-                if (D.Number == R.FN.LastDocument && New < D.DateTime)
-                    return DateBeforeLastDocument;
+            if (const TVirtualDocument *Last = LastDocumentOf(R.FN); Last && New < Last->DateTime)
+                return DateBeforeLastDocument;
             R.ClockOffset = C.D->ClockNow().msecsTo(New);
             return Ok;
         });
@@ -885,6 +877,8 @@ int TVirtualOrmel::FNGetExpirationTime()
 
 namespace {
 
+constexpr int TagCashierINN = 1203;
+
 // What keeps a register from starting a fiscal document at all.
 int DocumentBlocker(const TVirtualRegister &R, const QDateTime &ANow)
 {
@@ -934,6 +928,9 @@ int TVirtualOrmel::FNSendTag()
                 C.TextBytes = int(FTagValueStr.size());
                 if (FTagValueStr.isEmpty() || FTagValueStr.size() > 256)
                     return FNBadTag;
+                // The cashier's ИНН is a person's.
+                if (FTagNumber == TagCashierINN && !IsValidPersonINN(FTagValueStr.trimmed()))
+                    return FNBadCashierINN;
                 FN.PendingTags.insert(FTagNumber, Logic::CodePageText(FTagValueStr));
             } else if (FTagType == 5) { // a set of 32 bits
                 FN.PendingTags.insert(FTagNumber, qint64(quint32(FTagValueInt)));
@@ -1016,6 +1013,9 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
         return BadTaxSystem;
     if ((FWorkMode & ~63) != 0)
         return BadWorkMode;
+    // A register that sells on the Internet sends its documents; an autonomous one cannot.
+    if (IsWorkModeAutonomous(FWorkMode) && IsWorkModeInternet(FWorkMode))
+        return AutonomousInternet;
     const int Fiscal = R.RealTable(18);
     const auto Text = [&](int ATable, int AField) { return R.Value(ATable, 1, AField).toString().trimmed(); };
     if (Text(Fiscal, 7).isEmpty())
@@ -1032,6 +1032,15 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
     const int Automat = R.RealTable(24);
     if ((FWorkMode & 4) && (Automat == 0 || Text(Automat, 1).isEmpty()))
         return NoAutomatNumber;
+    // The documents go to the ОФД named by its ИНН, an organisation's; only an autonomous
+    // register has none (a number of zeros stands for none).
+    if (!IsWorkModeAutonomous(FWorkMode)) {
+        const QString OFDINN = Text(Fiscal, 12);
+        if (OFDINN.isEmpty() || IsZeroSerial(OFDINN))
+            return NoOFDINN;
+        if (!IsValidOrganisationINN(OFDINN))
+            return FNBadOFDINN;
+    }
     if (AReregistration) {
         // The storage keeps its taxpayer; a new one needs a new storage.
         for (auto It = R.FN.Documents.crbegin(); It != R.FN.Documents.crend(); ++It)
@@ -1043,6 +1052,12 @@ int TVirtualOrmel::RegistrationRefusal(const TVirtualRegister &R, const QString 
         // The later formats give their reasons as tag 1205 (CheckFormatTags).
         if (FRegistrationReasonCode == 1 && !Logic::HasChangeReasonSet(R))
             return FNReasonNeedsNewFN;
+        // A storage that has worked in a format stays in it or goes up, never down (1.2 stays
+        // 1.2, 1.1 and 1.05 do not go back either): the formats of fiscal documents (order of the
+        // ФНС ЕД-7-20/662@) know a change of the version as reason 21 of a re-registration, and no
+        // published rule lets a storage return to an earlier one. A new storage starts anew.
+        if (FFD && FFDCode < Logic::LastRegistrationFFD(R.FN))
+            return FNFFDLowered;
     }
     return Ok;
 }
@@ -1069,6 +1084,14 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
         return ShiftOpen;
     if (const int Blocker = DocumentBlocker(R, C.D->RegisterClock(R)))
         return Blocker;
+    // Documents follow one another in time, as for the clock command; the refusal names the
+    // last document's date and time.
+    const TVirtualDocument *Last = LastDocumentOf(FN);
+    if (const QDateTime Now = C.D->RegisterClock(R); Last && Now.addMSecs(-Now.time().msec()) < Last->DateTime) {
+        C.Description = VirtualCodeDescription(DateBeforeLastDocument) + QStringLiteral(": ")
+                        + Last->DateTime.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+        return DateBeforeLastDocument;
+    }
     const QString INN = FINN.trimmed();
     const QString RNM = FKKTRegistrationNumber.trimmed();
     if (const int Refusal = RegistrationRefusal(R, INN, RNM, AReregistration))
@@ -1085,6 +1108,7 @@ int TVirtualOrmel::BuildReport(TCall &C, bool AReregistration)
     D.TaxType = FTaxType;
     D.WorkMode = FWorkMode;
     D.ReasonCode = FRegistrationReasonCode;
+    D.FFD = Logic::FFDField(R) ? Logic::RegisterFFD(R) : -1;
     D.Tags = FN.PendingTags;
     D.Tags.insert(FormatTags);
     FN.PendingTags.clear();

@@ -39,6 +39,8 @@ bool SaveVirtualRegister(QString *AError);
 class TVirtualOrmel : public TOrmel
 {
 public:
+    // Starts with the driver's settings of the bench, its default passwords among them: a
+    // password set on one object is that object's own, never inherited by a later one.
     TVirtualOrmel();
     ~TVirtualOrmel() override;
 
@@ -48,9 +50,6 @@ public:
     // ComNumber and PortNumber are the same setting.
     void SetComNumber(const int &AValue) override;
     void SetPortNumber(const int &AValue) override;
-    // The passwords are settings of the driver: objects made later start with the last ones set.
-    void SetPassword(const int &AValue) override;
-    void SetSysAdminPassword(const int &AValue) override;
     int DriverMajorVersion() const override;
     int DriverMinorVersion() const override;
     int DriverRelease() const override;

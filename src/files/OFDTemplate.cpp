@@ -3,7 +3,8 @@
 #include "base/Exceptions.h"
 #include "files/TextFiles.h"
 
-#include <QDomDocument>
+#include <QStringList>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -41,28 +42,92 @@ bool IsBlankOnly(const QString &AText)
     return true;
 }
 
+// Text as an element's content: "<" and "&" always escaped, ">" after "]]", and a carriage
+// return as a reference, so that a reader does not turn it into a line feed.
+QString EscapedText(const QString &AText)
+{
+    QString Result;
+    Result.reserve(AText.size());
+    for (qsizetype I = 0; I < AText.size(); ++I) {
+        const QChar Ch = AText[I];
+        if (Ch == u'<')
+            Result += QStringLiteral("&lt;");
+        else if (Ch == u'&')
+            Result += QStringLiteral("&amp;");
+        else if (Ch == u'>' && I >= 2 && AText[I - 1] == u']' && AText[I - 2] == u']')
+            Result += QStringLiteral("&gt;");
+        else if (Ch == u'\r')
+            Result += QStringLiteral("&#xd;");
+        else
+            Result += Ch;
+    }
+    return Result;
+}
+
 } // namespace
 
 bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
 {
-    QDomDocument Document;
-    QString Error;
-    int Line = 0;
-    int Column = 0;
-    if (!Document.setContent(AData, &Error, &Line, &Column))
-        throw Exception(
-            QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): %3").arg(Line).arg(Column).arg(Error));
-    QDomElement Root;
-    for (QDomNode Node = Document.firstChild(); !Node.isNull(); Node = Node.nextSibling())
-        if (Node.isElement() && Node.nodeName() == RootName) {
-            Root = Node.toElement();
+    // Read by the stream reader of Qt's core, which the program loads anyway. The values are
+    // the text of the first element of each name under the root (all the text inside it, text
+    // of blanks only left out unless it is a CDATA section); the document is read to its end,
+    // so that a fault anywhere in it is reported.
+    QXmlStreamReader Reader(AData);
+    Reader.setNamespaceProcessing(false);
+    TOFDTemplate Values;
+    bool RootFound = false;
+    bool AnyElement = false;
+    bool AnyType = false;
+    int Depth = 0;
+    QString *Value = nullptr; // the value whose element is open, if any
+    int ValueDepth = 0;
+    QStringList SeenNames;
+    while (!Reader.atEnd()) {
+        switch (Reader.readNext()) {
+        case QXmlStreamReader::StartElement:
+            AnyElement = true;
+            ++Depth;
+            if (Depth == 1) {
+                RootFound = Reader.qualifiedName() == RootName;
+            } else if (Depth == 2 && RootFound) {
+                const QString Name = Reader.qualifiedName().toString();
+                for (const TElement &Element : Elements)
+                    if (Name == QStringView(Element.Name) && !SeenNames.contains(Name)) {
+                        SeenNames.append(Name);
+                        Value = &(Values.*Element.Value);
+                        ValueDepth = Depth;
+                    }
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            if (Value && Depth == ValueDepth)
+                Value = nullptr;
+            --Depth;
+            break;
+        case QXmlStreamReader::DTD:
+            // The stream reader takes a document type anywhere and more than once; XML has one,
+            // before the root.
+            if (AnyElement)
+                Reader.raiseError(QStringLiteral("Unexpected token"));
+            else if (AnyType)
+                Reader.raiseError(QStringLiteral("Multiple DTD sections are not allowed"));
+            AnyType = true;
+            break;
+        case QXmlStreamReader::Characters:
+            if (Value && (Reader.isCDATA() || !Reader.text().trimmed().isEmpty()))
+                *Value += Reader.text();
+            break;
+        default:
             break;
         }
-    if (Root.isNull())
+    }
+    if (Reader.hasError())
+        throw Exception(QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): %3")
+                            .arg(Reader.lineNumber())
+                            .arg(Reader.columnNumber())
+                            .arg(Reader.errorString()));
+    if (!RootFound)
         return false;
-    TOFDTemplate Values;
-    for (const TElement &Element : Elements)
-        Values.*Element.Value = Root.firstChildElement(QString::fromUtf16(Element.Name)).text();
     AValues = Values;
     return true;
 }
@@ -80,11 +145,7 @@ bool LoadOFDTemplate(const QString &AFileName, TOFDTemplate &AValues)
 
 QByteArray OFDTemplateData(const TOFDTemplate &AValues)
 {
-    QDomDocument Document;
-    Document.appendChild(Document.createProcessingInstruction(QStringLiteral("xml"),
-                                                              QStringLiteral("version=\"1.0\" encoding=\"UTF-8\"")));
-    QDomElement Root = Document.createElement(RootName);
-    Document.appendChild(Root);
+    QString Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + RootName + QStringLiteral(">\n");
     for (const TElement &Element : Elements) {
         const QString Name = QString::fromUtf16(Element.Name);
         const QString &Value = AValues.*Element.Value;
@@ -99,15 +160,17 @@ QByteArray OFDTemplateData(const TOFDTemplate &AValues)
                     QStringLiteral("значение ") + Name
                     + QStringLiteral(" содержит символ с кодом %1, который нельзя записать в шаблон").arg(uint(Code)));
         }
-        QDomElement Child = Document.createElement(Name);
+        Text += QStringLiteral("  <") + Name;
+        if (Value.isEmpty())
+            Text += QStringLiteral("/>\n");
         // A parser drops text made of blanks only; a CDATA section keeps it.
-        if (!Value.isEmpty() && IsBlankOnly(Value))
-            Child.appendChild(Document.createCDATASection(Value));
-        else if (!Value.isEmpty())
-            Child.appendChild(Document.createTextNode(Value));
-        Root.appendChild(Child);
+        else if (IsBlankOnly(Value))
+            Text += QStringLiteral("><![CDATA[") + Value + QStringLiteral("]]></") + Name + QStringLiteral(">\n");
+        else
+            Text += u'>' + EscapedText(Value) + QStringLiteral("</") + Name + QStringLiteral(">\n");
     }
-    return Document.toByteArray(2);
+    Text += QStringLiteral("</") + RootName + QStringLiteral(">\n");
+    return Text.toUtf8();
 }
 
 void SaveOFDTemplate(const QString &AFileName, const TOFDTemplate &AValues)

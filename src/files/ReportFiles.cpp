@@ -128,7 +128,7 @@ QStringList RegReportFileLines(const TRegParams &AParams)
     // Later formats add their lines at the end, so that the lines above keep their places.
     if (FFDHasUsageConditions(AParams.FFD))
         for (const TUsageConditionInfo &Condition : UsageConditionBits)
-            if (Condition.Bit != UsagePrinterInAutomatBit) // it has its line above
+            if (Condition.InReportFile && Condition.Bit != UsagePrinterInAutomatBit) // it has its line above
                 Lines << Condition.FileWord.toString() + QStringLiteral(": ")
                              + BoolToFileText(ChosenBits(AParams.UsageConditions) >> Condition.Bit & 1);
     if (FFDHasChangeReasons(AParams.FFD))

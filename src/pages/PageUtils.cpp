@@ -1,6 +1,7 @@
 #include "pages/PageUtils.h"
 
 #include "base/Exceptions.h"
+#include "core/Application.h"
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "registration/RegCodes.h"
@@ -64,7 +65,7 @@ int NumberFromText(const QString &AText, const QString &AFieldName)
 
 QFont BoldArial(int APixelSize)
 {
-    QFont Font(QStringLiteral("Arial"));
+    QFont Font(FormFontFamily(QStringLiteral("Arial")));
     Font.setPixelSize(APixelSize);
     Font.setBold(true);
     return Font;
@@ -91,7 +92,7 @@ QPlainTextEdit *MakeReportMemo(QWidget *APage)
 {
     auto *Memo = new QPlainTextEdit(APage);
     Memo->setObjectName(QStringLiteral("Memo"));
-    QFont Font(QStringLiteral("Courier New"));
+    QFont Font(FormFontFamily(QStringLiteral("Courier New")));
     Font.setStyleHint(QFont::TypeWriter);
     Font.setPointSize(9);
     Memo->setFont(Font);

@@ -1,6 +1,7 @@
 #include "pages/fmuConnectDevice.h"
 
 #include "base/Exceptions.h"
+#include "core/Application.h"
 #include "controller/untController.h"
 #include "device/untDriver.h"
 #include "pages/PageUtils.h"
@@ -17,7 +18,7 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
     lblInstruction->setText(QStringLiteral("1. Подключите устройство к  ПК\r\n"
                                            "2. Включите устройство, дождитесь звукового сигнала\r\n"
                                            "3. Нажмите \"Далее\""));
-    lblInstruction->setFont(QFont(QStringLiteral("Arial"), 12));
+    lblInstruction->setFont(QFont(FormFontFamily(QStringLiteral("Arial")), 12));
     lblInstruction->setGeometry(40, 40, DesignedWidth - 80, 110);
     lblInstruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -25,7 +26,7 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont InfoFont(QStringLiteral("Arial"), 10);
+    QFont InfoFont(FormFontFamily(QStringLiteral("Arial")), 10);
     InfoFont.setBold(true);
     lblInfo->setFont(InfoFont);
     SetTextColor(lblInfo, Qt::red);
@@ -71,10 +72,15 @@ void TfmConnectDevice::FormShow()
 {
     lblInfo->hide();
     switch (CheckDriver()) {
-    case TDriverState::Missing:
-        lblInfo->setText(QStringLiteral("Внимание! Не установлен драйвер ФР\r\n"
-                                        "Для корректной работы установите драйвер версии не ниже ")
-                         + MinVersionText() + QStringLiteral(" и перезапустите приложение"));
+    case TDriverState::Missing: {
+        QString Text = QStringLiteral("Внимание! Не установлен драйвер ФР\r\n"
+                                      "Для корректной работы установите драйвер версии не ниже ")
+                       + MinVersionText() + QStringLiteral(" и перезапустите приложение");
+        // What the installed driver's factory said (a class that cannot be created, and why).
+        if (const QString Reason = OrmelFactoryFailure(); !Reason.isEmpty())
+            Text += QStringLiteral("\r\n") + Reason;
+        lblInfo->setText(Text);
+    }
         Controller().EnableNext(false);
         Controller().EnableSettings(false);
         lblInfo->show();

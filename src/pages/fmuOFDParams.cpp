@@ -8,6 +8,7 @@
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectNetType.h"
 #include "pages/fmuUserParams.h"
+#include "registration/RegCodes.h"
 #include "registration/RegProcedure.h"
 
 #include <QHBoxLayout>
@@ -90,6 +91,8 @@ void TfmOFDParams::CheckValues() const
     RequireValue(edtOFDUrl, QStringLiteral("URL ОФД"));
     RequireValue(edtINNOFD, QStringLiteral("ИНН ОФД"));
     RequireValue(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    // The register refuses a registration with any other ИНН ОФД, after the settings are written.
+    CheckOrganisationINN(QStringLiteral("ИНН ОФД"), TrimText(edtINNOFD->text()));
     CheckStorableEdit(edtOFDServer, QStringLiteral("Сервер ОФД"));
     CheckStorableEdit(edtOFDName, QStringLiteral("Имя ОФД"));
     CheckStorableEdit(edtOFDUrl, QStringLiteral("URL ОФД"));

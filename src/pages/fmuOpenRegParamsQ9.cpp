@@ -50,6 +50,13 @@ void TfmOpenRegParamsQ9::Next()
     };
     for (const auto &[Name, Text] : Texts)
         CheckStorableText(QString::fromUtf16(Name), *Text);
+    // The taxpayer numbers the register checks, as the pages check them: the ОФД's (none only
+    // for an autonomous register) and the cashier's, when given.
+    const QString OFDINN = TrimText(Params.OFDINN);
+    if (!OFDINN.isEmpty() || !IsWorkModeAutonomous(Params.WorkMode))
+        CheckOrganisationINN(QStringLiteral("ИНН ОФД"), OFDINN);
+    if (const QString CashierINN = TrimText(Params.CashierINN); !CashierINN.isEmpty())
+        CheckPersonINN(QStringLiteral("Кассир (ИНН)"), CashierINN);
     TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();

@@ -38,23 +38,38 @@ constexpr int FFD12Height = 81;
 constexpr int ConditionColumns = 4;
 
 // AText broken into lines at blanks so that each fits AWidth pixels (a word longer than that
-// keeps a line of its own).
-QString WrapText(const QString &AText, const QFontMetrics &AMetrics, int AWidth)
+// keeps a line of its own) in AFont. Measuring each longer line anew is slow for the page's
+// hundreds of words: the sum of the words' widths decides where the line is plainly shorter or
+// longer than AWidth, and the line itself is measured only near it.
+QString WrapText(const QString &AText, const QFont &AFont, int AWidth)
 {
+    const QFontMetrics Metrics(AFont);
+    const QFontMetricsF Words(AFont);
+    const qreal Space = Words.horizontalAdvance(u' ');
+    constexpr qreal Near = 6;
     QStringList Lines;
     QString Line;
+    qreal LineWidth = 0;
     for (const QString &Word : AText.split(u' ')) {
-        const QString Longer = Line.isEmpty() ? Word : Line + u' ' + Word;
-        if (!Line.isEmpty() && AMetrics.horizontalAdvance(Longer) > AWidth) {
-            Lines.append(Line);
+        const qreal WordWidth = Words.horizontalAdvance(Word);
+        const qreal Estimate = LineWidth + Space + WordWidth;
+        const bool Over = !Line.isEmpty()
+                          && (Estimate > AWidth + Near
+                              || (Estimate >= AWidth - Near && Metrics.horizontalAdvance(Line + u' ' + Word) > AWidth));
+        if (Line.isEmpty() || Over) {
+            if (Over)
+                Lines.append(Line);
             Line = Word;
+            LineWidth = WordWidth;
         } else {
-            Line = Longer;
+            Line += u' ' + Word;
+            LineWidth = Estimate;
         }
     }
     Lines.append(Line);
     return Lines.join(u'\n');
 }
+
 } // namespace
 
 TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
@@ -176,7 +191,7 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     const int TextWidth = scrFFD12->width() - 50;
     for (const TChangeReasonInfo &Info : ChangeReasonBits) {
         const QString Text = Info.Text.toString();
-        auto *Box = new QCheckBox(WrapText(Text, fontMetrics(), TextWidth), pnlChangeReasons);
+        auto *Box = new QCheckBox(WrapText(Text, font(), TextWidth), pnlChangeReasons);
         Box->setObjectName(QStringLiteral("chkReason%1").arg(Info.Bit));
         Box->setProperty("bit", Info.Bit);
         Box->setToolTip(Text);
@@ -214,7 +229,7 @@ void TfmWorkMode::ShowAllReasons()
     constexpr int DialogWidth = 720;
     QList<QCheckBox *> Boxes;
     for (const QCheckBox *Band : std::as_const(FReasonBoxes)) {
-        auto *Box = new QCheckBox(WrapText(Band->toolTip(), fontMetrics(), DialogWidth - 90), Content);
+        auto *Box = new QCheckBox(WrapText(Band->toolTip(), font(), DialogWidth - 90), Content);
         Box->setObjectName(QStringLiteral("chkFullReason") + Band->property("bit").toString());
         Box->setAccessibleName(Band->toolTip());
         Box->setChecked(Band->isChecked());

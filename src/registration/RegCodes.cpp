@@ -86,6 +86,31 @@ bool IsValidINN(const QString &AINN)
     return false;
 }
 
+bool IsValidOrganisationINN(const QString &AINN)
+{
+    return AINN.size() == 10 && IsDigits(AINN) && IsValidINN(AINN);
+}
+
+bool IsValidPersonINN(const QString &AINN)
+{
+    return AINN.size() == 12 && IsDigits(AINN) && IsValidINN(AINN);
+}
+
+void CheckOrganisationINN(const QString &AFieldName, const QString &AINN)
+{
+    if (!IsValidOrganisationINN(AINN))
+        throw Exception(QStringLiteral("Поле \"") + AFieldName
+                        + QStringLiteral("\" должно содержать ИНН организации: 10 цифр с верным контрольным числом"));
+}
+
+void CheckPersonINN(const QString &AFieldName, const QString &AINN)
+{
+    if (!IsValidPersonINN(AINN))
+        throw Exception(QStringLiteral("Поле \"") + AFieldName
+                        + QStringLiteral("\" должно содержать ИНН физического лица: 12 цифр с верными контрольными "
+                                         "числами"));
+}
+
 namespace {
 
 quint16 Crc16Ccitt(const QByteArray &AData)

@@ -118,13 +118,19 @@ inline bool FFDHasUsageConditions(int AFFD)
 
 // Conditions of use of the register (ФФД 1.2, tag 1290) that the work-mode page offers; the
 // register adds the bits its work mode gives (forms of strict accountability, the Internet,
-// services) itself.
+// services) itself. The bits and their meanings are those of the table of tag 1290 in the
+// formats of fiscal documents approved by the order of the ФНС of 14.09.2020 No. ЕД-7-20/662@;
+// bits 14 to 16 (automatic vending machine, catering, wholesale trade with organisations and
+// individual entrepreneurs) were added to that table by a later amendment of the order.
 struct TUsageConditionInfo
 {
     int Bit;
     QStringView Caption;    // check box of the work-mode page
     QStringView ReportLine; // registration report
     QStringView FileWord;   // attribute of the parameter file and label of the report file
+    // The registration report file keeps a line for the condition (the later ones have none:
+    // the other system reads that file in its fixed layout).
+    bool InReportFile = true;
 };
 
 // The bit of the printer installed in an automat; TRegParams::PrinterInAutomat follows it.
@@ -138,6 +144,9 @@ inline constexpr TUsageConditionInfo UsageConditionBits[] = {
     {11, u"Лотереи", u" [Лотереи]", u"признак проведения лотереи"},
     {12, u"Ломбард", u" [Ломбард]", u"признак ломбардной деятельности"},
     {13, u"Страхование", u" [Страхование]", u"признак страховой деятельности"},
+    {14, u"Торговый автомат", u" [Торговый автомат]", u"признак применения в торговом автомате", false},
+    {15, u"Общественное питание", u" [Общественное питание]", u"признак оказания услуг общественного питания", false},
+    {16, u"Оптовая торговля", u" [Оптовая торговля]", u"признак оптовой торговли с организациями и ИП", false},
 };
 
 // Reasons of a change of the registration data (ФФД 1.1 and 1.2, tag 1205), by bit, with the
@@ -235,6 +244,13 @@ int INNCheckDigit(int ACount, const QString &AINN);
 // True for a 10- or 12-character taxpayer number whose check digits match. Raises, like
 // INNCheckDigit, when a position it reads is not a decimal digit.
 bool IsValidINN(const QString &AINN);
+// The taxpayer number of an organisation (10 digits, the check digit right) and of a person
+// (12 digits, both check digits right); false for anything else, without raising.
+bool IsValidOrganisationINN(const QString &AINN);
+bool IsValidPersonINN(const QString &AINN);
+// Raise "Поле \"<AFieldName>\" ..." saying what the number must be when AINN is not such a number.
+void CheckOrganisationINN(const QString &AFieldName, const QString &AINN);
+void CheckPersonINN(const QString &AFieldName, const QString &AINN);
 
 // The register's registration number (РНМ): 16 digits, the 10-digit order number followed by a
 // 6-digit check value. The check value is the CRC-16/CCITT (polynomial 0x1021, initial value

@@ -14,6 +14,18 @@ TCheckLANWorkTask::~TCheckLANWorkTask()
     FreeThread();
 }
 
+void TCheckLANWorkTask::Execute()
+{
+    // The previous worker may still read the settings until it has ended.
+    FreeThread();
+    FShared.reset();
+    if (Driver) {
+        Driver->Disconnect();
+        FShared = ConnectionSettingsOf(*Driver);
+    }
+    TWorkThread::Execute();
+}
+
 void TCheckLANWorkTask::DoExecute()
 {
     try {
@@ -38,14 +50,20 @@ void TCheckLANWorkTask::Check()
     State().Start(2);
     QString Address;
     int Port = 0;
+    int Password = 0;
     {
-        TDisconnectGuard SharedGuard(Driver);
+        if (FShared)
+            Password = FShared->SysAdminPassword;
         if (Controller().IsRNDIS) {
             Address = Controller().IP;
             Port = Controller().TCPPort;
         } else {
-            if (!Driver)
+            if (!FShared)
                 throw Exception(QStringLiteral("Нет связи с ККТ: драйвер не создан"));
+            std::unique_ptr<TOrmel> Reader = CreateOrmel();
+            ApplyConnectionSettings(*Reader, *FShared);
+            TDisconnectGuard ReaderGuard(Reader.get());
+            TDriverInUse InUse(*Reader);
             if (ReadField(DeviceField::WiredStatic) == 0) {
                 State().SetText(QStringLiteral("Ожидание получения IP адреса..."));
                 const uint32_t Start = GetTickCount();
@@ -77,6 +95,8 @@ void TCheckLANWorkTask::Check()
     std::unique_ptr<TOrmel> Test = CreateOrmel();
     TDisconnectGuard TestGuard(Test.get());
     SetLANTestConnection(*Test, Address, Port);
+    // A new driver object starts with the driver's default password, not the administrator's.
+    SetAdminPassword(*Test, Password);
     if (Test->GetECRStatus() != 0)
         throw Exception(QStringLiteral("Ошибка подключения к : %1:%2, %3 \r\nПроверьте настройки сети")
                             .arg(Address, QString::number(Port), Test->ResultCodeDescription()));

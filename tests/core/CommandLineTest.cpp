@@ -81,6 +81,63 @@ TEST(CommandLine, OptionsAndRefusals)
     EXPECT_TRUE(HelpText.contains(QStringLiteral("Стенд виртуальных ККТ из файла JSON")));
 }
 
+// The choice of the driver on the command line: the virtual register or a driver class, never both.
+TEST(CommandLine, DriverOptions)
+{
+    struct TCase
+    {
+        QStringList Arguments;
+        TCommandLine::TAction Action;
+        bool Virtual;
+        QString DriverClass;
+        QString Text; // the beginning of the text
+    };
+    const QString Both = QStringLiteral("FiscalWizard: --driver-class нельзя указать вместе с --bench или --virtual\n");
+    const QString NoClass =
+        QStringLiteral("FiscalWizard: Не указан класс драйвера: после --driver-class нужно имя класса\n") + Help;
+    const TCase Cases[] = {
+        {{QStringLiteral("--virtual")}, TCommandLine::Run, true, {}, {}},
+        {{QStringLiteral("-virtual")}, TCommandLine::Run, true, {}, {}},
+        {{QStringLiteral("--driver-class"), QStringLiteral("Ormel.Drv")},
+         TCommandLine::Run,
+         false,
+         QStringLiteral("Ormel.Drv"),
+         {}},
+        {{QStringLiteral("--driver-class={12345678-1234-1234-1234-123456789ABC}")},
+         TCommandLine::Run,
+         false,
+         QStringLiteral("{12345678-1234-1234-1234-123456789ABC}"),
+         {}},
+        {{QStringLiteral("--driver-class= Ormel.Drv ")}, TCommandLine::Run, false, QStringLiteral("Ormel.Drv"), {}},
+        {{QStringLiteral("--driver-class")}, TCommandLine::Refuse, false, {}, NoClass},
+        {{QStringLiteral("--driver-class=")}, TCommandLine::Refuse, false, {}, NoClass},
+        {{QStringLiteral("--driver-class=  ")}, TCommandLine::Refuse, false, {}, NoClass},
+        {{QStringLiteral("--driver-class=A"), QStringLiteral("--virtual")}, TCommandLine::Refuse, false, {}, Both},
+        {{QStringLiteral("--bench=x.json"), QStringLiteral("--driver-class=A")}, TCommandLine::Refuse, false, {}, Both},
+        // The bench file is still asked for by its own text.
+        {{QStringLiteral("--driver-class=A"), QStringLiteral("--bench")},
+         TCommandLine::Refuse,
+         false,
+         {},
+         QStringLiteral("FiscalWizard: Не указан файл стенда: после --bench нужно имя файла\n")},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Arguments.join(u' ').toStdString());
+        const TCommandLine Line = ParseCommandLine(QStringList{Program} + Case.Arguments);
+        EXPECT_EQ(Line.Action, Case.Action);
+        EXPECT_EQ(Line.Virtual, Case.Virtual);
+        EXPECT_EQ(Line.DriverClass, Case.DriverClass);
+        if (Case.Text.isEmpty()) {
+            EXPECT_TRUE(Line.Text.isEmpty()) << Line.Text.toStdString();
+        } else {
+            EXPECT_TRUE(Line.Text.startsWith(Case.Text)) << Line.Text.toStdString();
+        }
+    }
+    const QString HelpText = ParseCommandLine({Program, QStringLiteral("--help")}).Text;
+    for (const char *Line : {"  --virtual ", "  --driver-class <класс>"})
+        EXPECT_TRUE(HelpText.contains(QString::fromUtf8(Line))) << Line;
+}
+
 // The program answers on its standard streams with the exit code a console expects, before any
 // window opens; help and version need no window system at all.
 TEST(CommandLine, TheProgramAnswersAndEnds)

@@ -158,8 +158,15 @@ TEST_F(TConnection, WrongPasswordIsRefused)
     EXPECT_EQ(D->ResultCodeDescription(), QStringLiteral("Неверный пароль"));
     D->SetPassword(123);
     EXPECT_EQ(D->GetECRStatus(), 0);
-    // The driver keeps its password: a later object (the LAN check's own) uses it too.
-    EXPECT_EQ(NewDriver()->Password(), 123);
+    // A password is the object's own: a later object (the LAN check's own) starts with the
+    // driver's default and is refused until it is given the administrator's.
+    auto Later = SerialDriver();
+    Later->SetPassword(VirtualBench().DriverSettings().Password);
+    EXPECT_EQ(NewDriver()->Password(), VirtualBench().DriverSettings().Password);
+    EXPECT_EQ(NewDriver()->SysAdminPassword(), VirtualBench().DriverSettings().SysAdminPassword);
+    D->Disconnect();
+    EXPECT_EQ(Later->GetECRStatus(), VirtualResult::WrongPassword);
+    Later->Disconnect();
     EXPECT_EQ(D->ECRSoftDate(), QDate(2018, 2, 20));
 }
 

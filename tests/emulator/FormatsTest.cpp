@@ -177,6 +177,42 @@ TEST_F(TFormats, RefusalsOfTheLaterFormatsChangeNothing)
          Bits({3}),
          VirtualResult::FNBadConditions,
          u"Некорректные признаки условий применения ККТ"},
+        {"a condition above the last the order defines",
+         -1,
+         false,
+         FFD12,
+         0,
+         {},
+         Bits({14, 17}),
+         VirtualResult::FNBadConditions,
+         u"Некорректные признаки условий применения ККТ"},
+        {"1.2 down to 1.05 on the same storage",
+         FFD12,
+         false,
+         FFD105,
+         2,
+         {},
+         0,
+         VirtualResult::FNFFDLowered,
+         u"Версия ФФД не может быть понижена без замены ФН"},
+        {"1.2 down to 1.1 on the same storage",
+         FFD12,
+         false,
+         FFD11,
+         2,
+         {{TagChangeReasons, Bits({21})}},
+         0,
+         VirtualResult::FNFFDLowered,
+         u"Версия ФФД не может быть понижена без замены ФН"},
+        {"1.1 down to 1.05 on the same storage",
+         FFD11,
+         false,
+         FFD105,
+         2,
+         {},
+         0,
+         VirtualResult::FNFFDLowered,
+         u"Версия ФФД не может быть понижена без замены ФН"},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.Name);
@@ -228,6 +264,52 @@ TEST_F(TFormats, TheReportRecordsTheFormatItsReasonsAndConditions)
     QString Error;
     ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("bench.json"), &Error)) << Error.toStdString();
     EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).Documents.last().Tags, Doc.Tags);
+    // And the format each registration was made in, which a later one on this storage cannot lower.
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).Documents.first().FFD, FFD105);
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).Documents.last().FFD, FFD12);
+}
+
+// The later conditions of use (vending machine, catering, wholesale trade) are kept like the
+// others and recorded with the work mode's.
+TEST_F(TFormats, TheLaterConditionsOfUseAreKeptAndRecorded)
+{
+    SetFFD(FFD12);
+    ASSERT_EQ(WriteInt(*D, FiscalTable, 17, int(Bits({13, 14, 15, 16}))), 0);
+    ASSERT_EQ(Report(0, {}, 0x20), 0) << D->ResultCodeDescription().toStdString();
+    const TVirtualDocument Doc = VirtualBench().FiscalStorage(Kkt1).Documents.last();
+    EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), Bits({5, 13, 14, 15, 16}));
+}
+
+// A storage stays in its format or goes up; a new storage starts anew. The refusals are in the
+// table above.
+TEST_F(TFormats, AStorageKeepsItsFormatOrGoesUp)
+{
+    const struct
+    {
+        const char *Name;
+        int RegisteredIn;
+        bool NewStorage;
+        int FFD;
+        int Type;
+        QMap<int, qint64> Tags;
+    } Cases[] = {
+        {"1.05 up to 1.2", FFD105, false, FFD12, 2, {{TagChangeReasons, Bits({21})}}},
+        {"1.05 up to 1.1", FFD105, false, FFD11, 2, {{TagChangeReasons, Bits({21})}}},
+        {"1.2 stays 1.2", FFD12, false, FFD12, 2, {{TagChangeReasons, Bits({1})}}},
+        {"1.05 stays 1.05", FFD105, false, FFD105, 2, {}},
+        {"1.2, then a new storage in 1.05", FFD12, true, FFD105, 1, {}},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        D.reset();
+        SetUp();
+        RegisterIn(Case.RegisteredIn);
+        if (Case.NewStorage)
+            VirtualBench().ReplaceFiscalStorage(Kkt1);
+        SetFFD(Case.FFD);
+        EXPECT_EQ(Report(Case.Type, Case.Tags), 0) << D->ResultCodeDescription().toStdString();
+        EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).Documents.last().FFD, Case.FFD);
+    }
 }
 
 TEST_F(TFormats, TheModelTakesOnlyTheVersionsOfItsStorage)

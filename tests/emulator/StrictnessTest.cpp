@@ -160,6 +160,25 @@ TEST_F(TStrictness, RegistrationDataTheRegisterRefuses)
         {"archive closed", [](TStrictness &) { VirtualBench().SetFNState(Kkt1, TFNState::ArchiveClosed); },
          VirtualResult::FNWrongState},
         {"re-registration of an unregistered storage", [](TStrictness &) {}, VirtualResult::FNWrongState, 2},
+        {"no ИНН ОФД", [](TStrictness &) { Set(14, 12, QString()); }, VirtualResult::NoOFDINN},
+        {"ИНН ОФД of zeros", [](TStrictness &) { Set(14, 12, QStringLiteral("0000000000")); }, VirtualResult::NoOFDINN},
+        {"ИНН ОФД with a wrong check digit", [](TStrictness &) { Set(14, 12, QStringLiteral("7704211202")); },
+         VirtualResult::FNBadOFDINN},
+        {"ИНН ОФД of a person", [](TStrictness &) { Set(14, 12, QStringLiteral("500100732259")); },
+         VirtualResult::FNBadOFDINN},
+        {"ИНН ОФД with a letter", [](TStrictness &) { Set(14, 12, QStringLiteral("77042112O1")); },
+         VirtualResult::FNBadOFDINN},
+        {"ИНН ОФД with blanks around it", [](TStrictness &) { Set(14, 12, QStringLiteral(" 7704211201 ")); },
+         VirtualResult::Ok},
+        {"an autonomous register needs no ИНН ОФД",
+         [](TStrictness &T) {
+             T.D->SetWorkMode(2);
+             Set(14, 12, QString());
+         },
+         VirtualResult::Ok},
+        {"autonomous and Internet", [](TStrictness &T) { T.D->SetWorkMode(2 | 32); },
+         VirtualResult::AutonomousInternet},
+        {"Internet alone", [](TStrictness &T) { T.D->SetWorkMode(32); }, VirtualResult::Ok},
     };
     for (const TCase &C : Cases) {
         SCOPED_TRACE(C.What);
@@ -212,6 +231,80 @@ TEST_F(TStrictness, TheSameStorageKeepsItsTaxpayer)
     D->SetINN(OtherINN);
     D->SetKKTRegistrationNumber(ValidRNM(QStringLiteral("2"), OtherINN, QStringLiteral("0012345678")));
     EXPECT_EQ(Report(), 0) << D->ResultCodeDescription().toStdString();
+}
+
+// Tag 1203 is the ИНН of a person: 12 digits with both check digits right.
+TEST_F(TStrictness, TheCashiersINNIsAPersons)
+{
+    const struct
+    {
+        const char *INN;
+        int Expected;
+    } Cases[] = {
+        {"500100732259", VirtualResult::Ok},
+        {"500100732258", VirtualResult::FNBadCashierINN}, // the second check digit
+        {"500100732269", VirtualResult::FNBadCashierINN}, // the first
+        {"7704211201", VirtualResult::FNBadCashierINN},   // an organisation's
+        {"50010073225", VirtualResult::FNBadCashierINN},
+        {"50010073225Z", VirtualResult::FNBadCashierINN},
+        {"0000000000000", VirtualResult::FNBadCashierINN},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.INN);
+        ValidReport();
+        ASSERT_EQ(D->FNBeginRegistrationReport(), 0);
+        const TSnapshot Before = TSnapshot::Take();
+        D->SetTagNumber(1203);
+        D->SetTagType(7);
+        D->SetTagValueStr(QString::fromUtf8(C.INN));
+        EXPECT_EQ(D->FNSendTag(), C.Expected);
+        EXPECT_EQ(D->ResultCodeDescription(), VirtualCodeDescription(C.Expected));
+        EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).PendingTags.contains(1203), C.Expected == VirtualResult::Ok);
+        Before.ExpectSame();
+        EXPECT_EQ(D->FNCancelDocument(), 0);
+    }
+    // A valid one goes into the report.
+    ValidReport();
+    ASSERT_EQ(D->FNBeginRegistrationReport(), 0);
+    D->SetTagValueStr(QStringLiteral("500100732259"));
+    ASSERT_EQ(D->FNSendTag(), 0);
+    ASSERT_EQ(D->FNBuildRegistrationReport(), 0) << D->ResultCodeDescription().toStdString();
+    EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).Documents.last().Tags.value(1203).toString(),
+              QStringLiteral("500100732259"));
+}
+
+// Documents follow one another in time: with the register's clock put back before the last
+// document a report is refused as the clock command refuses such a time, naming that document.
+TEST_F(TStrictness, AReportNeedsTheClockNotBeforeTheLastDocument)
+{
+    ValidReport();
+    ASSERT_EQ(Report(), 0) << D->ResultCodeDescription().toStdString();
+    const QDateTime Last = VirtualBench().FiscalStorage(Kkt1).Documents.last().DateTime;
+    const struct
+    {
+        const char *What;
+        qint64 ClockMs; // the register's clock against the last document
+        int Expected;
+    } Cases[] = {
+        {"an hour before", -3600 * 1000, VirtualResult::DateBeforeLastDocument},
+        {"two seconds before", -2000, VirtualResult::DateBeforeLastDocument},
+        {"a day after", 24 * 3600 * 1000, VirtualResult::Ok},
+    };
+    for (const auto &C : Cases) {
+        SCOPED_TRACE(C.What);
+        const qint64 Offset = VirtualBench().CurrentDateTime().msecsTo(Last) + C.ClockMs;
+        VirtualBench().EditRegister(Kkt1, [&](TVirtualRegister &R) { R.ClockOffset = Offset; });
+        ValidReport(2);
+        D->SetRegistrationReasonCode(4);
+        const TSnapshot Before = TSnapshot::Take();
+        EXPECT_EQ(Report(true), C.Expected);
+        if (C.Expected == VirtualResult::Ok)
+            continue;
+        EXPECT_EQ(D->ResultCodeDescription(), QStringLiteral("Дата и время раньше последнего документа ФН: ")
+                                                  + Last.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        EXPECT_EQ(D->FNCancelDocument(), 0);
+        Before.ExpectSame();
+    }
 }
 
 TEST_F(TStrictness, AModelWithoutTheNewFieldsKeepsOnlyTheOldFormatCodes)

@@ -60,6 +60,14 @@ TRegParams FFD12RegParams()
     return P;
 }
 
+// The conditions the later amendment of the formats added have no lines: the file keeps its layout.
+TRegParams FFD12WithTheLaterConditions()
+{
+    TRegParams P = FFD12RegParams();
+    P.UsageConditions |= (1u << 14) | (1u << 15) | (1u << 16);
+    return P;
+}
+
 // The sets of the later formats left behind in a record of ФФД 1.05 change nothing.
 TRegParams FFD105WithLaterSets()
 {
@@ -104,6 +112,7 @@ TEST_F(ReportFiles, WritersMatchHandMadeFixtures)
         {"reg_report.txt", [](const QString &F) { WriteRegReportFile(SampleRegistered(), F); }},
         {"reg_report_empty.txt", [](const QString &F) { WriteRegReportFile(EmptyRegParams(), F); }},
         {"reg_report_ffd12.txt", [](const QString &F) { WriteRegReportFile(FFD12RegParams(), F); }},
+        {"reg_report_ffd12.txt", [](const QString &F) { WriteRegReportFile(FFD12WithTheLaterConditions(), F); }},
         {"reg_report.txt", [](const QString &F) { WriteRegReportFile(FFD105WithLaterSets(), F); }},
     };
     for (const TCase &Case : Cases) {

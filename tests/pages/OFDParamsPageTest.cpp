@@ -191,10 +191,10 @@ TEST_F(TOFDPage, ChecksInOrder)
             EXPECT_EQ(Controller().NextPageClass, nullptr);
         }
     }
-    // Blanks are a value.
+    // Blanks are a value (but not an ИНН: TOFDPage.INNOFDIsAnOrganisationsINN).
     StartRun(true);
-    SetEdits({QStringLiteral(" "), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
-              QStringLiteral(" ")});
+    SetEdits({QStringLiteral(" "), QStringLiteral("1"), QStringLiteral(" "), QStringLiteral(" "),
+              QStringLiteral("7704211201"), QStringLiteral(" ")});
     EXPECT_EQ(NextError(OFDPage), "");
     EXPECT_EQ(Controller().RegParams.OFDServer, " ");
 
@@ -203,7 +203,6 @@ TEST_F(TOFDPage, ChecksInOrder)
     const std::pair<int, QString> Bad[] = {{0, QStringLiteral("Сервер ОФД")},
                                            {2, QStringLiteral("Имя ОФД")},
                                            {3, QStringLiteral("URL ОФД")},
-                                           {4, QStringLiteral("ИНН ОФД")},
                                            {5, QStringLiteral("URL налог. органа")}};
     for (const auto &[Index, Name] : Bad) {
         StartRun(true);
@@ -212,6 +211,47 @@ TEST_F(TOFDPage, ChecksInOrder)
         EXPECT_EQ(NextError(OFDPage), "Поле \"" + Name + "\" содержит недопустимый символ «²» (U+00B2)" + Tail);
         EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     }
+}
+
+// The register refuses a registration with any other ИНН ОФД only after the settings are
+// written; the page refuses it first, in both modes, naming the field, and stores and writes nothing.
+TEST_F(TOFDPage, INNOFDIsAnOrganisationsINN)
+{
+    const QString Error =
+        QStringLiteral("Поле \"ИНН ОФД\" должно содержать ИНН организации: 10 цифр с верным контрольным числом");
+    const struct
+    {
+        const char *INN;
+        bool Valid;
+    } Cases[] = {
+        {"7704211201", true},        // an organisation's
+        {" 7704211201 ", true},      // blanks around it, as a register may keep it
+        {"0000000000", true},        // what an autonomous register keeps; the register judges it by the mode
+        {"7704211202", false},       // a wrong check digit
+        {"500100732259", false},     // a person's ИНН
+        {"770421120", false},        // too short
+        {"77042112011", false},      // too long
+        {"77O4211201", false},       // a letter O
+        {"7704211201\u00B2", false}, // a character the register cannot hold
+        {"          ", false},       // blanks only
+    };
+    Show<TfmOFDParams>();
+    for (const bool SettingMode : {false, true})
+        for (const auto &Case : Cases) {
+            SCOPED_TRACE(std::string(Case.INN) + (SettingMode ? " setting mode" : ""));
+            StartRun(true, SettingMode);
+            SetEdits(Typed);
+            Edit("edtINNOFD")->setText(QString::fromUtf8(Case.INN));
+            VirtualBench().ClearLog();
+            EXPECT_EQ(NextError(OFDPage), Case.Valid ? QString() : Error);
+            if (Case.Valid) {
+                EXPECT_EQ(Controller().RegParams.OFDINN, QString::fromUtf8(Case.INN));
+                continue;
+            }
+            EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
+            EXPECT_EQ(Controller().NextPageClass, nullptr);
+            EXPECT_EQ(Writes(), QStringList());
+        }
 }
 
 TEST_F(TOFDPage, PortMustBeANumber)

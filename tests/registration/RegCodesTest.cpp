@@ -65,6 +65,35 @@ TEST(INNCheck, NonDigitRaisesConversionError)
     }
 }
 
+// An organisation's number and a person's, each of its own length; nothing raises, whatever the text.
+TEST(INNCheck, OrganisationAndPersonNumbers)
+{
+    const struct
+    {
+        const char16_t *INN;
+        bool Organisation, Person;
+    } Cases[] = {
+        {u"7704211201", true, false},   {u"7704211202", false, false},
+        {u"500100732259", false, true}, {u"500100732258", false, false},
+        {u"0000000000", true, false},   {u"", false, false},
+        {u"77042112O1", false, false},  {u" 7704211201", false, false},
+        {u"7704211201 ", false, false}, {u"５００１００７３２２５９", false, false}, // full-width digits
+    };
+    for (const auto &C : Cases) {
+        const QString INN = QString::fromUtf16(C.INN);
+        EXPECT_EQ(IsValidOrganisationINN(INN), C.Organisation) << INN.toStdString();
+        EXPECT_EQ(IsValidPersonINN(INN), C.Person) << INN.toStdString();
+        if (C.Organisation)
+            EXPECT_NO_THROW(CheckOrganisationINN(QStringLiteral("ИНН ОФД"), INN));
+        else
+            EXPECT_THROW(CheckOrganisationINN(QStringLiteral("ИНН ОФД"), INN), Exception) << INN.toStdString();
+        if (C.Person)
+            EXPECT_NO_THROW(CheckPersonINN(QStringLiteral("Кассир (ИНН)"), INN));
+        else
+            EXPECT_THROW(CheckPersonINN(QStringLiteral("Кассир (ИНН)"), INN), Exception) << INN.toStdString();
+    }
+}
+
 TEST(CodeNames, KnownCodesAndUnknownLeaveText)
 {
     struct TCase

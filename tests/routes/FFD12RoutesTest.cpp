@@ -194,6 +194,51 @@ TEST_F(TFFD12Routes, FirstRegistrationWithMarkedGoodsToTheFinalPage)
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
+// The conditions the current order adds (vending machine, catering, wholesale trade), ticked
+// with the mouse on the work-mode page, reach the preview, the report, the receipt and the
+// storage's tag 1290.
+TEST_F(TFFD12Routes, TheLaterConditionsOfUseFromThePageToTheStorage)
+{
+    ConnectOverTcp();
+    Choose("listBox", 0);
+    Next();
+    ASSERT_EQ(Shown(), "TfmEnterSerial");
+    Next();
+    FillIn12(true);
+    const std::pair<const char *, const char *> Later[] = {{"chkCondition14", "Торговый автомат"},
+                                                           {"chkCondition15", "Общественное питание"},
+                                                           {"chkCondition16", "Оптовая торговля"}};
+    for (const auto &[Name, Caption] : Later) {
+        QCheckBox *Check = Box(Name);
+        ASSERT_NE(Check, nullptr);
+        EXPECT_EQ(Check->text(), QString::fromUtf8(Caption));
+        EXPECT_FALSE(Check->isChecked());
+        Control<QScrollArea>("scrFFD12")->ensureWidgetVisible(Check);
+        QTest::mouseClick(Check, Qt::LeftButton);
+        EXPECT_TRUE(Check->isChecked()) << Name;
+    }
+    Box("chkWorkMode5")->setChecked(true); // the Internet: the register adds bit 5 itself
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    const QStringList Lines = {QStringLiteral("Условия применения"), QStringLiteral(" [Торговый автомат]"),
+                               QStringLiteral(" [Общественное питание]"), QStringLiteral(" [Оптовая торговля]")};
+    const QStringList Preview = MemoLines();
+    const qsizetype At = Preview.indexOf(Lines[0]);
+    ASSERT_GE(At, 0);
+    EXPECT_EQ(Preview.mid(At, Lines.size()), Lines);
+    Next();
+    ASSERT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+
+    const TVirtualDocument Doc = LastDocument();
+    EXPECT_EQ(Doc.Tags.value(TagUsageConditions).toLongLong(), qint64(Bits({5, 14, 15, 16}))); // 5: the Internet
+    EXPECT_EQ(VirtualBench().TableValue(TcpRegister, Fiscal(), 1, 17).toLongLong(), qint64(Bits({14, 15, 16})));
+    ExpectReport(ReportHead(Doc) + ReportOFD()
+                     + QStringList{QStringLiteral("Режим работы"), QStringLiteral(" Примен. в Интернет"),
+                                   QStringLiteral("Признак агента"), QStringLiteral(" Нет")}
+                     + Lines,
+                 true);
+}
+
 TEST_F(TFFD12Routes, ReregistrationFrom105To12WithTheReasonsAsCheckBoxes)
 {
     RegisterIn105();

@@ -75,6 +75,8 @@ struct TRefusal
     QList<std::pair<QString, QString>> File = {};               // changes to the parameter file
     std::function<void(TRouteTest &)> AtConfirmation = nullptr; // just before "Далее >" there
     QString SerialTyped = {};                                   // typed on the serial-number page, when it asks
+    int FFDItem = 2;                                            // the item of the ФФД list (pages)
+    std::function<QString()> Description = nullptr;             // the register's description, when not the code's own
 };
 
 // The table cells that the command log shows written with success since AFrom, with the values
@@ -118,6 +120,18 @@ protected:
     // From the first page to the confirmation, as the row says.
     void WalkToConfirmation(const TRefusal &ARow)
     {
+        WalkToTheData(ARow);
+        if (HasFatalFailure() || ARow.Route != TRoute::File)
+            return;
+        OpenParamFile(ARow.File);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
+    }
+
+    // From the first page to the confirmation (pages) or to the parameter-file page (file).
+    void WalkToTheData(const TRefusal &ARow)
+    {
         if (ARow.Route == TRoute::File)
             Controller().Q9Mode = true;
         ConnectOverTcp();
@@ -130,21 +144,25 @@ protected:
             Next();
         }
         if (ARow.Route != TRoute::File) {
-            FillRegistrationData(ARow.Route == TRoute::PagesSameFN);
+            FillRegistrationData(ARow.Route == TRoute::PagesSameFN, ARow.FFDItem);
             return;
         }
         ASSERT_EQ(Shown(), "TfmKKTParamsQ9");
         Dialogs.QueueFileName(Dir.filePath(QStringLiteral("kkt.txt")));
         Next();
         ASSERT_EQ(Shown(), "TfmOpenRegParamsQ9") << TakeErrors().join(u'|').toStdString();
+    }
+
+    // On the parameter-file page: the user picks the parameter file with AChanges.
+    void OpenParamFile(const QList<std::pair<QString, QString>> &AChanges)
+    {
         const QString ParamFile = Dir.filePath(QStringLiteral("params.txt"));
         QFile File(ParamFile);
         ASSERT_TRUE(File.open(QIODevice::WriteOnly));
-        File.write(Cp1251Lines(ParamLines(ARow.File)));
+        File.write(Cp1251Lines(ParamLines(AChanges)));
         File.close();
         Dialogs.QueueFileName(ParamFile);
         Next();
-        ASSERT_EQ(Shown(), "TfmFiscalizationBefore") << TakeErrors().join(u'|').toStdString();
     }
 
     static QStringList Entered()
@@ -169,6 +187,7 @@ protected:
     void Check(const TRefusal &ARow)
     {
         SCOPED_TRACE(ARow.What);
+        OnWorkModePage = nullptr; // each row does on the work-mode page only what it says
         if (ARow.Prepare)
             ARow.Prepare(*this);
         WalkToConfirmation(ARow);
@@ -184,9 +203,9 @@ protected:
 
         Next(); // "Регистрация ККТ"
 
+        const QString Description = ARow.Description ? ARow.Description() : VirtualCodeDescription(ARow.Code);
         EXPECT_EQ(TakeErrors(),
-                  QStringList{ErrorBoxText(
-                      QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(VirtualCodeDescription(ARow.Code)))});
+                  QStringList{ErrorBoxText(QStringLiteral("Ошибка %1, %2").arg(ARow.Code).arg(Description))});
         EXPECT_EQ(Shown(), "TfmFiscalizationBefore");
         EXPECT_EQ(Entered(), EnteredBefore);
         EXPECT_EQ(Control<QPlainTextEdit>("Memo")->toPlainText(), MemoBefore);
@@ -231,6 +250,31 @@ void OldModel(TRouteTest &)
 void NoSerialNumber(TRouteTest &)
 {
     VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.Serial.clear(); });
+}
+
+// Registered before; since then the register's clock has lost an hour (a flat clock battery).
+void ClockBehindTheLastDocument(TRouteTest &T)
+{
+    RegisteredBefore(T);
+    VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.ClockOffset = -3600 * 1000; });
+}
+
+QString LastDocumentNamed()
+{
+    const QDateTime Last = VirtualBench().FiscalStorage(TcpRegister).Documents.last().DateTime;
+    return VirtualCodeDescription(VirtualResult::DateBeforeLastDocument) + QStringLiteral(": ")
+           + Last.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+// A new shared driver object in place of the one the wizard set up, with the same connection
+// but only the driver's default password: a wizard that forgot to give it the administrator's.
+void NewDriverObjectWithoutThePassword(TRouteTest &)
+{
+    const QString Host = Driver->ComputerName();
+    const int Port = Driver->TCPPort();
+    FreeDriver();
+    CreateDriver();
+    SetTCPConnection(*Driver, Host, Port);
 }
 
 } // namespace
@@ -354,6 +398,69 @@ TEST_F(TRefusalRoutes, EveryRefusalOfTheRegisterThroughTheWindow)
          nullptr,
          {},
          [](TRouteTest &) { Controller().RegParams.WorkMode |= 128; }},
+        {"no ИНН ОФД outside autonomous mode",
+         NoOFDINN,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         [](TRouteTest &) { Controller().RegParams.OFDINN.clear(); }},
+        {"an ИНН ОФД with a wrong check digit",
+         FNBadOFDINN,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         [](TRouteTest &) { Controller().RegParams.OFDINN = QStringLiteral("7704211202"); }},
+        {"a cashier's ИНН with a wrong check digit",
+         FNBadCashierINN,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         [](TRouteTest &) { Controller().RegParams.CashierINN = QStringLiteral("500100732258"); }},
+        {"a cashier's ИНН of an organisation",
+         FNBadCashierINN,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         [](TRouteTest &) { Controller().RegParams.CashierINN = QStringLiteral("7704211201"); }},
+        {"a driver object that did not get the administrator's password",
+         WrongPassword,
+         TRoute::Pages,
+         0,
+         nullptr,
+         {},
+         NewDriverObjectWithoutThePassword},
+        // Chosen on the pages or given by the file, refused by the register.
+        {"autonomous mode with the Internet, on the page", AutonomousInternet, TRoute::Pages, 0,
+         [](TRouteTest &T) { T.OnWorkModePage = [&T] { T.Control<QCheckBox>("chkWorkMode1")->setChecked(true); }; }},
+        {"autonomous mode with the Internet, in the file",
+         AutonomousInternet,
+         TRoute::File,
+         0,
+         nullptr,
+         {{"автономный режим", "1"}, {"признак расчетов в интернете", "1"}}},
+        {"a re-registration while the clock is behind the last document",
+         DateBeforeLastDocument,
+         TRoute::PagesSameFN,
+         1,
+         ClockBehindTheLastDocument,
+         {},
+         nullptr,
+         {},
+         2,
+         LastDocumentNamed},
+        {"ФФД 1.05 lowered to 1.0 on the same storage",
+         FNFFDLowered,
+         TRoute::PagesSameFN,
+         1,
+         RegisteredBefore,
+         {},
+         nullptr,
+         {},
+         1},
     };
     for (const TRefusal &Row : Rows) {
         TearDown();
@@ -371,16 +478,74 @@ TEST_F(TRefusalRoutes, TheSameWalksWithValidDataRegister)
         TRoute Route;
         int Item;
         bool Registered;
+        QList<std::pair<QString, QString>> File = {};
+        bool Autonomous = false; // ticked on the work-mode page, the Internet not
     } Walks[] = {
-        {TRoute::File, 0, false}, {TRoute::File, 1, true}, {TRoute::Pages, 0, false}, {TRoute::PagesSameFN, 1, true}};
+        {TRoute::File, 0, false},
+        {TRoute::File, 1, true},
+        {TRoute::Pages, 0, false},
+        {TRoute::PagesSameFN, 1, true},
+        // An autonomous register needs no ИНН ОФД.
+        {TRoute::File, 0, false, {{"автономный режим", "1"}, {"ИНН ОФД", ""}}},
+        {TRoute::Pages, 0, false, {}, true},
+        // Without a cashier's ИНН no tag 1203 is sent.
+        {TRoute::File, 0, false, {{"Кассир (ИНН)", ""}}},
+    };
     for (const auto &W : Walks) {
         TearDown();
         SetUp();
         if (W.Registered)
             RegisterBefore();
-        TRefusal Row{"valid", 0, W.Route, W.Item};
+        if (W.Autonomous)
+            OnWorkModePage = [this] {
+                Control<QCheckBox>("chkWorkMode1")->setChecked(true);
+                Control<QCheckBox>("chkWorkMode5")->setChecked(false);
+            };
+        TRefusal Row{"valid", 0, W.Route, W.Item, nullptr, W.File};
         WalkToConfirmation(Row);
         Next();
         EXPECT_EQ(Shown(), "TfmFiscalizationInfo") << TakeErrors().join(u'|').toStdString();
+        OnWorkModePage = nullptr;
+    }
+}
+
+// The parameter file's taxpayer numbers that the register checks are checked when the file is
+// opened: the wizard stays on the file page with a message naming the attribute, and nothing
+// has been written to the register.
+TEST_F(TRefusalRoutes, TheParameterFileIsCheckedWhenItIsOpened)
+{
+    const QString OFD =
+        QStringLiteral("Поле \"ИНН ОФД\" должно содержать ИНН организации: 10 цифр с верным контрольным числом");
+    const QString Cashier = QStringLiteral("Поле \"Кассир (ИНН)\" должно содержать ИНН физического лица: 12 цифр с "
+                                           "верными контрольными числами");
+    const struct
+    {
+        const char *What;
+        QList<std::pair<QString, QString>> File;
+        QString Error;
+    } Cases[] = {
+        {"ИНН ОФД with a wrong check digit", {{"ИНН ОФД", "7704211202"}}, OFD},
+        {"ИНН ОФД of a person", {{"ИНН ОФД", "500100732259"}}, OFD},
+        {"no ИНН ОФД outside autonomous mode", {{"ИНН ОФД", ""}}, OFD},
+        {"an autonomous register with a wrong ИНН ОФД", {{"автономный режим", "1"}, {"ИНН ОФД", "7704211202"}}, OFD},
+        {"cashier's ИНН with a wrong check digit", {{"Кассир (ИНН)", "500100732258"}}, Cashier},
+        {"cashier's ИНН of an organisation", {{"Кассир (ИНН)", "7704211201"}}, Cashier},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        TearDown();
+        SetUp();
+        WalkToTheData(TRefusal{Case.What, 0, TRoute::File});
+        if (HasFatalFailure())
+            return;
+        TakeErrors();
+        const qsizetype LogStart = VirtualBench().LogEntries().size();
+        OpenParamFile(Case.File);
+        EXPECT_EQ(TakeErrors(), QStringList{ErrorBoxText(Case.Error)});
+        EXPECT_EQ(Shown(), "TfmOpenRegParamsQ9");
+        const QList<TVirtualLogEntry> Log = VirtualBench().LogEntries();
+        for (qsizetype I = LogStart; I < Log.size(); ++I)
+            EXPECT_NE(Log[I].Method, QStringLiteral("WriteTable")) << Log[I].Text().toStdString();
+        EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).LastDocument, 0);
     }
 }

@@ -136,10 +136,11 @@ public:
         Control<QCheckBox>("chkTax1")->setChecked(true);
     }
 
-    // The data pages from the client type to the confirmation, with ФФД 1.05.
-    void FillRegistrationData(bool AReregistrationSameFN)
+    // The data pages from the client type to the confirmation, with ФФД 1.05 (or the item
+    // AFFDItem of the ФФД list).
+    void FillRegistrationData(bool AReregistrationSameFN, int AFFDItem = 2)
     {
-        FillToWorkMode(!AReregistrationSameFN);
+        FillToWorkMode(!AReregistrationSameFN, AFFDItem);
         if (HasFatalFailure())
             return;
         Control<QCheckBox>("chkWorkMode5")->setChecked(true);

@@ -47,8 +47,8 @@ protected:
         return D;
     }
     // Gives register AId what a registration needs and the bench cannot have by default: a
-    // serial number (when it has none), the user name, the address, the place of settlement and
-    // the automat number.
+    // serial number (when it has none), the user name, the address, the place of settlement, the
+    // automat number and the ОФД's ИНН.
     // The registration number that fits AINN, order number 1.
     static QString ReadyToRegister(const QString &AId, const QString &AINN)
     {
@@ -60,6 +60,7 @@ protected:
             const int T = R.RealTable(18);
             R.Values[TVirtualRegister::TableKey(T, 1, 7)] = QStringLiteral("ООО Ромашка");
             R.Values[TVirtualRegister::TableKey(T, 1, 9)] = QStringLiteral("Москва");
+            R.Values[TVirtualRegister::TableKey(T, 1, 12)] = QStringLiteral("7704211201");
             if (R.Model.Table(T)->Field(14))
                 R.Values[TVirtualRegister::TableKey(T, 1, 14)] = QStringLiteral("Магазин");
             if (const int Automat = R.RealTable(24))

@@ -18,6 +18,19 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace {
+std::function<void()> &FreshBenchHook()
+{
+    static std::function<void()> Hook;
+    return Hook;
+}
+} // namespace
+
+void SetFreshBenchHook(std::function<void()> AHook)
+{
+    FreshBenchHook() = std::move(AHook);
+}
+
 void FreshBench(double ATimeScale)
 {
     FreeDriver();
@@ -25,6 +38,8 @@ void FreshBench(double ATimeScale)
     InstallVirtualRegister();
     InstallVirtualPropertiesDialog();
     ResetController();
+    if (FreshBenchHook())
+        FreshBenchHook()();
 }
 
 std::unique_ptr<TfmMain> MakeMainWindow()

@@ -24,6 +24,9 @@ class QToolButton;
 // empty log), the virtual register installed as the driver with its settings dialog, as the
 // program installs them, no driver object yet and the controller in its zero state.
 void FreshBench(double ATimeScale = 0.001);
+// What FreshBench does last: a test program that runs the wizard through another driver layer
+// installs its driver factory here. None by default.
+void SetFreshBenchHook(std::function<void()> AHook);
 
 // The real main window with every page of the wizard, shown offscreen at its designed size;
 // the first page is displayed.

@@ -1,5 +1,6 @@
 // The LAN check against the virtual register: the register's address from its tables (after
-// the DHCP wait) or from the controller, then a TCP connection through a second driver object.
+// the DHCP wait) or from the controller, then a TCP connection; the worker reads and connects
+// through driver objects of its own, never through the shared one.
 #include "tasks/CheckLanWorkTask.h"
 #include "controller/untController.h"
 #include "device/untDriver.h"
@@ -59,16 +60,28 @@ protected:
         return int(VirtualBench().Log().count(Text));
     }
 
-    // The calls of every driver object but the shared one: the network test's.
+    // The calls of the network test's driver object: every object but the shared one and the
+    // task's table reader.
     static QStringList TestDriverCalls()
     {
         const int Shared = dynamic_cast<TVirtualOrmel &>(*Driver).Id();
+        const int Reader = ReaderId();
         QStringList Result;
         for (const TVirtualLogEntry &Entry : VirtualBench().LogEntries())
-            if (Entry.DriverId != Shared)
+            if (Entry.DriverId != Shared && Entry.DriverId != Reader)
                 Result.append(Entry.Method + QLatin1Char(' ') + Entry.Connection);
         return Result;
     }
+
+    // The object that read the register's tables (0 when none did), and its calls.
+    static int ReaderId()
+    {
+        for (const TVirtualLogEntry &Entry : VirtualBench().LogEntries())
+            if (Entry.Method == QStringLiteral("ReadTable"))
+                return Entry.DriverId;
+        return 0;
+    }
+    static QStringList ReaderCalls() { return VirtualBench().LogOfDriver(ReaderId()); }
 
     static QStringList SharedDriverCalls()
     {
@@ -94,12 +107,18 @@ TEST_F(CheckLanWorkTaskTest, AStaticAddressIsCheckedWithoutADhcpWait)
     EXPECT_EQ(Reads(16, 2), 0) << "no look at the DHCP state";
     EXPECT_EQ(TestDriverCalls(),
               (QStringList{QStringLiteral("GetECRStatus TCP 192.168.0.5:7779"), QStringLiteral("Disconnect ")}));
-    // The shared driver's reads in their order, then its disconnect before the network test.
-    EXPECT_EQ(SharedDriverCalls(),
+    // The shared driver only lets go of the register before the run; the task's own reader reads
+    // in order over the shared driver's connection, then lets go before the network test.
+    EXPECT_EQ(SharedDriverCalls(), QStringList{QStringLiteral("Disconnect")});
+    EXPECT_NE(ReaderId(), dynamic_cast<TVirtualOrmel &>(*Driver).Id());
+    EXPECT_EQ(ReaderCalls(),
               (QStringList{QStringLiteral("ReadTable T=16 R=1 F=1"), QStringLiteral("ReadTable T=16 R=1 F=3"),
                            QStringLiteral("ReadTable T=16 R=1 F=4"), QStringLiteral("ReadTable T=16 R=1 F=5"),
                            QStringLiteral("ReadTable T=16 R=1 F=6"), QStringLiteral("ReadTable T=21 R=1 F=4"),
                            QStringLiteral("Disconnect")}));
+    for (const TVirtualLogEntry &Entry : VirtualBench().LogEntries())
+        if (Entry.DriverId == ReaderId() && Entry.Method == QStringLiteral("ReadTable"))
+            EXPECT_EQ(Entry.Connection, QStringLiteral("COM3 115200"));
 }
 
 TEST_F(CheckLanWorkTaskTest, ADhcpAddressObtainedAtOnceEndsTheWaitAtOnce)
@@ -138,7 +157,8 @@ TEST_F(CheckLanWorkTaskTest, ADhcpAddressNeverObtainedEndsAfterTheLimit)
     EXPECT_EQ(Task.State().FailedInfo(), Task.State().Text());
     EXPECT_EQ(Task.State().ItemNumber(), 0);
     EXPECT_TRUE(TestDriverCalls().isEmpty());
-    EXPECT_EQ(SharedDriverCalls().constLast(), QStringLiteral("Disconnect"));
+    EXPECT_EQ(SharedDriverCalls(), QStringList{QStringLiteral("Disconnect")});
+    EXPECT_EQ(ReaderCalls().constLast(), QStringLiteral("Disconnect"));
 }
 
 TEST_F(CheckLanWorkTaskTest, RndisTakesTheAddressAndPortFromTheController)
@@ -225,7 +245,8 @@ TEST_F(CheckLanWorkTaskTest, AStopDuringTheDhcpWaitIsTheUsersCancel)
     EXPECT_EQ(Task.State().Text(), QStringLiteral("Операция отменена"));
     EXPECT_LT(VirtualBench().Now(), LanDhcpWaitLimit);
     EXPECT_TRUE(TestDriverCalls().isEmpty());
-    EXPECT_EQ(SharedDriverCalls().constLast(), QStringLiteral("Disconnect"));
+    EXPECT_EQ(SharedDriverCalls(), QStringList{QStringLiteral("Disconnect")});
+    EXPECT_EQ(ReaderCalls().constLast(), QStringLiteral("Disconnect"));
 }
 
 TEST_F(CheckLanWorkTaskTest, ARepeatAfterAFailureStartsAfresh)
