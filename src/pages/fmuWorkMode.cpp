@@ -137,6 +137,15 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
 
 void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
 {
+    // The longest reasons are taller than the band: all of them in full, in a window of their
+    // own, from a button beside the automat number, in sight without scrolling.
+    btnAllReasons = new QPushButton(QStringLiteral("Все причины полностью..."), this);
+    btnAllReasons->setObjectName(QStringLiteral("btnAllReasons"));
+    btnAllReasons->setAutoDefault(false);
+    btnAllReasons->setGeometry(ColumnLeft[0] + 690 - 220, AutomatTop - 2, 220, 26);
+    btnAllReasons->hide();
+    ConnectHandler(btnAllReasons, &QPushButton::clicked, this, &TfmWorkMode::ShowAllReasons);
+
     scrFFD12 = new QScrollArea(this);
     scrFFD12->setObjectName(QStringLiteral("scrFFD12"));
     scrFFD12->setGeometry(ColumnLeft[0], FFD12Top, 690, FFD12Height);
@@ -173,15 +182,7 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     lblChangeReasons = new QLabel(QStringLiteral("Причины изменения сведений о ККТ"), Content);
     lblChangeReasons->setObjectName(QStringLiteral("lblChangeReasons"));
     lblChangeReasons->setFont(AGroupFont);
-    // The longest reasons are taller than the band: all of them in full, in a window of their own.
-    btnAllReasons = new QPushButton(QStringLiteral("Все причины полностью..."), Content);
-    btnAllReasons->setObjectName(QStringLiteral("btnAllReasons"));
-    btnAllReasons->setAutoDefault(false);
-    ConnectHandler(btnAllReasons, &QPushButton::clicked, this, &TfmWorkMode::ShowAllReasons);
-    auto *ReasonsHeader = new QHBoxLayout;
-    ReasonsHeader->addWidget(lblChangeReasons, 1);
-    ReasonsHeader->addWidget(btnAllReasons);
-    Layout->addLayout(ReasonsHeader);
+    Layout->addWidget(lblChangeReasons);
     pnlChangeReasons = new QWidget(Content);
     pnlChangeReasons->setObjectName(QStringLiteral("pnlChangeReasons"));
     auto *Reasons = new QVBoxLayout(pnlChangeReasons);
