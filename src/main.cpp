@@ -11,6 +11,7 @@
 #include "device/ComOrmel.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualBenchWindow.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
@@ -102,6 +103,10 @@ int main(int argc, char **argv)
         MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
         StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
         MainWindow.show();
+        // On the virtual register the simulated registers stand beside the wizard in a window of
+        // their own, shown once the wizard's first frame is there.
+        if (Choice.Kind == TDriverChoice::VirtualRegister)
+            MainWindow.RunBehindFirstFrame([&MainWindow] { OpenVirtualBenchWindow(&MainWindow); });
         Result = App.exec();
     }
     if (Choice.Kind == TDriverChoice::VirtualRegister && !SaveVirtualRegister(&BenchError)) {

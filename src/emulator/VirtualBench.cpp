@@ -819,6 +819,37 @@ bool TVirtualBench::IsRestarting(const QString &AId) const
     return S && S->RestartEnd >= 0 && d->Now() < S->RestartEnd;
 }
 
+TVirtualRegisterStatus TVirtualBench::RegisterStatus(const QString &AId) const
+{
+    std::lock_guard Lock(d->Mutex);
+    const TRegisterState *S = d->Find(AId);
+    if (!S || !S->R.Powered)
+        return TVirtualRegisterStatus::Off;
+    if (S->RestartEnd >= 0 && d->Now() < S->RestartEnd)
+        return TVirtualRegisterStatus::Restarting;
+    if (!S->R.PendingSerial.isEmpty())
+        return TVirtualRegisterStatus::SerialPending;
+    for (const quint64 Key : S->NetWritten)
+        if (S->R.Values.value(Key) != S->Net.value(Key))
+            return TVirtualRegisterStatus::NetworkPending;
+    return TVirtualRegisterStatus::Working;
+}
+
+void TVirtualBench::SetPowered(const QString &AId, bool APowered)
+{
+    std::lock_guard Lock(d->Mutex);
+    TRegisterState *S = d->Find(AId);
+    if (!S || S->R.Powered == APowered)
+        return;
+    S->R.Powered = APowered;
+    if (APowered)
+        VirtualRegisterLogic::Restart(*S, d->Now());
+    else
+        S->RestartEnd = -1;
+    d->TcpSessionOf.remove(AId);
+    d->PortReleased.notify_all();
+}
+
 // --- log and faults ------------------------------------------------------------------------------
 
 QList<TVirtualLogEntry> TVirtualBench::LogEntries() const

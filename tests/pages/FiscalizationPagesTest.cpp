@@ -1022,16 +1022,31 @@ TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
         ExpectDisconnected();
         if (Case.SetRefused) {
             ASSERT_EQ(Dialogs.Errors().size(), 1);
-            EXPECT_EQ(Dialogs.Errors().first(),
-                      QStringLiteral("Ошибка 172, Дата и время раньше последнего документа ФН."));
+            // The refusal names the storage's last document and what to check.
+            static const QRegularExpression RefusalRe(QStringLiteral(
+                "^Ошибка 172, Дата и время раньше последнего документа ФН\r\n"
+                "Последний документ ФН: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)\\.\r\n"
+                "Время ККТ нельзя установить раньше последнего документа\\. Проверьте часы компьютера \\(сейчас "
+                "на нем (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)\\): дата, время и часовой пояс\\.$"));
+            const QRegularExpressionMatch R = RefusalRe.match(Dialogs.Errors().first());
+            ASSERT_TRUE(R.hasMatch()) << Dialogs.Errors().first().toStdString();
+            EXPECT_EQ(Parse(R.captured(1)), VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime);
+            EXPECT_TRUE(Near(Parse(R.captured(2)), QDateTime::currentDateTime()));
             EXPECT_EQ(VirtualBench().Register(Kkt).ClockOffset, Case.OffsetSecs * 1000);
             EXPECT_TRUE(Panel->isVisible());
             continue;
         }
         EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
         EXPECT_TRUE(Near(VirtualBench().RegisterDateTime(Kkt), QDateTime::currentDateTime()));
-        EXPECT_FALSE(Panel->isVisible());
-        EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+        // The panel says what was set, and Enter goes on with "Далее >".
+        EXPECT_TRUE(Panel->isVisible());
+        const QString Set = Text<QLabel>(Before, "lblClock");
+        ASSERT_TRUE(Set.startsWith(QStringLiteral("Время ККТ установлено: "))) << Set.toStdString();
+        EXPECT_TRUE(Near(Parse(Set.mid(23)), QDateTime::currentDateTime())) << Set.toStdString();
+        EXPECT_FALSE(Before->findChild<QWidget *>(QStringLiteral("btnSetClock"))->isVisible());
+        EXPECT_EQ(Window->focusWidget(), NextButton(*Window));
+        if (Case.OffsetSecs == 10 * 60)
+            Shot(QStringLiteral("FiscalizationBeforeClockSet"));
         // The registration's document carries the corrected clock.
         ClickNext();
         ASSERT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();
