@@ -5,6 +5,7 @@ set(WIZARD_APP_ID example.fiscalwizard.FiscalWizard)
 set(WIZARD_PACKAGE fiscal-wizard)
 set(WIZARD_MAINTAINER "Разработчики мастера фискализации <maintainers@fiscalwizard.example>")
 set(data ${CMAKE_SOURCE_DIR}/data)
+include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
 
 # The program names its menu entry and icon by this id.
 target_compile_definitions(FiscalWizard PRIVATE APP_ID="${WIZARD_APP_ID}")
@@ -15,22 +16,24 @@ install(CODE "if(CMAKE_INSTALL_DO_STRIP)
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/FiscalWizard\")
 endif()")
 install(FILES ${data}/${WIZARD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${data}/${WIZARD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${WIZARD_DATA_DIR}/${WIZARD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data}/icons/scalable/${WIZARD_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-# The PNGs are made from the SVG: rsvg-convert -w N -h N (librsvg2-bin).
-foreach(size 48x48 256x256)
-  install(FILES ${data}/icons/${size}/${WIZARD_APP_ID}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps)
+# The sizes menus, task bars and launchers ask the hicolor theme for; scripts/icons.sh makes
+# the PNGs from the SVG.
+set(WIZARD_ICON_SIZES 16 22 24 32 48 64 128 256)
+foreach(size ${WIZARD_ICON_SIZES})
+  install(FILES ${data}/icons/${size}x${size}/${WIZARD_APP_ID}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 
 # Manual page and changelog compressed as Debian wants them (gzip -9n: no name, no time stamp).
 set(gz_dir ${CMAKE_BINARY_DIR}/gz)
 add_custom_command(OUTPUT ${gz_dir}/FiscalWizard.1.gz ${gz_dir}/changelog.gz
   COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
-  COMMAND gzip -9nc ${data}/FiscalWizard.1 > ${gz_dir}/FiscalWizard.1.gz
-  COMMAND gzip -9nc ${data}/changelog > ${gz_dir}/changelog.gz
-  DEPENDS ${data}/FiscalWizard.1 ${data}/changelog VERBATIM)
+  COMMAND gzip -9nc ${WIZARD_DATA_DIR}/FiscalWizard.1 > ${gz_dir}/FiscalWizard.1.gz
+  COMMAND gzip -9nc ${WIZARD_DATA_DIR}/changelog > ${gz_dir}/changelog.gz
+  DEPENDS ${WIZARD_DATA_DIR}/FiscalWizard.1 ${WIZARD_DATA_DIR}/changelog VERBATIM)
 add_custom_target(compressed_docs ALL DEPENDS ${gz_dir}/FiscalWizard.1.gz ${gz_dir}/changelog.gz)
 install(FILES ${gz_dir}/FiscalWizard.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${gz_dir}/changelog.gz ${data}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${WIZARD_PACKAGE})
@@ -62,4 +65,7 @@ of its fiscal storage (ФН).
 The program ships a virtual register and runs on it out of the box. Every
 driver call, page change and message goes to a session log in the user's
 data folder.")
+# Reproducible: the files' times from the release's time, the package's own members too.
+set(CPACK_WIZARD_RELEASE_EPOCH ${WIZARD_RELEASE_EPOCH})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/PackageTimes.cmake)
 include(CPack)

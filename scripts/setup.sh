@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-base-dev-tools libqt6xml6
           qt6-qpa-plugins libgl-dev libgtest-dev libgmock-dev googletest
           fonts-liberation fonts-dejavu-core libxml2-utils clang libclang-rt-14-dev
-          qt6-translations-l10n desktop-file-utils appstream lintian poppler-utils xvfb)
+          qt6-translations-l10n desktop-file-utils appstream lintian poppler-utils xvfb man-db file)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

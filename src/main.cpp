@@ -11,13 +11,16 @@
 #include "device/ComOrmel.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualBenchWindow.h"
 #include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QIcon>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 int Fail(const QString &AMessage)
@@ -26,17 +29,42 @@ int Fail(const QString &AMessage)
     ShowErrorBox(AMessage);
     return 1;
 }
+
+QtMessageHandler DefaultMessageHandler = nullptr;
+
+// While the application object starts: Qt ends the program with abort when no window system can
+// be opened (no display under ssh). That is said on the error output and ends with code 1.
+void StartMessageHandler(QtMsgType AType, const QMessageLogContext &AContext, const QString &AMessage)
+{
+    if (AType != QtFatalMsg) {
+        if (DefaultMessageHandler)
+            DefaultMessageHandler(AType, AContext, AMessage);
+        return;
+    }
+    std::fprintf(stderr, "%s: %s\n%s\n", QCoreApplication::applicationName().toLocal8Bit().constData(),
+                 QStringLiteral("не удается открыть окно программы: нет доступа к экрану "
+                                "(DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM)")
+                     .toLocal8Bit()
+                     .constData(),
+                 AMessage.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
 } // namespace
 
 int main(int argc, char **argv)
 {
-    // Help and version need no window system: a line without Qt's own options is answered
-    // before the application object exists.
-    const TCommandLine Early = ParseCommandLine(ProgramArguments(argc, argv));
-    if (Early.Action == TCommandLine::ShowHelp || Early.Action == TCommandLine::ShowVersion)
-        return ReportCommandLine(Early);
+    // Help, version and a refused line need no window system: they are answered before the
+    // application object exists, also where no display can be opened.
+    if (ParseCommandLine(WithoutToolkitOptions(ProgramArguments(argc, argv))).Action != TCommandLine::Run) {
+        // The help names the places of the settings files: they need the program's name and folder.
+        QCoreApplication Console(argc, argv);
+        return ReportCommandLine(ParseCommandLine(WithoutToolkitOptions(Console.arguments())));
+    }
     InitializeComponentModel();
+    DefaultMessageHandler = qInstallMessageHandler(StartMessageHandler);
     TApplication App(argc, argv);
+    qInstallMessageHandler(DefaultMessageHandler);
     // After the application object, which takes its own options (-platform, -style) out.
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
     if (CommandLine.Action != TCommandLine::Run)
@@ -45,7 +73,8 @@ int main(int argc, char **argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     App.CloseOnTerminationSignals();
     OpenSessionLog(DefaultSessionLogFolder());
-    LogSession(QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
+    InstallSessionLogMessageHandler();
+    LogSessionStart(TfmMain::BaseCaption());
     // The virtual register (--bench FILE describes its bench) or the installed driver: chosen once.
     const TDriverChoice Choice = ChooseDriver(CommandLine, PlatformHasInstalledDriver, FindConfigFile(DriverIniName));
     QString BenchError;
@@ -74,6 +103,10 @@ int main(int argc, char **argv)
         MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
         StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
         MainWindow.show();
+        // On the virtual register the simulated registers stand beside the wizard in a window of
+        // their own, shown once the wizard's first frame is there.
+        if (Choice.Kind == TDriverChoice::VirtualRegister)
+            MainWindow.RunBehindFirstFrame([&MainWindow] { OpenVirtualBenchWindow(&MainWindow); });
         Result = App.exec();
     }
     if (Choice.Kind == TDriverChoice::VirtualRegister && !SaveVirtualRegister(&BenchError)) {

@@ -1,8 +1,10 @@
 #include "core/CommandLine.h"
 
+#include "core/Version.h"
 #include "core/fmuMain.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -72,6 +74,12 @@ QString HelpText(const QString &AProgram, const TOptions &AOptions)
         Width = qMax(Width, int(OptionNames(Option).size()));
     for (const QCommandLineOption &Option : AOptions.All())
         Text += QStringLiteral("  ") + OptionNames(Option).leftJustified(Width + 2) + Option.description() + u'\n';
+    // The places need the program's name and folder, which the application object knows.
+    if (!QCoreApplication::instance())
+        return Text;
+    Text += QStringLiteral("\nФайлы:\n  Q9.ini  включает режим обмена файлами; ищется в этом порядке:\n");
+    for (const QString &Place : ConfigFilePlaces(QStringLiteral("Q9.ini")))
+        Text += QStringLiteral("          ") + Place + u'\n';
     return Text;
 }
 
@@ -83,6 +91,14 @@ TCommandLine Refused(const QString &AProgram, const QString &AReason)
                   + QStringLiteral(" --help");
     return Result;
 }
+
+// What the application object of the window system takes out of the command line itself. Each
+// is also accepted with two dashes; those with a value also as -name=value.
+const char *const ToolkitOptionsWithValue[] = {"platform",        "platformpluginpath", "platformtheme", "plugin",
+                                               "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+                                               "display",         "geometry",           "title",         "style",
+                                               "stylesheet",      "qmljsdebugger",      "dialogs",       "fontengine"};
+const char *const ToolkitFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
 
 const QString NoBenchFile = QStringLiteral("Не указан файл стенда: после --bench нужно имя файла");
 const QString NoDriverClass = QStringLiteral("Не указан класс драйвера: после --driver-class нужно имя класса");
@@ -141,6 +157,40 @@ QStringList ProgramArguments(int argc, char **argv)
     QStringList Result;
     for (int I = 0; I < argc; ++I)
         Result.append(QString::fromLocal8Bit(argv[I]));
+    return Result;
+}
+
+QStringList WithoutToolkitOptions(const QStringList &AArguments)
+{
+    QStringList Result;
+    for (qsizetype I = 0; I < AArguments.size(); ++I) {
+        const QString &Argument = AArguments[I];
+        if (I > 0 && Argument == QStringLiteral("--")) { // the rest are no options
+            Result += AArguments.mid(I);
+            break;
+        }
+        if (I == 0 || !Argument.startsWith(u'-')) {
+            Result.append(Argument);
+            continue;
+        }
+        QString Name = Argument.mid(Argument.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const qsizetype Equals = Name.indexOf(u'=');
+        const bool Joined = Equals >= 0;
+        if (Joined)
+            Name.truncate(Equals);
+        bool Taken = false;
+        for (const char *Option : ToolkitOptionsWithValue) {
+            if (Name == QLatin1String(Option)) {
+                Taken = true;
+                if (!Joined && I + 1 < AArguments.size())
+                    ++I; // its value
+            }
+        }
+        for (const char *Option : ToolkitFlags)
+            Taken = Taken || (!Joined && Name == QLatin1String(Option));
+        if (!Taken)
+            Result.append(Argument);
+    }
     return Result;
 }
 

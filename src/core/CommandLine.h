@@ -33,6 +33,11 @@ TCommandLine ParseCommandLine(const QStringList &AArguments);
 // The arguments of main as strings, before any application object exists.
 QStringList ProgramArguments(int argc, char **argv);
 
+// AArguments without the options the window system's application object takes for itself
+// (-platform NAME, -style NAME, -reverse ...), so that the line can be answered before that
+// object exists, also where no display can be opened.
+QStringList WithoutToolkitOptions(const QStringList &AArguments);
+
 // Prints the help or the version (standard output) or the refusal (error output) and gives the
 // program's exit code; nothing and -1 for Run.
 int ReportCommandLine(const TCommandLine &ACommandLine);

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -15,9 +16,25 @@ namespace {
 TQtDialogs QtDialogs;
 IDialogs *Current = nullptr;
 
+QPointer<QWidget> Owner;
+
+// The window a box belongs to: the modal dialog on display, else the main window. A box is
+// modal to its window only: the program's other windows (the bench) stay usable meanwhile.
 QWidget *DialogParent()
 {
+    if (QWidget *Modal = QApplication::activeModalWidget())
+        return Modal;
+    if (Owner)
+        return Owner;
     return QApplication::activeWindow();
+}
+
+void RunMessageBox(QMessageBox::Icon AIcon, const QString &ATitle, const QString &AText)
+{
+    QWidget *Parent = DialogParent();
+    QMessageBox Box(AIcon, ATitle, AText, QMessageBox::Ok, Parent);
+    Box.setWindowModality(Parent ? Qt::WindowModal : Qt::ApplicationModal);
+    Box.exec();
 }
 
 // The open and the save dialog: the name offered, the extension added to a name typed without
@@ -26,7 +43,9 @@ QWidget *DialogParent()
 QString RunFileDialog(QFileDialog::AcceptMode AMode, const QString &ATitle, const QString &AFilter,
                       const QString &ADefaultName, const QString &ADefaultSuffix)
 {
-    QFileDialog Dialog(DialogParent(), ATitle, QString(), AFilter);
+    QWidget *Parent = DialogParent();
+    QFileDialog Dialog(Parent, ATitle, QString(), AFilter);
+    Dialog.setWindowModality(Parent ? Qt::WindowModal : Qt::ApplicationModal);
     Dialog.setAcceptMode(AMode);
     Dialog.setFileMode(AMode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     Dialog.setDefaultSuffix(ADefaultSuffix);
@@ -47,6 +66,16 @@ QString FileAnswer(const QString &AFileName)
     return AFileName.isEmpty() ? QStringLiteral("отменено") : QDir::toNativeSeparators(AFileName);
 }
 
+} // namespace
+
+QString PrinterDescription(const QPrinter &APrinter)
+{
+    if (!APrinter.outputFileName().isEmpty())
+        return QStringLiteral("файл ") + SessionLogOneLine(QDir::toNativeSeparators(APrinter.outputFileName()));
+    return QStringLiteral("принтер ") + SessionLogQuoted(APrinter.printerName());
+}
+
+namespace {
 // Every message and file dialog goes to the session log, whichever dialogs are installed.
 class TLoggedDialogs : public IDialogs
 {
@@ -58,6 +87,11 @@ public:
         // killed meanwhile.
         FlushSessionLog();
         Installed().ShowError(AText, ATitle);
+    }
+    void ShowWarning(const QString &AText, const QString &ATitle) override
+    {
+        LogSession(QStringLiteral("[предупреждение] ") + SessionLogOneLine(AText));
+        Installed().ShowWarning(AText, ATitle);
     }
     void ShowInformation(const QString &AText, const QString &ATitle) override
     {
@@ -87,7 +121,7 @@ public:
     {
         const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
         LogSession(QStringLiteral("[печать] ") + ATitle + QStringLiteral(": ")
-                   + (Result ? QStringLiteral("принтер выбран") : QStringLiteral("отменено")));
+                   + (Result ? QStringLiteral("выбран ") + PrinterDescription(APrinter) : QStringLiteral("отменено")));
         return Result;
     }
 };
@@ -102,6 +136,16 @@ IDialogs &Dialogs()
 void SetDialogs(IDialogs *ADialogs)
 {
     Current = ADialogs;
+}
+
+void SetDialogOwner(QWidget *AWindow)
+{
+    Owner = AWindow;
+}
+
+QWidget *DialogOwner()
+{
+    return Owner;
 }
 
 QString ApplicationTitle()
@@ -164,18 +208,22 @@ void ShowMessageBox(const QString &AText)
 
 void TQtDialogs::ShowError(const QString &AText, const QString &ATitle)
 {
-    QMessageBox::critical(DialogParent(), ATitle, AText);
+    RunMessageBox(QMessageBox::Critical, ATitle, AText);
+}
+
+void TQtDialogs::ShowWarning(const QString &AText, const QString &ATitle)
+{
+    RunMessageBox(QMessageBox::Warning, ATitle, AText);
 }
 
 void TQtDialogs::ShowInformation(const QString &AText, const QString &ATitle)
 {
-    QMessageBox::information(DialogParent(), ATitle, AText);
+    RunMessageBox(QMessageBox::Information, ATitle, AText);
 }
 
 void TQtDialogs::ShowPlain(const QString &AText, const QString &ATitle)
 {
-    QMessageBox Box(QMessageBox::NoIcon, ATitle, AText, QMessageBox::Ok, DialogParent());
-    Box.exec();
+    RunMessageBox(QMessageBox::NoIcon, ATitle, AText);
 }
 
 QString TQtDialogs::OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
@@ -192,7 +240,9 @@ QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter, 
 
 bool TQtDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
 {
-    QPrintDialog Dialog(&APrinter, DialogParent());
+    QWidget *Parent = DialogParent();
+    QPrintDialog Dialog(&APrinter, Parent);
+    Dialog.setWindowModality(Parent ? Qt::WindowModal : Qt::ApplicationModal);
     Dialog.setWindowTitle(ATitle);
     return Dialog.exec() == QDialog::Accepted;
 }
@@ -220,6 +270,11 @@ QStringList TScriptedDialogs::Texts(TMessageKind AKind) const
 QStringList TScriptedDialogs::Errors() const
 {
     return Texts(TMessageKind::Error);
+}
+
+QStringList TScriptedDialogs::Warnings() const
+{
+    return Texts(TMessageKind::Warning);
 }
 
 QStringList TScriptedDialogs::Informations() const
@@ -252,6 +307,11 @@ void TScriptedDialogs::Add(TMessageKind AKind, const QString &AText, const QStri
 void TScriptedDialogs::ShowError(const QString &AText, const QString &ATitle)
 {
     Add(TMessageKind::Error, AText, ATitle);
+}
+
+void TScriptedDialogs::ShowWarning(const QString &AText, const QString &ATitle)
+{
+    Add(TMessageKind::Warning, AText, ATitle);
 }
 
 void TScriptedDialogs::ShowInformation(const QString &AText, const QString &ATitle)

@@ -16,6 +16,7 @@ class QWidget;
 enum class TMessageKind
 {
     Error,
+    Warning,
     Information,
     Plain
 };
@@ -33,6 +34,8 @@ public:
     virtual ~IDialogs() = default;
     // Error icon, OK button.
     virtual void ShowError(const QString &AText, const QString &ATitle) = 0;
+    // Warning icon, OK button: something to know that does not stop the work.
+    virtual void ShowWarning(const QString &AText, const QString &ATitle) = 0;
     // Information icon, OK button.
     virtual void ShowInformation(const QString &AText, const QString &ATitle) = 0;
     // No icon, OK button.
@@ -55,6 +58,15 @@ public:
 IDialogs &Dialogs();
 // Installs ADialogs (not owned); nullptr brings back the Qt dialogs.
 void SetDialogs(IDialogs *ADialogs);
+
+// The printer APrinter prints on, as the session log names it: "принтер \"<name>\"", or
+// "файл <path>" when it prints into a file.
+QString PrinterDescription(const QPrinter &APrinter);
+
+// The window the boxes and file dialogs are modal to when no modal dialog is on display (the
+// main window); nullptr: the active window. Other windows stay usable while a box is up.
+void SetDialogOwner(QWidget *AWindow);
+QWidget *DialogOwner();
 
 // The application's title: the program file's name without its extension.
 QString ApplicationTitle();
@@ -108,6 +120,7 @@ class TQtDialogs : public IDialogs
 {
 public:
     void ShowError(const QString &AText, const QString &ATitle) override;
+    void ShowWarning(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
     QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
@@ -148,12 +161,14 @@ public:
     // Titles of the print dialogs opened.
     const QStringList &PrintRequests() const { return FPrintRequests; }
     QStringList Errors() const;
+    QStringList Warnings() const;
     QStringList Informations() const;
     QStringList PlainMessages() const;
     QStringList Texts(TMessageKind AKind) const;
     void Clear();
 
     void ShowError(const QString &AText, const QString &ATitle) override;
+    void ShowWarning(const QString &AText, const QString &ATitle) override;
     void ShowInformation(const QString &AText, const QString &ATitle) override;
     void ShowPlain(const QString &AText, const QString &ATitle) override;
     QString OpenFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,

@@ -87,6 +87,8 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnHome = new QToolButton(pnlBottom);
     btnHome->setObjectName(QStringLiteral("btnHome"));
     btnHome->setToolTip(QStringLiteral("Вернуться в начало"));
+    // An icon alone: a screen reader names the button by its tool tip.
+    btnHome->setAccessibleName(btnHome->toolTip());
     btnHome->setIcon(PngIcon(QStringLiteral(":/core/images/home.png")));
     btnHome->setIconSize(QSize(24, 24));
     btnHome->setFixedSize(41, 34);
@@ -105,6 +107,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     btnMenu = new QToolButton(pnlBottom);
     btnMenu->setObjectName(QStringLiteral("btnMenu"));
     btnMenu->setToolTip(QStringLiteral("Настройки драйвера"));
+    btnMenu->setAccessibleName(btnMenu->toolTip());
     btnMenu->setIcon(PngIcon(QStringLiteral(":/core/images/settings.png")));
     btnMenu->setIconSize(QSize(24, 24));
     btnMenu->setFixedSize(41, 34);
@@ -115,6 +118,7 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     ConnectHandler(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
 
     FormCreate();
+    SetDialogOwner(this);
 
     resize(FClientWidth, FClientHeight);
     setMinimumSize(FClientWidth, FClientHeight);
@@ -124,6 +128,8 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
 
 TfmMain::~TfmMain()
 {
+    if (DialogOwner() == this)
+        SetDialogOwner(nullptr);
     // Driver first, then the pages, while the window's widgets still exist.
     if (Driver)
         FreeDriver();
@@ -138,7 +144,9 @@ TfmMain::~TfmMain()
 void TfmMain::FormCreate()
 {
     Controller().SetHost(this);
-    Controller().Q9Mode = QFile::exists(GetAppDir() + QStringLiteral("Q9.ini"));
+    // Beside the program (as described) or in the user's configuration folder, where a user
+    // of the installed program can put it.
+    Controller().Q9Mode = !FindConfigFile(QStringLiteral("Q9.ini")).isEmpty();
     QString Caption = BaseCaption();
     if (Controller().Q9Mode)
         Caption += QStringLiteral(" [Q9]");

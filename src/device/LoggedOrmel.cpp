@@ -26,6 +26,8 @@ const TMethodProperties Inputs[] = {
     {"GetFieldStruct", {"TableNumber", "RowNumber", "FieldNumber"}},
     {"ReadModelParamValue", {"ModelParamNumber"}},
     {"FNSendTag", {"TagNumber", "TagType"}},
+    // The time the register's clock is set to.
+    {"SetDateTime", {"Date", "Time"}},
 };
 
 // The outputs a method gives, as the log shows them after its result.
@@ -48,6 +50,9 @@ const TMethodProperties Outputs[] = {
     {"FNBuildReregistrationReport", {"DocumentNumber", "FiscalSignAsString", "Date", "Time"}},
     {"FNCloseFiscalMode", {"DocumentNumber", "FiscalSignAsString", "Date", "Time"}},
     {"GetFontMetrics", {"PrintWidth", "CharWidth"}},
+    // Values that matter in a dispute: the register's clock and the storage's validity end.
+    {"ReadDateTime", {"Date", "Time"}},
+    {"FNGetExpirationTime", {"Date"}},
 };
 
 bool Is(const char *AName, const char *AWanted)

@@ -2,17 +2,41 @@
 
 #include "device/TextUtils.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cstring>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int KeptDays = 30;
 // A long device search on many ports writes before the next page change.
 constexpr qsizetype BufferLimit = 64 * 1024;
+
+// Set while this thread writes or tidies the log files: a Qt warning raised there must not come
+// back into the log, whose lock the thread holds.
+thread_local bool InsideFileWork = false;
+
+struct TFileWork
+{
+    TFileWork() { InsideFileWork = true; }
+    ~TFileWork() { InsideFileWork = false; }
+};
+
+const QString &Id()
+{
+    static const QString Value = QString::number(QRandomGenerator::system()->generate(), 16).rightJustified(8, u'0');
+    return Value;
+}
 
 struct TSessionLogState
 {
@@ -32,6 +56,7 @@ struct TSessionLogState
     {
         if (Buffer.isEmpty())
             return;
+        const TFileWork Work;
         const QString FileName = QDir(Folder).filePath(SessionLogFileName(BufferDay));
         QFile File(FileName);
         if (!QDir().mkpath(Folder))
@@ -47,6 +72,7 @@ struct TSessionLogState
 
     void RemoveOldFiles(const QDate &AToday)
     {
+        const TFileWork Work;
         QDir Dir(Folder);
         const QDate Oldest = AToday.addDays(-(KeptDays - 1));
         const QStringList Names = Dir.entryList({QStringLiteral("session-*.log")}, QDir::Files);
@@ -120,8 +146,14 @@ void OpenSessionLog(const QString &AFolder)
     S.RemoveOldFiles(S.Now().date());
 }
 
+namespace {
+void RemoveSessionLogMessageHandler();
+}
+
 void CloseSessionLog()
 {
+    // Qt's messages after this (also from static destructors) no longer reach the log.
+    RemoveSessionLogMessageHandler();
     TSessionLogState &S = State();
     QMutexLocker Locker(&S.Lock);
     S.Flush();
@@ -161,9 +193,95 @@ void LogSession(const QString &AText)
     if (!S.Buffer.isEmpty() && Now.date() != S.BufferDay)
         S.Flush();
     S.BufferDay = Now.date();
-    S.Buffer += (Now.time().toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' + AText + u'\n').toUtf8();
+    S.Buffer += (Now.time().toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' + Id() + u' ' + AText + u'\n').toUtf8();
     if (S.Buffer.size() >= BufferLimit)
         S.Flush();
+}
+
+QString SessionLogId()
+{
+    return Id();
+}
+
+namespace {
+QString OsUserName()
+{
+    // The account the program runs as, also when the environment says otherwise.
+    if (const passwd *Entry = ::getpwuid(::geteuid()); Entry && Entry->pw_name)
+        return QString::fromLocal8Bit(Entry->pw_name);
+    return qEnvironmentVariable("USER", QStringLiteral("uid %1").arg(::geteuid()));
+}
+
+QString UtcOffsetText(const QDateTime &AWhen)
+{
+    const int Minutes = AWhen.offsetFromUtc() / 60;
+    const int Absolute = qAbs(Minutes);
+    return QStringLiteral("%1%2:%3")
+        .arg(Minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+        .arg(Absolute / 60, 2, 10, QChar(u'0'))
+        .arg(Absolute % 60, 2, 10, QChar(u'0'));
+}
+
+QtMessageHandler PreviousMessageHandler = nullptr;
+
+void SessionLogMessageHandler(QtMsgType AType, const QMessageLogContext &AContext, const QString &AMessage)
+{
+    const char *Kind = nullptr;
+    switch (AType) {
+    case QtWarningMsg:
+        Kind = "предупреждение";
+        break;
+    case QtCriticalMsg:
+        Kind = "ошибка";
+        break;
+    case QtFatalMsg:
+        Kind = "критическая ошибка";
+        break;
+    case QtDebugMsg:
+    case QtInfoMsg:
+        break;
+    }
+    if (Kind && !InsideFileWork) {
+        QString Line = QStringLiteral("[Qt] ") + QString::fromUtf8(Kind);
+        if (AContext.category && std::strcmp(AContext.category, "default") != 0)
+            Line += QStringLiteral(" (") + QString::fromUtf8(AContext.category) + u')';
+        LogSession(Line + QStringLiteral(": ") + SessionLogOneLine(AMessage));
+        // A fatal error ends the program next: what it says must reach the file.
+        if (AType == QtFatalMsg)
+            FlushSessionLog();
+    }
+    if (PreviousMessageHandler)
+        PreviousMessageHandler(AType, AContext, AMessage);
+}
+
+void RemoveSessionLogMessageHandler()
+{
+    const QtMessageHandler Current = qInstallMessageHandler(PreviousMessageHandler);
+    if (Current != SessionLogMessageHandler)
+        qInstallMessageHandler(Current); // another handler was installed after ours: it stays
+}
+} // namespace
+
+void LogSessionStart(const QString &AProgram)
+{
+    QDateTime Now;
+    {
+        TSessionLogState &S = State();
+        QMutexLocker Locker(&S.Lock);
+        Now = S.Now();
+    }
+    LogSession(QStringLiteral("[сеанс] начат ") + Now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss "))
+               + UtcOffsetText(Now) + QStringLiteral(", ") + AProgram + QStringLiteral(", пользователь ")
+               + SessionLogOneLine(OsUserName()) + QStringLiteral(", компьютер ")
+               + SessionLogOneLine(QSysInfo::machineHostName()) + QStringLiteral(", процесс ")
+               + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(", сеанс ") + Id());
+}
+
+void InstallSessionLogMessageHandler()
+{
+    const QtMessageHandler Previous = qInstallMessageHandler(SessionLogMessageHandler);
+    if (Previous != SessionLogMessageHandler)
+        PreviousMessageHandler = Previous;
 }
 
 void FlushSessionLog()

@@ -1,8 +1,10 @@
 #pragma once
 // The session log: what the wizard did to the register, for the service engineer afterwards.
 // One UTF-8 text file a day ("session-2026-12-21.log") in a folder of the user's data folder,
-// one line an event: "14:07:09.123 [драйвер 1] ReadTable TableNumber=14 ... -> 0 ...". The
-// files of the last 30 days are kept. Lines are buffered and written at each page change, at
+// one line an event: "14:07:09.123 5f3a9c1e [драйвер 1] ReadTable TableNumber=14 ... -> 0 ...",
+// the time, the session's id and the event. Wizards started side by side share the day's file;
+// the id tells their lines apart, and each start begins with a header line (LogSessionStart).
+// The files of the last 30 days are kept. Lines are buffered and written at each page change, at
 // exit and when the buffer grows large; a write that fails loses those lines, nothing else.
 // Safe to use from any thread.
 
@@ -25,8 +27,16 @@ QString SessionLogFolder();
 // The last failure to write the log ("" after a good write).
 QString SessionLogError();
 
-// One event, stamped with the time: AText follows the time and a blank.
+// One event, stamped with the time and the session's id: AText follows them and a blank.
 void LogSession(const QString &AText);
+// The id of this run of the program: 8 hexadecimal digits, random, the same on every line.
+QString SessionLogId();
+// The header line of a start: "[сеанс] начат <date> <time> <UTC offset>, <AProgram>,
+// пользователь <OS user>, компьютер <host name>, процесс <process id>, сеанс <id>".
+void LogSessionStart(const QString &AProgram);
+// Qt's own warnings, errors and fatal errors (qWarning, qCritical, qFatal) go into the log as
+// "[Qt] ..." lines besides where they went before (the error output).
+void InstallSessionLogMessageHandler();
 // Writes the buffered lines to their day files.
 void FlushSessionLog();
 

@@ -350,6 +350,37 @@ bool TVirtualBench::IsRestarting(const QString &AId) const
     return S && S->RestartEnd >= 0 && Inside->Now() < S->RestartEnd;
 }
 
+TVirtualRegisterStatus TVirtualBench::RegisterStatus(const QString &AId) const
+{
+    std::lock_guard Lock(Inside->Mutex);
+    const TRegisterState *S = Inside->Find(AId);
+    if (!S || !S->Register.Powered)
+        return TVirtualRegisterStatus::Off;
+    if (S->RestartEnd >= 0 && Inside->Now() < S->RestartEnd)
+        return TVirtualRegisterStatus::Restarting;
+    if (!S->Register.PendingSerial.isEmpty())
+        return TVirtualRegisterStatus::SerialPending;
+    for (const quint64 Key : S->NetWritten)
+        if (S->Register.Values.value(Key) != S->Net.value(Key))
+            return TVirtualRegisterStatus::NetworkPending;
+    return TVirtualRegisterStatus::Working;
+}
+
+void TVirtualBench::SetPowered(const QString &AId, bool APowered)
+{
+    std::lock_guard Lock(Inside->Mutex);
+    TRegisterState *S = Inside->Find(AId);
+    if (!S || S->Register.Powered == APowered)
+        return;
+    S->Register.Powered = APowered;
+    if (APowered)
+        VirtualRegisterLogic::Restart(*S, Inside->Now());
+    else
+        S->RestartEnd = -1;
+    Inside->TcpSessionOf.remove(AId);
+    Inside->PortReleased.notify_all();
+}
+
 // --- log and faults ------------------------------------------------------------------------------
 
 QList<TVirtualLogEntry> TVirtualBench::LogEntries() const

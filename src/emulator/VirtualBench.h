@@ -201,6 +201,17 @@ struct TVirtualDriverSettings
     int Build = 594;
 };
 
+// Off, restarting, waiting for a restart (a serial number or network settings written and not
+// yet in force), or working.
+enum class TVirtualRegisterStatus
+{
+    Working,
+    Restarting,
+    SerialPending,
+    NetworkPending,
+    Off
+};
+
 class TVirtualBench
 {
 public:
@@ -260,6 +271,10 @@ public:
     // then in force, and its TCP session is closed. AWait: returns when it answers again.
     void RestartRegister(const QString &AId, bool AWait = false);
     bool IsRestarting(const QString &AId) const;
+    // What the register is doing, for the bench window.
+    TVirtualRegisterStatus RegisterStatus(const QString &AId) const;
+    // The power button: off, the register answers nothing; on, it starts as after a restart.
+    void SetPowered(const QString &AId, bool APowered);
 
     // --- command log --------------------------------------------------------------------------
     QList<TVirtualLogEntry> LogEntries() const;

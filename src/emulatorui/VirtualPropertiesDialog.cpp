@@ -5,9 +5,11 @@
 #include "device/untDriver.h"
 #include "device/untUtils2.h"
 #include "emulator/VirtualRegister.h"
+#include "emulatorui/VirtualBenchWindow.h"
 #include "registration/FNLife.h"
 #include "registration/RegisterSummary.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -84,6 +87,17 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     RegistersHeader->addWidget(btnRestart);
     BenchLayout->addLayout(RegistersHeader);
     BenchLayout->addWidget(lvRegisters);
+    chkBenchWindow = new QCheckBox(QStringLiteral("Окно стенда рядом с мастером (%1)")
+                                       .arg(TfmVirtualBench::ShortcutKey().toString(QKeySequence::NativeText)),
+                                   Bench);
+    chkBenchWindow->setObjectName(QStringLiteral("chkBenchWindow"));
+    chkBenchWindow->setVisible(VirtualBenchWindow() != nullptr);
+    chkBenchWindow->setChecked(VirtualBenchWindow() && VirtualBenchWindow()->isVisible());
+    ConnectHandler(chkBenchWindow, &QCheckBox::toggled, this, [](bool AShown) {
+        if (TfmVirtualBench *Window = VirtualBenchWindow())
+            Window->SetShown(AShown);
+    });
+    BenchLayout->addWidget(chkBenchWindow);
     BenchLayout->addWidget(new QLabel(QStringLiteral("Чековая лента:"), Bench));
     BenchLayout->addWidget(memTape, 1);
 
@@ -100,24 +114,36 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     memSummary->setLineWrapMode(QPlainTextEdit::NoWrap);
     btnCopySummary = new QPushButton(QStringLiteral("Копировать"), Summary);
     btnCopySummary->setObjectName(QStringLiteral("btnCopySummary"));
-    btnCopySummary->setAutoDefault(false);
     ConnectHandler(btnCopySummary, &QPushButton::clicked, this,
                    [this] { QGuiApplication::clipboard()->setText(memSummary->toPlainText()); });
     SummaryLayout->addWidget(memSummary, 1);
     SummaryLayout->addWidget(btnCopySummary, 0, Qt::AlignRight);
 
     // Eleven lines without scrolling.
-    memSummary->setMinimumHeight(QFontMetrics(memSummary->font()).lineSpacing() * 12);
+    memSummary->setMinimumHeight(QFontMetrics(memSummary->font()).lineSpacing() * 11 + 8);
+    memTape->setMinimumHeight(QFontMetrics(Mono).lineSpacing() * 6);
 
     auto *Top = new QHBoxLayout;
     Top->addWidget(Connection);
     Top->addWidget(Bench, 1);
     auto *Main = new QVBoxLayout(this);
     Main->addLayout(Top, 1);
-    Main->addWidget(SessionLogGroup());
+    QWidget *LogGroup = SessionLogGroup();
+    Main->addWidget(LogGroup);
     Main->addWidget(Summary);
     Main->addWidget(Buttons);
-    resize(900, 760);
+    // A 1366 x 768 screen with the taskbar.
+    resize(900, qMin(MaxFirstHeight, qMax(560, sizeHint().height())));
+
+    // Tab follows the screen: the connection, the bench from the top, the log, the summary, OK.
+    QList<QWidget *> Order = {cbConnectionType, edtComNumber, cbBaudRate,  edtTimeout,     edtAddress,
+                              edtTCPPort,       btnRestart,   lvRegisters, chkBenchWindow, memTape};
+    Order += LogGroup->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    Order +=
+        {memSummary, btnCopySummary, Buttons->button(QDialogButtonBox::Ok), Buttons->button(QDialogButtonBox::Cancel)};
+    Order.removeIf([](QWidget *W) { return W->focusPolicy() == Qt::NoFocus; });
+    for (int I = 1; I < Order.size(); ++I)
+        setTabOrder(Order[I - 1], Order[I]);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
     cbConnectionType->setCurrentIndex(S.ConnectionType == OrmelConnectionTcp ? 1 : 0);
@@ -129,40 +155,76 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     ConnectHandler(cbConnectionType, &QComboBox::currentIndexChanged, this, [this] { UpdateControls(); });
     UpdateControls();
 
-    const QList<TVirtualPort> Ports = VirtualBench().Ports();
     FRegisterIds = VirtualBench().RegisterIds();
-    for (const QString &Id : std::as_const(FRegisterIds))
-        lvRegisters->addItem(RegisterSummary(VirtualBench().Register(Id), Ports));
+    for (int I = 0; I < FRegisterIds.size(); ++I)
+        lvRegisters->addItem(QString());
+    RefreshRegisters();
     ConnectHandler(lvRegisters, &QListWidget::currentRowChanged, this, [this](int ARow) { ShowRegister(ARow); });
     if (!FRegisterIds.isEmpty())
         lvRegisters->setCurrentRow(0);
 
     // Read through the wizard's driver (the object this dialog was opened for, or the one that
     // wraps it): what the register itself reports.
-    if (Driver) {
-        const QStringList Lines = ReadRegisterSummary();
-        Driver->Disconnect();
-        memSummary->setPlainText(Lines.join(u'\n'));
-    }
+    ReadSummary();
+    // The states change by themselves (a restart ends); the list follows them.
+    auto *Timer = new QTimer(this);
+    Timer->setInterval(200);
+    ConnectHandler(Timer, &QTimer::timeout, this, &TfmVirtualProperties::RefreshRegisters);
+    Timer->start();
 }
 
-QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts)
+void TfmVirtualProperties::ReadSummary()
 {
-    QStringList Reach;
-    for (const TVirtualPort &P : APorts)
-        if (P.RegisterId == R.Id)
-            Reach.append(QStringLiteral("COM%1, %2").arg(P.ComNumber).arg(R.Baudrate));
-    if (!R.TcpAddress.isEmpty())
-        Reach.append(QStringLiteral("TCP %1:%2").arg(R.TcpAddress).arg(R.TcpPort));
-    if (Reach.isEmpty())
-        Reach.append(QStringLiteral("не подключен"));
+    if (!Driver)
+        return;
+    QStringList Lines = ReadRegisterSummary();
+    Driver->Disconnect();
+    // A number entered and not yet in force reads as none: the bench knows it waits.
+    const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
+    for (auto It = Entries.crbegin(); It != Entries.crend(); ++It)
+        if (!It->RegisterId.isEmpty()) {
+            const QString Pending = VirtualBench().Register(It->RegisterId).PendingSerial;
+            for (QString &Line : Lines)
+                if (!Pending.isEmpty() && Line.startsWith(QStringLiteral("Заводской номер: ")))
+                    Line += QStringLiteral(" (введен %1, ждет перезагрузки ККТ)").arg(Pending);
+            break;
+        }
+    memSummary->setPlainText(Lines.join(u'\n'));
+}
+
+void TfmVirtualProperties::RefreshRegisters()
+{
+    const QList<TVirtualPort> Ports = VirtualBench().Ports();
+    bool Settled = false;
+    for (int I = 0; I < FRegisterIds.size(); ++I) {
+        const TVirtualRegisterStatus Status = VirtualBench().RegisterStatus(FRegisterIds[I]);
+        const QString Text = RegisterSummary(VirtualBench().Register(FRegisterIds[I]), Ports, Status);
+        if (lvRegisters->item(I)->text() != Text)
+            lvRegisters->item(I)->setText(Text);
+        if (I < FStatuses.size() && FStatuses[I] == TVirtualRegisterStatus::Restarting
+            && Status != TVirtualRegisterStatus::Restarting)
+            Settled = true;
+        if (I < FStatuses.size())
+            FStatuses[I] = Status;
+        else
+            FStatuses.append(Status);
+    }
+    // What the register reports after its restart (the serial number now in force).
+    if (Settled)
+        ReadSummary();
+    if (chkBenchWindow->isVisible() && VirtualBenchWindow())
+        chkBenchWindow->setChecked(VirtualBenchWindow()->isVisible());
+}
+
+QString TfmVirtualProperties::RegisterSummary(const TVirtualRegister &R, const QList<TVirtualPort> &APorts,
+                                              TVirtualRegisterStatus AStatus)
+{
     QString First = R.Id + QStringLiteral(": ") + R.Description + QStringLiteral(", ЗН ")
                     + (R.Serial.isEmpty() ? QStringLiteral("не введен") : R.Serial);
     if (!R.PendingSerial.isEmpty())
         First += QStringLiteral(", после перезагрузки ЗН ") + R.PendingSerial;
-    if (!R.Powered)
-        First += QStringLiteral(", выключен");
-    return First + QLatin1Char('\n') + Reach.join(QStringLiteral("; ")) + QLatin1Char('\n')
+    return First + QLatin1Char('\n') + QStringLiteral("Состояние: ") + VirtualRegisterStatusText(AStatus)
+           + QLatin1Char('\n') + VirtualRegisterLinks(R, APorts) + QLatin1Char('\n')
            + QStringLiteral("ФН %1: %2, документов: %3, не отправлено в ОФД: %4")
                  .arg(R.FN.Serial, FNStateText(R.FN.State))
                  .arg(R.FN.LastDocument)
@@ -220,8 +282,7 @@ void TfmVirtualProperties::RestartRegister()
     if (Row < 0 || Row >= FRegisterIds.size())
         return;
     VirtualBench().RestartRegister(FRegisterIds[Row]);
-    lvRegisters->item(Row)->setText(RegisterSummary(VirtualBench().Register(FRegisterIds[Row]), VirtualBench().Ports())
-                                    + QStringLiteral("\nперезагружается, несколько секунд не отвечает"));
+    RefreshRegisters();
 }
 
 void TfmVirtualProperties::UpdateControls()
@@ -262,7 +323,10 @@ void TfmVirtualProperties::accept()
 
 void ShowVirtualPropertiesDialog(TVirtualOrmel &ADriver)
 {
-    TfmVirtualProperties Dialog(ADriver);
+    // Modal to the main window only: the bench window stays usable beside it.
+    TfmVirtualProperties Dialog(ADriver, DialogOwner());
+    if (DialogOwner())
+        Dialog.setWindowModality(Qt::WindowModal);
     Dialog.exec();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
@@ -22,8 +23,11 @@ public:
 
     // The settings as the controls hold them.
     TVirtualDriverSettings Settings() const;
-    // One line a register describing its state.
-    static QString RegisterSummary(const TVirtualRegister &ARegister, const QList<TVirtualPort> &APorts);
+    // A few lines a register: identity, state, links, fiscal storage.
+    static QString RegisterSummary(const TVirtualRegister &ARegister, const QList<TVirtualPort> &APorts,
+                                   TVirtualRegisterStatus AStatus);
+    // The greatest height it opens with: a 1366 x 768 screen with the taskbar.
+    static constexpr int MaxFirstHeight = 680;
 
     void accept() override;
 
@@ -31,6 +35,10 @@ private:
     // The session log's folder and a button that opens it.
     QWidget *SessionLogGroup();
     void ShowRegister(int ARow);
+    // The list's lines again, and the summary once a restart has ended.
+    void RefreshRegisters();
+    // The connected register's summary, read through the wizard's driver.
+    void ReadSummary();
     void UpdateControls();
     // Restarts the register chosen in the list, as its power button would.
     void RestartRegister();
@@ -45,6 +53,8 @@ private:
     QSpinBox *edtTCPPort;
     QListWidget *lvRegisters;
     QPushButton *btnRestart;
+    QCheckBox *chkBenchWindow;
+    QList<TVirtualRegisterStatus> FStatuses;
     QPlainTextEdit *memTape;
     // The connected register in one line a fact, for a support call.
     QPlainTextEdit *memSummary;

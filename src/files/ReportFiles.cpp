@@ -31,13 +31,18 @@ QString BitsToFileText(int AValue, int ACount)
     return Result;
 }
 
-QString ReportFileStem(const QString &ASerial, const QDateTime &ADateTime)
+QString FileNameSafe(const QString &AText)
 {
-    QString Serial = ASerial;
-    for (QChar &Ch : Serial)
+    QString Result = AText;
+    for (QChar &Ch : Result)
         if (Ch < u' ' || QStringView(u"\\/:*?\"<>|").contains(Ch))
             Ch = u'_';
-    return QStringLiteral("78_") + Serial + u'_' + ADateTime.toString(QStringLiteral("yyMMdd_HHmm"));
+    return Result;
+}
+
+QString ReportFileStem(const QString &ASerial, const QDateTime &ADateTime)
+{
+    return QStringLiteral("78_") + FileNameSafe(ASerial) + u'_' + ADateTime.toString(QStringLiteral("yyMMdd_HHmm"));
 }
 
 QString KKTParamsFileName(const QString &AKKTSerial, const QDateTime &ANow)

@@ -25,6 +25,9 @@ struct TQ9KKTParamsRec
 QString BoolToFileText(bool AFlag);
 // The ACount lowest bits of AValue, highest first: (4, 8) gives "00000100".
 QString BitsToFileText(int AValue, int ACount);
+// AText with every character that cannot stand in a file name (control characters, path
+// separators and the like) as "_".
+QString FileNameSafe(const QString &AText);
 // "78_" + serial + "_" + yymmdd_hhnn of the moment. Characters that cannot stand in a file
 // name (path separators and the like) in the serial become "_".
 QString ReportFileStem(const QString &ASerial, const QDateTime &ADateTime);

@@ -1,9 +1,12 @@
 #include "files/TextFiles.h"
 
 #include "base/Exceptions.h"
+#include "device/SessionLog.h"
 #include "device/TextUtils.h"
 #include "registration/RegCodes.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -102,10 +105,17 @@ bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, Q
     }
     if (Ok)
         Ok = File.commit();
+    const QString Shown = SessionLogOneLine(QDir::toNativeSeparators(QFileInfo(AFileName).absoluteFilePath()));
     if (!Ok) {
+        const QString Reason = FileErrorText(File, false);
         if (AReason)
-            *AReason = FileErrorText(File, false);
+            *AReason = Reason;
         File.cancelWriting();
+        LogSession(QStringLiteral("[файл] не записан: ") + Shown + QStringLiteral(": ") + SessionLogOneLine(Reason));
+    } else {
+        // What was written, so that a file shown later can be told to be this one.
+        LogSession(QStringLiteral("[файл] записан: ") + Shown + QStringLiteral(", %1 байт, SHA-256 ").arg(AData.size())
+                   + QString::fromLatin1(QCryptographicHash::hash(AData, QCryptographicHash::Sha256).toHex()));
     }
     return Ok;
 }

@@ -21,9 +21,17 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
     AEdit->setPalette(Palette);
 }
 
-void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret)
+void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, bool ASecret)
 {
-    CheckStorableText(AName, AEdit->text(), ASecret);
+    try {
+        CheckStorableText(AName, AEdit->text(), ASecret, true);
+    } catch (const Exception &) {
+        // After the box the field the message names has the focus, the character selected.
+        const qsizetype Index = UnstorableCharIndex(AEdit->text());
+        AEdit->setFocus();
+        AEdit->setSelection(int(Index), AEdit->text().at(Index).isHighSurrogate() ? 2 : 1);
+        throw;
+    }
 }
 
 void SetDigitsOnly(QLineEdit *AEdit)

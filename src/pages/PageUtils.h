@@ -34,7 +34,7 @@ std::optional<int> NumberOf(const QString &AText);
 int NumberFromText(const QString &AText, const QString &AFieldName);
 // Refuses the text of an edit that the register or the report files cannot hold, naming the
 // field (AName) and the character (CheckStorableText).
-void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret = false);
+void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, bool ASecret = false);
 
 // Bold Arial of the given pixel size.
 QFont BoldArial(int APixelSize);

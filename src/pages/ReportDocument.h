@@ -15,10 +15,17 @@ struct TReportHeader
     QString Model;
     QString Serial;
     QDate Date;
+    // A first registration; false for a re-registration.
+    bool FirstTime = true;
 };
 
 // "<model>, зав. номер <serial>" as the header's left part.
 QString ReportHeaderTitle(const TReportHeader &AHeader);
+// "Отчет о регистрации ККТ" or "Отчет о перерегистрации ККТ": the document's name.
+QString ReportDocumentName(const TReportHeader &AHeader);
+// The name proposed for the PDF: "Отчет о регистрации <serial> <dd.MM.yyyy>.pdf" (or "Отчет о
+// перерегистрации ..."); characters a file name cannot hold become "_".
+QString ReportPdfFileName(const TReportHeader &AHeader);
 // "Страница <n> из <count>".
 QString ReportPageText(int APage, int ACount);
 
@@ -29,7 +36,8 @@ void SetReportPageLayout(QPagedPaintDevice &ADevice);
 // pages. Raises when the device cannot be painted on.
 int PaintReport(QPagedPaintDevice &ADevice, const TReportHeader &AHeader, const QStringList &ALines);
 
-// The report as the bytes of a PDF file.
+// The report as the bytes of a PDF/A-1b file (fonts embedded) with its title, author (the
+// program) and subject.
 QByteArray ReportPdf(const TReportHeader &AHeader, const QStringList &ALines);
 // Writes ReportPdf to AFileName in one piece; raises with a Russian message naming the file.
 void WriteReportPdf(const QString &AFileName, const TReportHeader &AHeader, const QStringList &ALines);

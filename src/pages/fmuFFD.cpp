@@ -1,10 +1,13 @@
 #include "pages/fmuFFD.h"
 
 #include "controller/untController.h"
+#include "core/Dialogs.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuOFDParams.h"
 #include "registration/RegCodes.h"
+
+#include "base/Exceptions.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,6 +29,7 @@ TfmFFD::TfmFFD(QWidget *AParent) : TParamPage(AParent)
     Form.AddRow(cbbFFD, QStringLiteral("Версия ФФД:"));
     Form.LastLabel()->setObjectName(QStringLiteral("lblFFD"));
     lblInfo = Form.AddNote("lblInfo");
+    ConnectHandler(cbbFFD, &QComboBox::currentIndexChanged, this, &TfmFFD::UpdateNote);
 }
 
 void TfmFFD::SetItems(uint32_t AVersions)
@@ -53,7 +57,8 @@ void TfmFFD::FormShow()
 {
     TDisconnectGuard Guard(Driver);
     const int Code = ReadFFDVersion();
-    SetItems(ReadFFDVersions());
+    FVersions = ReadFFDVersions();
+    SetItems(FVersions);
     // A code the list does not hold leaves it on its previous item.
     if (const int Index = cbbFFD->findData(Code); Index >= 0)
         cbbFFD->setCurrentIndex(Index);
@@ -61,10 +66,22 @@ void TfmFFD::FormShow()
     lblInfo->setText(QStringLiteral("Внимание! Для фискализации ККТ с ФФД 1.05 рекомендуется прошивка от "
                                     "14.06.2017 или выше\r\nТекущая версия прошивки: ")
                      + QLocale().toString(Driver->ECRSoftDate(), QLocale::ShortFormat));
+    UpdateNote();
+}
+
+void TfmFFD::UpdateNote()
+{
+    // A register that lists its versions gets the firmware note with ФФД 1.05 only; for the
+    // others it stays as it always was.
+    lblInfo->setVisible(FVersions == 0 || cbbFFD->currentData().toInt() == FFD105);
 }
 
 void TfmFFD::Next()
 {
-    Controller().RegParams.FFD = cbbFFD->currentData().toInt();
+    const int Code = cbbFFD->currentData().toInt();
+    // Refused here, in the register's words, rather than by the registration at the end.
+    if (FVersions != 0 && !(FVersions >> Code & 1))
+        throw Exception(QStringLiteral("Версия ФФД не поддерживается ККТ: ") + cbbFFD->currentText().simplified());
+    Controller().RegParams.FFD = Code;
     Controller().NextPageClass = &TfmOFDParams::staticMetaObject;
 }

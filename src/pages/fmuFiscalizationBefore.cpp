@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -25,6 +26,8 @@ constexpr qint64 ClockTolerance = 5 * 60;
 // The clock warning under the preview, shown only when the clocks differ.
 constexpr int ClockPanelHeight = 58;
 constexpr int ClockButtonWidth = 240;
+// The register's refusal of a time before its storage's last document.
+constexpr int DateBeforeLastDocument = 172;
 
 QString ClockText(const QDateTime &ADateTime)
 {
@@ -117,17 +120,51 @@ void TfmFiscalizationBefore::CheckDeviceClock()
         Warning = QStringLiteral("Внимание! Не удалось прочитать время ККТ: ") + E.Message();
     }
     lblClock->setText(Warning);
+    SetTextColor(lblClock, Qt::red);
+    btnSetClock->setVisible(true);
     pnlClock->setVisible(!Warning.isEmpty());
     PlaceMemo();
 }
 
 void TfmFiscalizationBefore::btnSetClockClick()
 {
+    const QDateTime Computer = QDateTime::currentDateTime();
     {
         TDisconnectGuard Disconnect(Driver);
-        SetDeviceDateTime(QDateTime::currentDateTime());
+        try {
+            SetDeviceDateTime(Computer);
+        } catch (const Exception &E) {
+            if (Driver->ResultCode() != DateBeforeLastDocument)
+                throw;
+            throw Exception(E.Message() + ClockRefusalAdvice(Computer));
+        }
     }
     CheckDeviceClock();
+    if (pnlClock->isVisibleTo(this))
+        return;
+    // What was set, and Enter registers.
+    lblClock->setText(QStringLiteral("Время ККТ установлено: ") + ClockText(Computer));
+    SetTextColor(lblClock, palette().color(QPalette::WindowText));
+    btnSetClock->setVisible(false);
+    pnlClock->setVisible(true);
+    PlaceMemo();
+    Controller().FocusNext();
+}
+
+QString TfmFiscalizationBefore::ClockRefusalAdvice(const QDateTime &AComputer)
+{
+    // The storage's status carries its last document's date and time.
+    QString Last;
+    try {
+        CheckDriverResult(Driver->FNGetStatus());
+        Last =
+            QStringLiteral("\r\nПоследний документ ФН: ") + ClockText(QDateTime(Driver->Date(), Driver->Time())) + u'.';
+    } catch (const Exception &) {
+    }
+    return Last
+           + QStringLiteral("\r\nВремя ККТ нельзя установить раньше последнего документа. Проверьте часы "
+                            "компьютера (сейчас на нем %1): дата, время и часовой пояс.")
+                 .arg(ClockText(AComputer));
 }
 
 void TfmFiscalizationBefore::Next()

@@ -3,6 +3,7 @@
 #include "core/ParamPage.h"
 #include "registration/slip.h"
 
+class QDateTime;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -26,6 +27,9 @@ private:
     // differ by more than ClockTolerance seconds (or when the clock cannot be read).
     void CheckDeviceClock();
     void btnSetClockClick();
+    // What a refusal of the clock (a time before the last document) adds: that document's time
+    // and what to check.
+    static QString ClockRefusalAdvice(const QDateTime &AComputer);
 
     QLabel *lbl1 = nullptr;
     QPlainTextEdit *Memo = nullptr;

@@ -200,16 +200,18 @@ TReportHeader TfmFiscalizationInfo::ReportHeader() const
     Header.Serial = C.RegParams.KKTSerial.isEmpty() ? C.KKTSN : C.RegParams.KKTSerial;
     // The date of the registration the report shows.
     Header.Date = C.RegParams.DateTime.isValid() ? C.RegParams.DateTime.date() : QDate::currentDate();
+    Header.FirstTime = C.RegParams.FirstTime;
     return Header;
 }
 
 void TfmFiscalizationInfo::btnSavePDFClick()
 {
+    const TReportHeader Header = ReportHeader();
     const QString FileName =
-        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, QStringLiteral("Fiscalization"));
+        ChooseFileToSave(QStringLiteral("Сохранить в PDF"), PdfFileKind, ReportPdfFileName(Header));
     if (FileName.isEmpty())
         return;
-    WriteReportPdf(FileName, ReportHeader(), MemoLines());
+    WriteReportPdf(FileName, Header, MemoLines());
 }
 
 void TfmFiscalizationInfo::btnPrintClick()

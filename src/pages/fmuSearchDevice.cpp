@@ -28,9 +28,7 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
 
     gifProgress = new TBusyIndicator(this);
     gifProgress->setObjectName(QStringLiteral("gifProgress"));
-    // Beside the status text while the search runs.
-    gifProgress->move(lblStatus->x() + lblStatus->fontMetrics().horizontalAdvance(lblStatus->text()) + 8,
-                      lblStatus->y() + (lblStatus->height() - gifProgress->height()) / 2);
+    SetStatus(lblStatus->text());
 
     lvDevices = new QListWidget(this);
     lvDevices->setObjectName(QStringLiteral("lvDevices"));
@@ -52,6 +50,12 @@ TfmSearchDevice::TfmSearchDevice(QWidget *AParent) : TParamPage(AParent)
     lblNext = new QLabel(QStringLiteral("Выберите устройство и нажмите \"Далее...\""), this);
     lblNext->setObjectName(QStringLiteral("lblNext"));
     lblNext->setGeometry(20, 268, 400, 20);
+    // Shown while a port another program holds is listed, as the TCP page says it.
+    lblBusyHint = new QLabel(QStringLiteral("Закройте программу, которая работает с ККТ, и повторите поиск"), this);
+    lblBusyHint->setObjectName(QStringLiteral("lblBusyHint"));
+    lblBusyHint->setWordWrap(true);
+    lblBusyHint->setGeometry(20, 292, DesignedWidth - 20 - 2 * 140 - 10 - 30, 40);
+    lblBusyHint->setVisible(false);
 
     btnStop = new QPushButton(QStringLiteral("Остановить поиск"), this);
     btnStop->setObjectName(QStringLiteral("btnStop"));
@@ -139,6 +143,7 @@ void TfmSearchDevice::Start()
     btnStart->setEnabled(false);
     btnStop->setEnabled(true);
     lvDevices->clear();
+    lblBusyHint->setVisible(false);
 
     FPorts.clear();
     DropSearches();
@@ -166,7 +171,7 @@ void TfmSearchDevice::DropSearches()
     // up to a second, which the page says it is waiting for.
     QList<std::shared_ptr<ISearchDevice>> Dropped = std::exchange(FSearchDevices, {});
     TStopFeedback::Wait(
-        this, [this] { lblStatus->setText(QStringLiteral("Остановка поиска...")); },
+        this, [this] { SetStatus(QStringLiteral("Остановка поиска...")); },
         [this, &Dropped] {
             FStarter.Wait();
             Dropped.append(FStarter.Take());
@@ -195,11 +200,11 @@ void TfmSearchDevice::UpdateView()
         }
     if (AllFinished) {
         gifProgress->SetActive(false);
-        lblStatus->setText(QStringLiteral("Поиск завершен"));
+        SetStatus(QStringLiteral("Поиск завершен"));
         btnStart->setEnabled(true);
         btnStop->setEnabled(false);
     } else {
-        lblStatus->setText(QStringLiteral("Поиск устройств.."));
+        SetStatus(QStringLiteral("Поиск устройств.."));
         btnStart->setEnabled(false);
     }
 
@@ -207,20 +212,41 @@ void TfmSearchDevice::UpdateView()
         const TSearchState State = Device->GetState();
         if (!State.Finished || !(State.Succeded || State.Busy) || State.Added)
             continue;
-        auto *Item = new QListWidgetItem(State.Text, lvDevices);
-        Item->setData(PortRole, Device->GetParams().PortNumber);
-        if (State.Succeded)
+        const int Port = Device->GetParams().PortNumber;
+        auto *Item = new QListWidgetItem(State.Text);
+        Item->setData(PortRole, Port);
+        if (State.Succeded) {
+            lvDevices->addItem(Item);
             lvDevices->setCurrentItem(Item);
-        else
+        } else {
             // A port another program holds is shown so that the user knows where the register
-            // may be, but there is nothing to choose on it.
+            // may be, but there is nothing to choose on it; the held ones in port order.
             Item->setFlags(Qt::NoItemFlags);
+            int Row = lvDevices->count();
+            for (int I = 0; I < lvDevices->count(); ++I)
+                if (lvDevices->item(I)->flags() == Qt::NoItemFlags
+                    && lvDevices->item(I)->data(PortRole).toInt() > Port) {
+                    Row = I;
+                    break;
+                }
+            lvDevices->insertItem(Row, Item);
+            lblBusyHint->setVisible(true);
+        }
         Device->Added();
     }
     // A search object that could not be made (no driver): the searches started before it go
     // on, and the message is shown once.
     if (std::exception_ptr Error = FStarter.TakeError())
         std::rethrow_exception(Error);
+}
+
+void TfmSearchDevice::SetStatus(const QString &AText)
+{
+    lblStatus->setText(AText);
+    // The busy picture beside the text, whatever its length.
+    lblStatus->resize(lblStatus->fontMetrics().horizontalAdvance(AText) + 4, lblStatus->height());
+    gifProgress->move(lblStatus->geometry().right() + 8,
+                      lblStatus->y() + (lblStatus->height() - gifProgress->height()) / 2);
 }
 
 void TfmSearchDevice::lvDevicesSelectionChanged()

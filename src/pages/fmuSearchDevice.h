@@ -49,6 +49,8 @@ private:
     // On a search thread: asks for one view update, however many searches end meanwhile.
     void QueueUpdateView();
     void lvDevicesSelectionChanged();
+    // The status text with the busy picture beside it.
+    void SetStatus(const QString &AText);
 
     TSerialPorts FPorts;
     QList<std::shared_ptr<ISearchDevice>> FSearchDevices;
@@ -59,6 +61,7 @@ private:
     TBusyIndicator *gifProgress = nullptr;
     QListWidget *lvDevices = nullptr;
     QLabel *lblNext = nullptr;
+    QLabel *lblBusyHint = nullptr;
     QPushButton *btnStop = nullptr;
     QPushButton *btnStart = nullptr;
     QTimer *Timer = nullptr;

@@ -129,7 +129,7 @@ void TfmSelectWorkType::WarnValidityEnding(const TFNLifeInfo &AInfo)
                  : QStringLiteral("Срок действия ФН %1 истекает %2 (через %3 дн.).").arg(AInfo.Serial, End).arg(Days);
     Text += QStringLiteral("\r\nПосле этой даты ККТ не сможет работать с этим ФН. "
                            "Рассмотрите перерегистрацию с заменой ФН.");
-    Dialogs().ShowError(Text, QStringLiteral("Внимание"));
+    Dialogs().ShowWarning(Text, QStringLiteral("Внимание"));
 }
 
 void TfmSelectWorkType::PlaceControls()

@@ -81,6 +81,8 @@ void TfmTCPParams::btnCheckConnectionClick()
     Controller().KKTName = Description;
     Controller().KKTSN = SerialNumber;
     Controller().EnableNext(true);
+    // Enter goes on now, as after the other checks that succeeded.
+    Controller().FocusNext();
 }
 
 void TfmTCPParams::Next()

@@ -7,11 +7,17 @@
 #include "pages/fmuFiscalizationBefore.h"
 #include "registration/RegCodes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -131,12 +137,23 @@ TfmWorkMode::TfmWorkMode(QWidget *AParent) : TParamPage(AParent)
 
 void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
 {
+    // The longest reasons are taller than the band: all of them in full, in a window of their
+    // own, from a button beside the automat number, in sight without scrolling.
+    btnAllReasons = new QPushButton(QStringLiteral("Все причины полностью..."), this);
+    btnAllReasons->setObjectName(QStringLiteral("btnAllReasons"));
+    btnAllReasons->setAutoDefault(false);
+    btnAllReasons->setGeometry(ColumnLeft[0] + 690 - 220, AutomatTop - 2, 220, 26);
+    btnAllReasons->hide();
+    ConnectHandler(btnAllReasons, &QPushButton::clicked, this, &TfmWorkMode::ShowAllReasons);
+
     scrFFD12 = new QScrollArea(this);
     scrFFD12->setObjectName(QStringLiteral("scrFFD12"));
     scrFFD12->setGeometry(ColumnLeft[0], FFD12Top, 690, FFD12Height);
     scrFFD12->setWidgetResizable(true);
     scrFFD12->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrFFD12->setFrameShape(QFrame::NoFrame);
+    // The check boxes take the focus, not the area around them (it shows none).
+    scrFFD12->setFocusPolicy(Qt::NoFocus);
     auto *Content = new QWidget;
     Content->setObjectName(QStringLiteral("pnlFFD12"));
     auto *Layout = new QVBoxLayout(Content);
@@ -189,6 +206,59 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     Layout->addStretch();
     scrFFD12->setWidget(Content);
     scrFFD12->hide();
+    // The box the keyboard reaches is shown whole, not cut by the band's edge.
+    ConnectHandler(qApp, &QApplication::focusChanged, this, [this, Content](QWidget *, QWidget *ANow) {
+        if (ANow && Content->isAncestorOf(ANow))
+            scrFFD12->ensureWidgetVisible(ANow, 0, 2);
+    });
+}
+
+void TfmWorkMode::ShowAllReasons()
+{
+    QDialog Dialog(window());
+    Dialog.setObjectName(QStringLiteral("fmChangeReasons"));
+    Dialog.setWindowTitle(QStringLiteral("Причины изменения сведений о ККТ"));
+    Dialog.setWindowModality(Qt::WindowModal);
+    auto *Scroll = new QScrollArea(&Dialog);
+    Scroll->setObjectName(QStringLiteral("scrAllReasons"));
+    Scroll->setWidgetResizable(true);
+    Scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Scroll->setFocusPolicy(Qt::NoFocus);
+    auto *Content = new QWidget;
+    auto *Layout = new QVBoxLayout(Content);
+    Layout->setSpacing(6);
+    constexpr int DialogWidth = 720;
+    QList<QCheckBox *> Boxes;
+    for (const QCheckBox *Band : std::as_const(FReasonBoxes)) {
+        auto *Box = new QCheckBox(WrapText(Band->toolTip(), font(), DialogWidth - 90), Content);
+        Box->setObjectName(QStringLiteral("chkFullReason") + Band->property("bit").toString());
+        Box->setAccessibleName(Band->toolTip());
+        Box->setChecked(Band->isChecked());
+        Box->setEnabled(Band->isEnabled());
+        Layout->addWidget(Box);
+        Boxes.append(Box);
+    }
+    Layout->addStretch();
+    Scroll->setWidget(Content);
+    auto *Buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &Dialog);
+    Buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
+    QObject::connect(Buttons, &QDialogButtonBox::accepted, &Dialog, &QDialog::accept);
+    QObject::connect(Buttons, &QDialogButtonBox::rejected, &Dialog, &QDialog::reject);
+    auto *Main = new QVBoxLayout(&Dialog);
+    Main->addWidget(Scroll, 1);
+    Main->addWidget(Buttons);
+    // Each reason whole; on a small screen the list scrolls a reason at a time into view.
+    const QScreen *Screen = screen();
+    const int Room = Screen ? Screen->availableGeometry().height() - 80 : 600;
+    Dialog.resize(DialogWidth, qMin(Room, Content->sizeHint().height() + Buttons->sizeHint().height() + 40));
+    ConnectHandler(qApp, &QApplication::focusChanged, &Dialog, [Scroll, Content](QWidget *, QWidget *ANow) {
+        if (ANow && Content->isAncestorOf(ANow))
+            Scroll->ensureWidgetVisible(ANow, 0, 2);
+    });
+    if (Dialog.exec() != QDialog::Accepted)
+        return;
+    for (int I = 0; I < Boxes.size(); ++I)
+        FReasonBoxes[I]->setChecked(Boxes[I]->isChecked());
 }
 
 void TfmWorkMode::SetBoxes(const QList<QCheckBox *> &ABoxes, uint32_t AValue)
@@ -270,6 +340,7 @@ void TfmWorkMode::ShowFFD12Sets()
     lblUsageConditions->setVisible(Conditions);
     pnlUsageConditions->setVisible(Conditions);
     lblChangeReasons->setVisible(Reasons);
+    btnAllReasons->setVisible(Reasons);
     pnlChangeReasons->setVisible(Reasons);
     scrFFD12->setVisible(Conditions || Reasons);
 }

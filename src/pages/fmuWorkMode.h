@@ -11,6 +11,7 @@ class QComboBox;
 class QFont;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QScrollArea;
 
 class TfmWorkMode : public TParamPage
@@ -34,6 +35,8 @@ private:
     // The conditions of use (ФФД 1.2) and the reasons of a re-registration (ФФД 1.1 and 1.2).
     void CreateFFD12Sets(const QFont &AGroupFont);
     void ShowFFD12Sets();
+    // Every reason's whole text in a window of its own; its ticks come back to the band on OK.
+    void ShowAllReasons();
 
     QList<QCheckBox *> FTaxBoxes;
     QList<QCheckBox *> FWorkModeBoxes;
@@ -46,6 +49,7 @@ private:
     QLabel *lblUsageConditions = nullptr;
     QWidget *pnlUsageConditions = nullptr;
     QLabel *lblChangeReasons = nullptr;
+    QPushButton *btnAllReasons = nullptr;
     QWidget *pnlChangeReasons = nullptr;
     QList<QCheckBox *> FConditionBoxes;
     QList<QCheckBox *> FReasonBoxes;

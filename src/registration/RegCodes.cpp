@@ -170,7 +170,43 @@ qsizetype UnstorableCharIndex(const QString &AText)
     return -1;
 }
 
-void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret)
+QString InvisibleCharName(char32_t ACode)
+{
+    switch (ACode) {
+    case 0x09:
+        return QStringLiteral("табуляция");
+    case 0x0A:
+        return QStringLiteral("перевод строки");
+    case 0x0D:
+        return QStringLiteral("возврат каретки");
+    case 0x85:
+        return QStringLiteral("следующая строка");
+    case 0x2028:
+        return QStringLiteral("разделитель строк");
+    case 0x2029:
+        return QStringLiteral("разделитель абзацев");
+    case 0x200B:
+        return QStringLiteral("пробел нулевой ширины");
+    case 0x200C:
+    case 0x200D:
+    case 0x2060:
+        return QStringLiteral("невидимый соединитель");
+    case 0x200E:
+    case 0x200F:
+        return QStringLiteral("знак направления письма");
+    case 0xFEFF:
+        return QStringLiteral("метка порядка байтов");
+    default:
+        break;
+    }
+    if (QChar::isSpace(ACode))
+        return QStringLiteral("особый пробел");
+    if (QChar::category(ACode) == QChar::Other_Control)
+        return QStringLiteral("управляющий символ");
+    return QStringLiteral("невидимый символ");
+}
+
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret, bool ANamed)
 {
     const qsizetype Index = UnstorableCharIndex(AText);
     if (Index < 0)
@@ -188,7 +224,12 @@ void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASe
     // A visible character is shown as well as its number; controls and separators by number only.
     const QString Shown = QChar::isPrint(Code) && !QChar::isSpace(Code) ? AText.mid(Index, Length) : QString();
     const QString Number = QStringLiteral("U+%1").arg(uint(Code), 4, 16, QLatin1Char('0')).toUpper();
-    throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ")
-                    + (Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')')
+    QString What = Shown.isEmpty() ? Number : QStringLiteral("«") + Shown + QStringLiteral("» (") + Number + u')';
+    // On an entry page an invisible character is named, with where it stands (characters, not
+    // UTF-16 units, counted from 1).
+    if (ANamed && Shown.isEmpty())
+        What = InvisibleCharName(Code) + u' ' + Number + QStringLiteral(", символ ")
+               + QString::number(AText.left(Index).toUcs4().size() + 1);
+    throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ") + What
                     + QStringLiteral(": ККТ и файлы отчетов не могут его сохранить"));
 }

@@ -270,4 +270,7 @@ bool IsWindows1251Char(char32_t ACode);
 qsizetype UnstorableCharIndex(const QString &AText);
 // Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character
 // (ASecret: its position only, the text is a password).
-void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false);
+// ANamed: an invisible character is named with its position ("разделитель строк U+2028, символ 12").
+void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false, bool ANamed = false);
+// The Russian name of an invisible character ("разделитель строк").
+QString InvisibleCharName(char32_t ACode);

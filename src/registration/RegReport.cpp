@@ -53,7 +53,7 @@ void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithD
         const uint32_t Reasons = ChosenBits(AParams.ChangeReasons);
         for (const TChangeReasonInfo &Reason : ChangeReasonBits)
             if (Reasons >> Reason.Bit & 1)
-                ASlip.AddStr(QStringLiteral(" [") + Reason.Text.toString() + u']', false);
+                ASlip.AddWrapped(QStringLiteral(" [") + Reason.Text.toString() + u']', 2);
     } else if (!AParams.FirstTime && !AParams.NewFN) {
         QString ReasonText;
         ReasonCodeName(AParams.ReasonCode, ReasonText);
@@ -92,7 +92,7 @@ void FillRegistrationReport(TSlip &ASlip, const TRegParams &AParams, bool AWithD
             ASlip.AddStr(NoAgentReportLine.toString(), false);
         for (const TUsageConditionInfo &Condition : UsageConditionBits)
             if (Conditions >> Condition.Bit & 1)
-                ASlip.AddStr(Condition.ReportLine.toString(), false);
+                ASlip.AddWrapped(Condition.ReportLine.toString(), 2);
     }
 }
 

@@ -26,6 +26,46 @@ void TSlip::AddStr(const QString &AStr, bool ACentered)
         FLines.append(Str.mid(Pos, FWidth));
 }
 
+void TSlip::AddWrapped(const QString &AStr, int AIndent)
+{
+    const QString Str = OneLineText(AStr);
+    if (FWidth < 1 || Str.size() <= FWidth) {
+        if (!Str.isEmpty())
+            FLines.append(Str);
+        return;
+    }
+    // The blanks the text starts with stay on its first line.
+    qsizetype Lead = 0;
+    while (Lead < Str.size() && Str.at(Lead) == u' ')
+        ++Lead;
+    const QString Indent(qBound(0, AIndent, FWidth - 1), u' ');
+    QString Start(qMin(Lead, qsizetype(FWidth - 1)), u' ');
+    QString Line = Start;
+    const auto Flush = [&] {
+        FLines.append(Line);
+        Start = Indent;
+        Line = Indent;
+    };
+    for (QString Word : Str.mid(Lead).split(u' ', Qt::SkipEmptyParts)) {
+        if (Line.size() > Start.size() && Line.size() + 1 + Word.size() > FWidth)
+            Flush();
+        if (Line.size() > Start.size()) {
+            Line += u' ' + Word;
+            continue;
+        }
+        // A word longer than what the line holds is cut.
+        while (Line.size() + Word.size() > FWidth) {
+            const qsizetype Room = FWidth - Line.size();
+            Line += Word.left(Room);
+            Word = Word.mid(Room);
+            Flush();
+        }
+        Line += Word;
+    }
+    if (Line.size() > Start.size())
+        FLines.append(Line);
+}
+
 void TSlip::AddPair(const QString &AStr1, const QString &AStr2)
 {
     if (!FRightAligned) {

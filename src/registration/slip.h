@@ -26,6 +26,9 @@ public:
     // characters; an empty text adds nothing. With a Width below 1 the text is added as one
     // line, since it cannot be cut.
     void AddStr(const QString &AStr, bool ACentered);
+    // Wrapped between words at Width (a word longer than the line is the only one cut); the
+    // lines after the first start with AIndent blanks. Width below 1: one line.
+    void AddWrapped(const QString &AStr, int AIndent = 0);
     // A pair in the current layout: value at the right edge (wrapped when too long) or, when
     // RightAligned is false, as AddPair2.
     void AddPair(const QString &AStr1, const QString &AStr2);

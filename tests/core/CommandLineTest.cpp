@@ -1,5 +1,6 @@
 // The program's command line: the parsed options, and the program itself answering them.
 #include "core/CommandLine.h"
+#include "core/Version.h"
 #include "core/fmuMain.h"
 
 #include <QProcess>
@@ -39,7 +40,7 @@ TEST(CommandLine, OptionsAndRefusals)
         {{QStringLiteral("-v")},
          TCommandLine::ShowVersion,
          {},
-         QStringLiteral("КАЛИНДОР: Мастер фискализации v1.1.0.23")},
+         QStringLiteral("КАЛИНДОР: Мастер фискализации v" APP_VERSION)},
         {{QStringLiteral("--bench")},
          TCommandLine::Refuse,
          {},
@@ -74,11 +75,27 @@ TEST(CommandLine, OptionsAndRefusals)
         }
     }
 
+    // Qt's own options are left to the application object: what remains is the program's.
+    const QStringList Toolkit =
+        WithoutToolkitOptions({Program, QStringLiteral("-platform"), QStringLiteral("offscreen"),
+                               QStringLiteral("--bench"), QStringLiteral("b.json"), QStringLiteral("-style=fusion"),
+                               QStringLiteral("-reverse"), QStringLiteral("--stylesheet"), QStringLiteral("s.qss"),
+                               QStringLiteral("-x"), QStringLiteral("--"), QStringLiteral("-reverse")});
+    EXPECT_EQ(Toolkit, QStringList({Program, QStringLiteral("--bench"), QStringLiteral("b.json"), QStringLiteral("-x"),
+                                    QStringLiteral("--"), QStringLiteral("-reverse")}));
+
     // The help names every option with its Russian description.
     const QString HelpText = ParseCommandLine({Program, QStringLiteral("--help")}).Text;
     for (const char *Line : {"  -?, -h, --help", "  -v, --version", "  --bench <файл>"})
         EXPECT_TRUE(HelpText.contains(QString::fromUtf8(Line))) << Line;
     EXPECT_TRUE(HelpText.contains(QStringLiteral("Стенд виртуальных ККТ из файла JSON")));
+    // And both places of Q9.ini: beside the program, then the user's configuration folder.
+    const QStringList Places = ConfigFilePlaces(QStringLiteral("Q9.ini"));
+    ASSERT_EQ(Places.size(), 2);
+    EXPECT_TRUE(HelpText.contains(QStringLiteral("  Q9.ini  включает режим обмена файлами; ищется в этом порядке:\n"
+                                                 "          ")
+                                  + Places[0] + QStringLiteral("\n          ") + Places[1] + u'\n'))
+        << HelpText.toStdString();
 }
 
 // The choice of the driver on the command line: the virtual register or a driver class, never both.
@@ -165,6 +182,29 @@ TEST(CommandLine, TheProgramAnswersAndEnds)
          1,
          {},
          QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: --no-such-option\n")},
+        // Without a display (under ssh): a refused line is said on the error output, code 1.
+        {{QStringLiteral("-x")},
+         "xcb",
+         1,
+         {},
+         QStringLiteral("FiscalWizard: Неизвестный параметр командной строки: -x\n")},
+        {{QStringLiteral("--bench")},
+         "xcb",
+         1,
+         {},
+         QStringLiteral("FiscalWizard: Не указан файл стенда: после --bench нужно имя файла\n")},
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("stray")},
+         "xcb",
+         1,
+         {},
+         QStringLiteral("FiscalWizard: Лишний аргумент командной строки: stray\n")},
+        {{QStringLiteral("--help")}, "xcb", 0, QStringLiteral("Использование: FiscalWizard [параметры]\n"), {}},
+        // A good line that needs the window: that no display can be opened is said the same way.
+        {{QStringLiteral("--bench"), QStringLiteral("/nonexistent/bench.json")},
+         "xcb",
+         1,
+         {},
+         QStringLiteral("FiscalWizard: не удается открыть окно программы: нет доступа к экрану")},
     };
     // A runtime directory of its own keeps Qt's note about a missing one off the error output.
     QTemporaryDir Runtime;
@@ -176,6 +216,10 @@ TEST(CommandLine, TheProgramAnswersAndEnds)
         Environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QString::fromLatin1(Case.Platform));
         Environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Runtime.path());
+        // No display to open, and Qt's own note about that kept off the error output.
+        Environment.remove(QStringLiteral("DISPLAY"));
+        Environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        Environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.qpa.*=false"));
         Process.setProcessEnvironment(Environment);
         Process.start(QStringLiteral(WIZARD_PROGRAM), Case.Arguments);
         ASSERT_TRUE(Process.waitForFinished(60000));

@@ -9,9 +9,13 @@
 #include "support/BenchData.h"
 #include "support/PageTestUtils.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -125,26 +129,54 @@ TEST(MainWindow, RegistersEveryPageInOrderWithItsCaption)
 
 TEST(MainWindow, CaptionShowsTheVersionAndTheFileExchangeMode)
 {
-    EXPECT_EQ(GetAppVersion(), "1.1.0.23");
+    // The version of the build (project(... VERSION)), as four numbers.
+    EXPECT_EQ(GetAppVersion(), QStringLiteral(APP_VERSION));
+    EXPECT_EQ(GetAppVersion().split(u'.').size(), 4);
     EXPECT_TRUE(GetAppDir().endsWith(u'/'));
-    const QString Marker = GetAppDir() + QStringLiteral("Q9.ini");
-    QFile::remove(Marker);
+    const QString Caption = QStringLiteral("КАЛИНДОР: Мастер фискализации v") + QStringLiteral(APP_VERSION);
+    // Q9.ini beside the program (the place of a copied program) or in the user's configuration
+    // folder (the place for the installed one, whose folder is /usr/bin).
+    QTemporaryDir Config;
+    ASSERT_TRUE(Config.isValid());
+    const QByteArray OldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", Config.path().toLocal8Bit());
+    const QStringList Places = ConfigFilePlaces(QStringLiteral("Q9.ini"));
+    ASSERT_EQ(Places.size(), 2);
+    EXPECT_EQ(Places[0], GetAppDir() + QStringLiteral("Q9.ini"));
+    EXPECT_EQ(Places[1], Config.path() + u'/' + QCoreApplication::applicationName() + QStringLiteral("/Q9.ini"));
+    struct TCase
     {
+        const char *Name;
+        QStringList Files;
+        bool Q9;
+    };
+    const TCase Cases[] = {
+        {"none", {}, false},
+        {"beside the program", {Places[0]}, true},
+        {"in the user's configuration folder", {Places[1]}, true},
+        {"in both", Places, true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        for (const QString &Place : Places)
+            QFile::remove(Place);
+        for (const QString &Place : Case.Files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(Place).path()));
+            QFile File(Place);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly)); // its content is never read
+            File.write("garbage");
+        }
+        EXPECT_EQ(FindConfigFile(QStringLiteral("Q9.ini")), Case.Files.value(0));
         TfmMain Window({});
-        EXPECT_EQ(Window.windowTitle(), "КАЛИНДОР: Мастер фискализации v1.1.0.23");
-        EXPECT_FALSE(Controller().Q9Mode);
+        EXPECT_EQ(Window.windowTitle(), Case.Q9 ? Caption + QStringLiteral(" [Q9]") : Caption);
+        EXPECT_EQ(Controller().Q9Mode, Case.Q9);
     }
-    {
-        QFile File(Marker);
-        ASSERT_TRUE(File.open(QIODevice::WriteOnly)); // its content is never read
-        File.write("garbage");
-    }
-    {
-        TfmMain Window({});
-        EXPECT_EQ(Window.windowTitle(), "КАЛИНДОР: Мастер фискализации v1.1.0.23 [Q9]");
-        EXPECT_TRUE(Controller().Q9Mode);
-    }
-    QFile::remove(Marker);
+    for (const QString &Place : Places)
+        QFile::remove(Place);
+    if (OldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", OldConfig);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@ struct TProgramRun
     bool Written = false;
     QProcess::ExitStatus Status = QProcess::CrashExit;
     int ExitCode = -1;
-    QStringList Texts; // the log's lines after their time stamps
+    qint64 Pid = 0;
+    QStringList Lines; // the log's lines as written
+    QStringList Texts; // the log's lines after their time stamps and session ids
 };
 
 TProgramRun RunUntilLogged(const QStringList &AArguments, const QString &AData, const QString &AConfig = QString())
@@ -41,6 +44,7 @@ TProgramRun RunUntilLogged(const QStringList &AArguments, const QString &AData, 
     const QDir LogDir(QDir(AData).filePath(QStringLiteral("FiscalWizard/log")));
     auto LogFiles = [&] { return LogDir.entryList({QStringLiteral("session-*.log")}, QDir::Files, QDir::Name); };
     Run.Written = WaitFor([&] { return !LogFiles().isEmpty(); }, 30000);
+    Run.Pid = Program.processId();
     Program.terminate();
     if (!Program.waitForFinished(30000)) {
         ADD_FAILURE() << "the program did not end";
@@ -52,8 +56,10 @@ TProgramRun RunUntilLogged(const QStringList &AArguments, const QString &AData, 
         QFile File(LogDir.filePath(Name));
         if (!File.open(QIODevice::ReadOnly))
             ADD_FAILURE() << "cannot read " << Name.toStdString();
-        for (const QString &Line : QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            Run.Texts.append(Line.mid(13)); // after the time stamp
+        for (const QString &Line : QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            Run.Lines.append(Line);
+            Run.Texts.append(Line.mid(22)); // after the time stamp and the session id
+        }
     }
     return Run;
 }
@@ -67,9 +73,20 @@ TEST(TProgram, StartsOnTheVirtualRegisterAndEndsOnSIGTERMWithTheLogWritten)
     ASSERT_TRUE(Run.Written);
     EXPECT_EQ(Run.Status, QProcess::NormalExit);
     EXPECT_EQ(Run.ExitCode, 0);
+    const QStringList &Lines = Run.Lines;
     const QStringList &Texts = Run.Texts;
-    ASSERT_GE(Texts.size(), 5) << Texts.join(u'\n').toStdString();
-    EXPECT_EQ(Texts[0], QStringLiteral("[сеанс] начат: ") + TfmMain::BaseCaption());
+    ASSERT_GE(Lines.size(), 5) << Lines.join(u'\n').toStdString();
+    // The header names the session; every line carries its id after the time stamp.
+    static const QRegularExpression Header(QStringLiteral(
+        R"(^\d\d:\d\d:\d\d\.\d{3} ([0-9a-f]{8}) \[сеанс\] начат \d{4}-\d\d-\d\d \d\d:\d\d:\d\d [+-]\d\d:\d\d, (.*), )"
+        R"(пользователь \S+, компьютер \S+, процесс (\d+), сеанс ([0-9a-f]{8})$)"));
+    const QRegularExpressionMatch M = Header.match(Lines[0]);
+    ASSERT_TRUE(M.hasMatch()) << Lines[0].toStdString();
+    EXPECT_EQ(M.captured(2), TfmMain::BaseCaption());
+    EXPECT_EQ(M.captured(3).toLongLong(), Run.Pid);
+    EXPECT_EQ(M.captured(4), M.captured(1));
+    for (const QString &Line : Lines)
+        EXPECT_EQ(Line.mid(13, 9), M.captured(1) + u' ') << Line.toStdString();
     EXPECT_EQ(Texts[1], QStringLiteral("[сеанс] виртуальная ККТ, стенд по умолчанию"));
     EXPECT_EQ(Texts[2], QStringLiteral("[страница] Подключите устройство (TfmConnectDevice)"));
     EXPECT_TRUE(Texts.contains(QStringLiteral("[драйвер 1] создан, версия драйвера 4.13.0.594")));

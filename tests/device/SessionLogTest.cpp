@@ -9,9 +9,12 @@
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,9 @@
 #include <functional>
 #include <thread>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,7 +36,7 @@ protected:
     // The lines of driver calls without their time stamp and duration, which vary.
     QStringList DriverCalls()
     {
-        static const QRegularExpression Stamp(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] )"));
+        static const QRegularExpression Stamp(LinePrefix() + QStringLiteral(R"(\[драйвер \d+\] )"));
         static const QRegularExpression Duration(QStringLiteral(R"(, \d+ мс)"));
         QStringList Result;
         for (QString Line : Lines()) {
@@ -67,8 +73,7 @@ TEST_F(TSessionLog, ALineACallWithTimeArgumentsResultDurationAndOutputs)
     const QStringList All = Lines();
     ASSERT_GE(All.size(), 2);
     EXPECT_TRUE(
-        QRegularExpression(
-            QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
+        QRegularExpression(LinePrefix() + QStringLiteral(R"(\[драйвер (\d+)\] создан, версия драйвера 4\.13\.0\.594$)"))
             .match(All.first())
             .hasMatch())
         << All.first().toStdString();
@@ -202,6 +207,81 @@ TEST_F(TSessionLog, ValuesAndMasking)
     }
 }
 
+// The register's clock read and set and the storage's validity end: the values a dispute turns on.
+TEST_F(TSessionLog, TheClockAndTheStorageEnd)
+{
+    CreateAdminDriver();
+    SetSerialConnection(*Driver, 3, 115200);
+    Driver->SetDate(QDate(2026, 3, 1));
+    Driver->SetTime(QTime(10, 0, 0));
+    ASSERT_EQ(Driver->SetDateTime(), 0);
+    ASSERT_EQ(Driver->ReadDateTime(), 0);
+    const QDate Read = Driver->Date();
+    const QTime ReadTime = Driver->Time();
+    ASSERT_EQ(Driver->FNGetExpirationTime(), 0);
+    const QStringList Calls = DriverCalls();
+    ASSERT_GE(Calls.size(), 3);
+    EXPECT_TRUE(Calls[Calls.size() - 3].startsWith(QStringLiteral("SetDateTime Date=2026-03-01 Time=10:00:00 ")))
+        << Calls[Calls.size() - 3].toStdString();
+    EXPECT_EQ(Calls[Calls.size() - 2], QStringLiteral("ReadDateTime -> 0 (Ошибок нет), N мс; Date=")
+                                           + Read.toString(Qt::ISODate) + QStringLiteral(" Time=")
+                                           + ReadTime.toString(QStringLiteral("HH:mm:ss")));
+    EXPECT_EQ(Read, QDate(2026, 3, 1));
+    EXPECT_EQ(Calls.last(), QStringLiteral("FNGetExpirationTime -> 0 (Ошибок нет), N мс; Date=")
+                                + VirtualBench().FiscalStorage(Kkt1).ValidUntil.toString(Qt::ISODate));
+}
+
+// Each start writes a header line: who, where, when (with the UTC offset), which program, which
+// process; its session id is on every line after it.
+TEST_F(TSessionLog, HeaderAndSessionId)
+{
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}$")).match(SessionLogId()).hasMatch())
+        << SessionLogId().toStdString();
+    const QString User = QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name);
+    const QString Rest = QStringLiteral(", Мастер 9.8.7.6, пользователь ") + User + QStringLiteral(", компьютер ")
+                         + QSysInfo::machineHostName() + QStringLiteral(", процесс ")
+                         + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(", сеанс ")
+                         + SessionLogId();
+    struct TCase
+    {
+        int OffsetSeconds;
+        const char *Shown;
+    };
+    const TCase Cases[] = {
+        {3 * 3600, "+03:00"}, {0, "+00:00"}, {-(5 * 3600 + 30 * 60), "-05:30"}, {12 * 3600 + 45 * 60, "+12:45"}};
+    QStringList Expected;
+    for (const TCase &Case : Cases) {
+        const QDateTime When(QDate(2026, 3, 1), QTime(9, 14, 3), Qt::OffsetFromUTC, Case.OffsetSeconds);
+        SetSessionLogClock([When] { return When; });
+        LogSessionStart(QStringLiteral("Мастер 9.8.7.6"));
+        Expected.append(QStringLiteral("[сеанс] начат 2026-03-01 09:14:03 ") + QLatin1String(Case.Shown) + Rest);
+    }
+    LogSession(QStringLiteral("[страница] первая"));
+    Expected.append(QStringLiteral("[страница] первая"));
+    EXPECT_EQ(Events(), Expected); // each line with this session's id
+}
+
+// Qt's own warnings and errors go into the log, and still where they went before.
+TEST_F(TSessionLog, QtMessagesThroughOneHandler)
+{
+    static QStringList Before;
+    Before.clear();
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &AMessage) { Before.append(AMessage); });
+    InstallSessionLogMessageHandler();
+    InstallSessionLogMessageHandler(); // twice is once
+    const QLoggingCategory Category("wizard.test");
+    qWarning("предупреждение\nв две строки");
+    qCritical() << "ошибка" << 7;
+    qCWarning(Category) << "из категории";
+    qDebug() << "отладка";
+    qInfo() << "сведения";
+    qInstallMessageHandler(nullptr);
+    EXPECT_EQ(Events(), QStringList({"[Qt] предупреждение: предупреждение\\nв две строки", "[Qt] ошибка: ошибка 7",
+                                     "[Qt] предупреждение (wizard.test): из категории"}));
+    EXPECT_EQ(Before, QStringList({"предупреждение\nв две строки", "ошибка 7", "из категории", "отладка", "сведения"}));
+}
+
 TEST_F(TSessionLog, BufferedUntilFlushedOrLarge)
 {
     LogSession(QStringLiteral("первая строка"));
@@ -228,8 +308,10 @@ TEST_F(TSessionLog, OneFileADayAcrossMidnight)
     Now = Now.addMSecs(600);
     LogSession(QStringLiteral("после полуночи"));
     FlushSessionLog();
-    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-01.log")), QStringList({"23:59:59.500 до полуночи"}));
-    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")), QStringList({"00:00:00.100 после полуночи"}));
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-01.log")),
+              QStringList({"23:59:59.500 " + SessionLogId() + " до полуночи"}));
+    EXPECT_EQ(FileLines(QStringLiteral("session-2026-03-02.log")),
+              QStringList({"00:00:00.100 " + SessionLogId() + " после полуночи"}));
 }
 
 TEST_F(TSessionLog, OpeningKeepsTheLast30Days)
@@ -298,10 +380,10 @@ TEST_F(TSessionLog, ThreadsLogSideBySide)
     for (auto &W : Workers)
         W.join();
     const QStringList All = Lines();
-    static const QRegularExpression Call(QStringLiteral(
-        R"(^\d\d:\d\d:\d\d\.\d\d\d \[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+)"
-        R"(( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
-    static const QRegularExpression Page(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[страница\] \d+$)"));
+    static const QRegularExpression Call(LinePrefix()
+                                         + QStringLiteral(R"(\[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+)"
+                                                          R"(( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Page(LinePrefix() + QStringLiteral(R"(\[страница\] \d+$)"));
     int CallLines = 0;
     int PageLines = 0;
     for (const QString &Line : All) {

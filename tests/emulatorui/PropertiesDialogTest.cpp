@@ -16,7 +16,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QUrl>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -143,3 +146,65 @@ TEST_F(TPropertiesDialogLog, ShowsAndOpensTheLogFolder)
 } // namespace
 
 #include "PropertiesDialogTest.moc"
+
+namespace {
+
+// Tab runs as the screen reads; Enter on the focused restart button restarts once and leaves
+// the dialog open, Enter elsewhere is OK; it opens fitting a 1366 x 768 screen.
+TEST_F(TPropertiesDialog, KeyboardAndFirstSize)
+{
+    TVirtualOrmel Driver;
+    auto Dialog = std::make_unique<TfmVirtualProperties>(Driver);
+    Dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Dialog.get()));
+    EXPECT_LE(Dialog->height(), 700);
+    EXPECT_GE(Dialog->height(), Dialog->minimumSizeHint().height());
+
+    Dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Dialog.get()));
+    Dialog->findChild<QWidget *>(QStringLiteral("cbConnectionType"))->setFocus();
+    Dialog->findChild<QComboBox *>(QStringLiteral("cbConnectionType"))->setCurrentIndex(1); // every edit enabled
+    QStringList Walk;
+    for (int I = 0; I < 16; ++I) {
+        QWidget *Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        const QString Name =
+            Focus->objectName().isEmpty() ? QString::fromLatin1(Focus->metaObject()->className()) : Focus->objectName();
+        if (!Walk.isEmpty() && Name == Walk.first())
+            break;
+        Walk.append(Name);
+        QTest::keyClick(Focus, Qt::Key_Tab);
+    }
+    // TCP chosen: the port and the rate are disabled and skipped; the log folder is a read-only
+    // field (no folder to open in a test).
+    const QStringList Expected = {"cbConnectionType", "edtTimeout", "edtAddress",   "edtTCPPort", "btnRestart",
+                                  "lvRegisters",      "memTape",    "edtLogFolder", "memSummary", "btnCopySummary"};
+    // The spin boxes' and the combo boxes' focus sits in their inner line edit.
+    QStringList Named;
+    for (const QString &Name : std::as_const(Walk))
+        if (Name != QLatin1String("qt_spinbox_lineedit"))
+            Named.append(Name);
+    EXPECT_EQ(Named.mid(0, Expected.size()), Expected) << Walk.join(u' ').toStdString();
+    EXPECT_EQ(Named.mid(Expected.size()), QStringList({"QPushButton", "QPushButton"})) // OK, Отмена
+        << Walk.join(u' ').toStdString();
+
+    auto *Restart = Dialog->findChild<QPushButton *>(QStringLiteral("btnRestart"));
+    int Presses = 0;
+    QObject::connect(Restart, &QPushButton::clicked, [&] { ++Presses; });
+    Restart->setFocus();
+    QTest::keyClick(Restart, Qt::Key_Return);
+    EXPECT_EQ(Presses, 1);
+    EXPECT_TRUE(VirtualBench().IsRestarting(Kkt1));
+    EXPECT_TRUE(Dialog->isVisible());
+    EXPECT_EQ(Dialog->result(), 0);
+
+    auto *Timeout = Dialog->findChild<QSpinBox *>(QStringLiteral("edtTimeout"));
+    Timeout->setFocus();
+    Timeout->setValue(250);
+    QTest::keyClick(Timeout, Qt::Key_Return);
+    EXPECT_EQ(Presses, 1);
+    EXPECT_EQ(Dialog->result(), int(QDialog::Accepted));
+    EXPECT_EQ(Driver.Timeout(), 250);
+}
+
+} // namespace

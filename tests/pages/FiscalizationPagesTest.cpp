@@ -7,6 +7,7 @@
 
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "core/fmuMain.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "pages/ReportDocument.h"
@@ -21,6 +22,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -719,7 +721,8 @@ TEST_F(TFiscalizationPages, ReportAsPdfAndOnThePrinter)
             EXPECT_EQ(Dialogs.PrintRequests(), QStringList{QStringLiteral("Печать отчета о регистрации")});
         } else {
             ASSERT_EQ(Dialogs.FileRequests().size(), 1);
-            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName, QStringLiteral("Fiscalization"));
+            EXPECT_EQ(Dialogs.FileRequests().last().DefaultName,
+                      QStringLiteral("Отчет о регистрации ") + KktSerial + u' ' + Date + QStringLiteral(".pdf"));
             EXPECT_EQ(Dialogs.FileRequests().last().Filter, QStringLiteral("*.pdf (*.pdf);;*.* (*.*)"));
         }
         // The register's printer has nothing to do with it.
@@ -774,6 +777,182 @@ TEST_F(TFiscalizationPages, LongReportPdfRunsOverPages)
                 Body.append(Line);
     }
     EXPECT_EQ(Body, Long);
+}
+
+namespace {
+struct TWordBox
+{
+    QRectF Box; // in points from the page's top left
+    QString Text;
+};
+
+// The words of each page of a PDF file with their boxes, as pdftotext gives them.
+QList<QList<TWordBox>> PdfWordBoxes(const QString &AFileName)
+{
+    const QString Html =
+        PopplerOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), AFileName, QStringLiteral("-")});
+    static const QRegularExpression WordRe(
+        QStringLiteral(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(.*?)</word>)re"));
+    QList<QList<TWordBox>> Pages;
+    for (const QString &PageHtml : Html.split(QStringLiteral("<page "), Qt::SkipEmptyParts).mid(1)) {
+        QList<TWordBox> Words;
+        for (auto It = WordRe.globalMatch(PageHtml); It.hasNext();) {
+            const auto M = It.next();
+            Words.append({QRectF(QPointF(M.captured(1).toDouble(), M.captured(2).toDouble()),
+                                 QPointF(M.captured(3).toDouble(), M.captured(4).toDouble())),
+                          M.captured(5)});
+        }
+        Pages.append(Words);
+    }
+    return Pages;
+}
+
+// Every page of a PDF file as a grey picture at 72 dpi (one pixel a point), by pdftoppm.
+QList<QImage> RenderedPdfPages(const QString &AFileName)
+{
+    QTemporaryDir Dir;
+    const QString Prefix = Dir.filePath(QStringLiteral("page"));
+    PopplerOutput(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-gray"), QStringLiteral("-r"), QStringLiteral("72"), AFileName, Prefix});
+    QList<QImage> Pages;
+    for (const QString &Name : QDir(Dir.path()).entryList({QStringLiteral("page-*.pgm")}, QDir::Files, QDir::Name))
+        Pages.append(QImage(QDir(Dir.path()).filePath(Name)));
+    return Pages;
+}
+} // namespace
+
+// The PDF is a document for the client: PDF/A-1b with its fonts embedded, title, author (the
+// program) and subject; a header that never overlaps, also with the longest model name, the
+// title wrapping and the date on a line of its own; no text outside the printable area on any
+// page, looked at as pictures.
+TEST(ReportPdf, ADocumentForTheClient)
+{
+    QStringList Long;
+    for (int I = 1; I <= 130; ++I)
+        Long.append(QStringLiteral("Строка %1").arg(I, 3, 10, QLatin1Char('0')).leftJustified(46, u'.') + u'|');
+    // Longer than a register's description field holds, in words and in one piece.
+    const QString LongModel = QStringLiteral("Касса-100Ф Расширенная модель для торговых залов с выносным дисплеем "
+                                             "покупателя, денежным ящиком и сканером штрихкодов серии ПРО-2");
+    const QString OneWord = QString(150, u'Ж');
+    // One body line longer than the smallest font fits goes on over the next line.
+    const QString Wide = QString(200, u'ш');
+    struct TCase
+    {
+        const char *Name;
+        TReportHeader Header;
+        QStringList Lines;
+        bool DateOwnLine;
+    };
+    const TCase Cases[] = {
+        {"short model, short report",
+         {QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)},
+         Long.mid(0, 10),
+         false},
+        {"the longest model, 130 lines", {LongModel, QStringLiteral("0012345678"), QDate(2018, 3, 5)}, Long, true},
+        {"a re-registration, a model of one long word",
+         {OneWord, QStringLiteral("0012345678"), QDate(2019, 12, 31), false},
+         Long.mid(0, 20) + QStringList{Wide},
+         true},
+    };
+    // A4 with margins of 20 mm left, 15 mm right, top and bottom, in points.
+    const QRectF Printable(QPointF(20 / 25.4 * 72, 15 / 25.4 * 72),
+                           QPointF((210 - 15) / 25.4 * 72, (297 - 15) / 25.4 * 72));
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        QTemporaryDir Dir;
+        const QString FileName = Dir.filePath(ReportPdfFileName(Case.Header));
+        WriteReportPdf(FileName, Case.Header, Case.Lines);
+        // Beside the screenshots, to look at.
+        const QString Shown = QStringLiteral("/tmp/shots/%1.pdf").arg(QString::fromUtf8(Case.Name));
+        QFile::remove(Shown);
+        QFile::copy(FileName, Shown);
+
+        const QString Info = PdfInfo(FileName);
+        const QString Document = Case.Header.FirstTime ? QStringLiteral("Отчет о регистрации ККТ")
+                                                       : QStringLiteral("Отчет о перерегистрации ККТ");
+        const QString Title = Document + QStringLiteral(": ") + ReportHeaderTitle(Case.Header);
+        for (const QString &Line : QStringList{QStringLiteral("Title:           ") + Title,
+                                               QStringLiteral("Author:          ") + TfmMain::BaseCaption(),
+                                               QStringLiteral("Subject:         ") + Document + QStringLiteral(" от ")
+                                                   + Case.Header.Date.toString(QStringLiteral("dd.MM.yyyy"))
+                                                   + QStringLiteral(": ") + ReportHeaderTitle(Case.Header),
+                                               QStringLiteral("Creator:         ") + TfmMain::BaseCaption(),
+                                               QStringLiteral("PDF version:     1.4")})
+            EXPECT_TRUE(Info.contains(Line + u'\n')) << Line.toStdString() << "\n" << Info.toStdString();
+        const QString Meta = PopplerOutput(QStringLiteral("pdfinfo"), {QStringLiteral("-meta"), FileName});
+        EXPECT_TRUE(Meta.contains(QStringLiteral("<pdfaid:part>1</pdfaid:part>"))) << Meta.toStdString();
+        EXPECT_TRUE(Meta.contains(QStringLiteral("<pdfaid:conformance>B</pdfaid:conformance>")));
+        EXPECT_TRUE(Meta.contains(QStringLiteral("<dc:creator><rdf:Seq><rdf:li>") + TfmMain::BaseCaption()));
+        // Every font embedded: the "emb" column says yes on every font's row.
+        const QStringList FontRows = PdfFonts(FileName).split(u'\n', Qt::SkipEmptyParts).mid(2);
+        ASSERT_FALSE(FontRows.isEmpty());
+        for (const QString &Row : FontRows)
+            EXPECT_TRUE(
+                Row.contains(QRegularExpression(QStringLiteral(R"(\s+yes\s+(yes|no)\s+(yes|no)\s+\d+\s+\d+$)"))))
+                << Row.toStdString();
+
+        // The pages as pictures: as many as the document says, white outside the printable area
+        // (a pixel of tolerance for the smoothing of the rule's ends).
+        const QList<QImage> Pictures = RenderedPdfPages(FileName);
+        const QList<QList<TWordBox>> Words = PdfWordBoxes(FileName);
+        ASSERT_FALSE(Pictures.isEmpty());
+        EXPECT_TRUE(Info.contains(QStringLiteral("Pages:           %1\n").arg(Pictures.size()))) << Info.toStdString();
+        ASSERT_EQ(Words.size(), Pictures.size());
+        const QRect Inside = Printable.toAlignedRect().adjusted(-1, -1, 1, 1);
+        for (qsizetype Page = 0; Page < Pictures.size(); ++Page) {
+            SCOPED_TRACE(testing::Message() << "page " << Page + 1);
+            const QImage &Picture = Pictures[Page];
+            ASSERT_EQ(Picture.size(), QSize(595, 842));
+            int Outside = 0;
+            for (int Y = 0; Y < Picture.height(); ++Y)
+                for (int X = 0; X < Picture.width(); ++X)
+                    if (!Inside.contains(X, Y) && qGray(Picture.pixel(X, Y)) != 255)
+                        ++Outside;
+            EXPECT_EQ(Outside, 0);
+            // Every word inside the printable area and no two words on top of each other.
+            const QList<TWordBox> &Boxes = Words[Page];
+            for (qsizetype I = 0; I < Boxes.size(); ++I) {
+                EXPECT_TRUE(Printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(Boxes[I].Box))
+                    << Boxes[I].Text.toStdString();
+                for (qsizetype J = I + 1; J < Boxes.size(); ++J) {
+                    const QRectF Common = Boxes[I].Box.intersected(Boxes[J].Box);
+                    EXPECT_FALSE(Common.width() > 0.5 && Common.height() > 0.5)
+                        << Boxes[I].Text.toStdString() << " / " << Boxes[J].Text.toStdString();
+                }
+            }
+        }
+        // The header: the date on the title's line, or below the title's last line.
+        const QList<QStringList> Pages = PdfPages(FileName);
+        const QString DateText = Case.Header.Date.toString(QStringLiteral("dd.MM.yyyy"));
+        ASSERT_FALSE(Pages.first().isEmpty());
+        if (Case.DateOwnLine) {
+            const qsizetype DateLine =
+                Pages.first().indexOf(QRegularExpression(QStringLiteral("^\\s*") + DateText + u'$'));
+            EXPECT_GE(DateLine, 2) << Pages.first().join(u'\n').toStdString();
+            // The title's lines together give the title (a word wider than a line is broken).
+            EXPECT_EQ(Pages.first().mid(0, DateLine).join(QString()).remove(u' '),
+                      ReportHeaderTitle(Case.Header).remove(u' '));
+        } else {
+            EXPECT_TRUE(Pages.first().first().startsWith(ReportHeaderTitle(Case.Header)));
+            EXPECT_TRUE(Pages.first().first().endsWith(DateText));
+        }
+        EXPECT_EQ(Pages.last().last().trimmed(), QStringLiteral("Страница %1 из %1").arg(Pages.size()));
+        // Every line of the report on the pages, in order.
+        const QString All = [&] {
+            QStringList Body;
+            for (const QStringList &P : Pages)
+                Body += P;
+            return Body.join(u'\n');
+        }();
+        qsizetype From = 0;
+        for (const QString &Line : Case.Lines) {
+            if (Line == Wide)
+                continue;
+            const qsizetype At = All.indexOf(Line, From);
+            EXPECT_GE(At, 0) << Line.toStdString();
+            From = qMax(From, At);
+        }
+    }
 }
 
 // The register's clock on the confirmation page: no warning while it agrees with the
@@ -844,16 +1023,31 @@ TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
         ExpectDisconnected();
         if (Case.SetRefused) {
             ASSERT_EQ(Dialogs.Errors().size(), 1);
-            EXPECT_EQ(Dialogs.Errors().first(),
-                      QStringLiteral("Ошибка 172, Дата и время раньше последнего документа ФН."));
+            // The refusal names the storage's last document and what to check.
+            static const QRegularExpression RefusalRe(QStringLiteral(
+                "^Ошибка 172, Дата и время раньше последнего документа ФН\r\n"
+                "Последний документ ФН: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)\\.\r\n"
+                "Время ККТ нельзя установить раньше последнего документа\\. Проверьте часы компьютера \\(сейчас "
+                "на нем (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)\\): дата, время и часовой пояс\\.$"));
+            const QRegularExpressionMatch R = RefusalRe.match(Dialogs.Errors().first());
+            ASSERT_TRUE(R.hasMatch()) << Dialogs.Errors().first().toStdString();
+            EXPECT_EQ(Parse(R.captured(1)), VirtualBench().FiscalStorage(Kkt).Documents.last().DateTime);
+            EXPECT_TRUE(Near(Parse(R.captured(2)), QDateTime::currentDateTime()));
             EXPECT_EQ(VirtualBench().Register(Kkt).ClockOffset, Case.OffsetSecs * 1000);
             EXPECT_TRUE(Panel->isVisible());
             continue;
         }
         EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
         EXPECT_TRUE(Near(VirtualBench().RegisterDateTime(Kkt), QDateTime::currentDateTime()));
-        EXPECT_FALSE(Panel->isVisible());
-        EXPECT_EQ(MemoOf(Before)->geometry(), QRect(8, 32, Before->width() - 16, Before->height() - 40));
+        // The panel says what was set, and Enter goes on with "Далее >".
+        EXPECT_TRUE(Panel->isVisible());
+        const QString Set = Text<QLabel>(Before, "lblClock");
+        ASSERT_TRUE(Set.startsWith(QStringLiteral("Время ККТ установлено: "))) << Set.toStdString();
+        EXPECT_TRUE(Near(Parse(Set.mid(23)), QDateTime::currentDateTime())) << Set.toStdString();
+        EXPECT_FALSE(Before->findChild<QWidget *>(QStringLiteral("btnSetClock"))->isVisible());
+        EXPECT_EQ(Window->focusWidget(), NextButton(*Window));
+        if (Case.OffsetSecs == 10 * 60)
+            Shot(QStringLiteral("FiscalizationBeforeClockSet"));
         // The registration's document carries the corrected clock.
         ClickNext();
         ASSERT_EQ(Controller().CurrentPage, Page<TfmFiscalizationInfo>()) << Dialogs.Errors().join(u'\n').toStdString();

@@ -200,8 +200,9 @@ TEST_F(TQ9Pages, RefusedDeviceParameterStepStaysAndWritesNothing)
     VirtualBench().ClearLog();
     ClickNext();
     EXPECT_TRUE(IsShown(*Window, &TfmKKTParamsQ9::staticMetaObject));
-    EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Поле \"Код завода\" содержит недопустимый символ U+0009: "
-                                                           "ККТ и файлы отчетов не могут его сохранить.")});
+    EXPECT_EQ(Dialogs.Errors(),
+              QStringList{QStringLiteral("Поле \"Код завода\" содержит недопустимый символ табуляция U+0009, символ 2: "
+                                         "ККТ и файлы отчетов не могут его сохранить.")});
     EXPECT_TRUE(VirtualBench().Log().isEmpty());
     Type("edtFactoryCode", QStringLiteral("F-01"));
 

@@ -255,6 +255,54 @@ TEST_F(TDataPages, FFDListsTheLaterVersionsOnlyForARegisterThatReportsThem)
     EXPECT_TRUE(EndsDisconnected());
 }
 
+// A register that lists its versions: the page itself refuses a version it does not support,
+// in the register's words, and the firmware note of ФФД 1.05 is there with 1.05 alone; a
+// register without the list has every item and the note as before.
+TEST_F(TDataPages, FFDPageRefusesAVersionTheRegisterDoesNotList)
+{
+    struct TCase
+    {
+        const char *Name;
+        int Versions; // model parameter 80; -1: none
+        int Item;
+        QString Error;
+        bool Note;
+    };
+    const QString Refused = QStringLiteral("Версия ФФД не поддерживается ККТ: ");
+    const TCase Cases[] = {
+        {"1.0 beta, listed versions", 28, 0, Refused + "0. ФФД 1.0 beta", false},
+        {"1.0 new, listed versions", 28, 1, Refused + "1. ФФД 1.0 New", false},
+        {"1.05, listed versions", 28, 2, "", true},
+        {"1.1, listed versions", 28, 3, "", false},
+        {"1.2, listed versions", 28, 4, "", false},
+        {"1.05 not listed", 24, 2, Refused + "2. ФФД 1.05", true},
+        {"1.0 beta, no list", -1, 0, "", true},
+        {"1.05, no list", -1, 2, "", true},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Name);
+        UseModel(Case.Versions < 0 ? VirtualModelWithOFD : VirtualModelFFD12);
+        VirtualBench().EditRegister(Kkt, [&](TVirtualRegister &R) {
+            if (Case.Versions >= 0)
+                R.Model.Params[FFDVersionsModelParam] = Case.Versions;
+        });
+        auto *Page = Show<TfmFFD>();
+        auto *Box = Control<QComboBox>(Page, "cbbFFD");
+        Box->setCurrentIndex(Case.Item);
+        EXPECT_EQ(Control<QLabel>(Page, "lblInfo")->isVisible(), Case.Note);
+        Dialogs.Clear();
+        ClickNext();
+        if (Case.Error.isEmpty()) {
+            EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join('\n').toStdString();
+            EXPECT_NE(Shown(), "TfmFFD");
+            EXPECT_EQ(Controller().RegParams.FFD, Box->itemData(Case.Item).toInt());
+        } else {
+            EXPECT_EQ(Dialogs.Errors(), QStringList{Case.Error + u'.'});
+            EXPECT_EQ(Shown(), "TfmFFD");
+        }
+    }
+}
+
 // --- place of installation --------------------------------------------------------------------
 
 TEST_F(TDataPages, UserParamsShowRegisterValuesAsReadOrStoredOnes)
@@ -506,15 +554,17 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
         {"edtUser", QStringLiteral("Café"),
          "Поле \"Наименование организации\" содержит недопустимый символ «é» (U+00E9)" + Tail},
         {"edtOperator", QStringLiteral("Иванов\tИ."),
-         "Поле \"Имя оператора\" содержит недопустимый символ U+0009" + Tail},
+         "Поле \"Имя оператора\" содержит недопустимый символ табуляция U+0009, символ 7" + Tail},
         {"edtAddress", QStringLiteral("Москва\u2028ул. Ленина"),
-         "Поле \"Адрес организации\" содержит недопустимый символ U+2028" + Tail},
+         "Поле \"Адрес организации\" содержит недопустимый символ разделитель строк U+2028, символ 7" + Tail},
         {"edtAddress", QStringLiteral("Москва\u0085ул. Ленина"),
-         "Поле \"Адрес организации\" содержит недопустимый символ U+0085" + Tail},
+         "Поле \"Адрес организации\" содержит недопустимый символ следующая строка U+0085, символ 7" + Tail},
         {"edtPaymentPlace", QStringLiteral("Зал 😀"),
          "Поле \"Место расчетов\" содержит недопустимый символ «😀» (U+1F600)" + Tail},
+        {"edtOperator", QStringLiteral("Иванов И.И.\u2029"),
+         "Поле \"Имя оператора\" содержит недопустимый символ разделитель абзацев U+2029, символ 12" + Tail},
         {"edtSenderEmail", QStringLiteral("kassa@пример.рф\n"),
-         "Поле \"E-mail отправителя\" содержит недопустимый символ U+000A" + Tail},
+         "Поле \"E-mail отправителя\" содержит недопустимый символ перевод строки U+000A, символ 16" + Tail},
     };
     auto *Page = Show<TfmUserParams>();
     for (const TCase &Case : Cases) {
@@ -529,6 +579,9 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
         if (!Case.Error.isEmpty()) {
             EXPECT_EQ(Dump(Controller().RegParams), Before);
             EXPECT_EQ(Control<QLineEdit>(Page, Case.Edit)->text(), Case.Text);
+            // After the box the field the message names has the focus.
+            EXPECT_EQ(Window->focusWidget(), Control<QLineEdit>(Page, Case.Edit));
+            EXPECT_TRUE(Control<QLineEdit>(Page, Case.Edit)->hasSelectedText());
         }
     }
 
@@ -536,7 +589,8 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
     auto *Modes = Show<TfmWorkMode>();
     Control<QCheckBox>(Modes, "chkTax0")->setChecked(true);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№\u200B7"));
-    EXPECT_EQ(NextError(Modes), "Поле \"Номер автомата\" содержит недопустимый символ U+200B" + Tail);
+    EXPECT_EQ(NextError(Modes),
+              "Поле \"Номер автомата\" содержит недопустимый символ пробел нулевой ширины U+200B, символ 4" + Tail);
     Control<QLineEdit>(Modes, "edtAutomatNumber")->setText(QStringLiteral("A\u00A0№7"));
     EXPECT_EQ(NextError(Modes), "");
 }

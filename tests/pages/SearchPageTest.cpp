@@ -166,6 +166,32 @@ TEST_F(SearchPageTest, AFoundRegisterIsListedWithoutWaitingForThePoll)
     ExpectIdle();
 }
 
+// Records, at each paint of a label, whether the busy picture stands over its text.
+class TBesideText : public QObject
+{
+public:
+    TBesideText(QLabel *ALabel, QWidget *APicture) : FLabel(ALabel), FPicture(APicture)
+    {
+        ALabel->installEventFilter(this);
+    }
+    bool eventFilter(QObject *AObject, QEvent *AEvent) override
+    {
+        if (AObject == FLabel && AEvent->type() == QEvent::Paint) {
+            Texts.append(FLabel->text());
+            const int TextEnd = FLabel->x() + FLabel->fontMetrics().horizontalAdvance(FLabel->text());
+            if (FPicture->isVisible() && FPicture->x() < TextEnd)
+                Over.append(FLabel->text());
+        }
+        return false;
+    }
+    QStringList Texts;
+    QStringList Over;
+
+private:
+    QLabel *FLabel;
+    QWidget *FPicture;
+};
+
 TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
 {
     VirtualBench().AddPort(1);
@@ -194,8 +220,12 @@ TEST_F(SearchPageTest, ComingBackWhileAPortIsBusyShowsThatThePageIsStopping)
     TPaintLog Paints(Find<QLabel>("lblStatus"));
     TPaintLog Caption(FindControl<QLabel>(*Window, "lblCaption"));
     TPaintLog PortTypes(Control<QListWidget>(Page<TfmSelectPortType>(), "listBox"));
+    TBesideText Beside(Find<QLabel>("lblStatus"), Find<QWidget>("gifProgress"));
     BackAndAgain();
     EXPECT_TRUE(Paints.Showed(QStringLiteral("Остановка поиска..."), Qt::WaitCursor));
+    // The busy picture stood beside each text painted, not on it.
+    EXPECT_TRUE(Beside.Texts.contains(QStringLiteral("Остановка поиска...")));
+    EXPECT_TRUE(Beside.Over.isEmpty()) << Beside.Over.join(u'|').toStdString();
     // What is painted then is the search page alone, under its own caption.
     EXPECT_TRUE(Caption.Showed(QStringLiteral("Поиск устройств"), Qt::WaitCursor));
     EXPECT_FALSE(PortTypes.Showed(QString(), Qt::WaitCursor));
@@ -380,9 +410,14 @@ TEST_F(SearchPageTest, PortHeldByAnotherProgram)
     const QString Found = QStringLiteral("Касса-100Ф, COM1, 115200, ЗН: 0000000111");
     const QString Held2 = QStringLiteral("COM2 — занят другой программой");
     const QString Held5 = QStringLiteral("COM5 — занят другой программой");
-    QStringList Sorted = Items();
-    Sorted.sort();
-    EXPECT_EQ(Sorted, QStringList({Held2, Held5, Found}));
+    // The held ports in port order, the hint of what to do under the list.
+    QStringList Held = Items();
+    Held.removeAll(Found);
+    EXPECT_EQ(Held, QStringList({Held2, Held5}));
+    EXPECT_TRUE(Items().contains(Found));
+    EXPECT_TRUE(Find<QLabel>("lblBusyHint")->isVisible());
+    EXPECT_EQ(Find<QLabel>("lblBusyHint")->text(),
+              QStringLiteral("Закройте программу, которая работает с ККТ, и повторите поиск"));
     SaveShot(*Window, QStringLiteral("SearchDeviceHeldPort"));
 
     struct TCase
@@ -407,9 +442,15 @@ TEST_F(SearchPageTest, PortHeldByAnotherProgram)
     }
 
     VirtualBench().SetPortHeld(2, false);
+    VirtualBench().SetPortHeld(5, false);
+    Click(Find<QPushButton>("btnStart"));
+    ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 2; }));
+    // Nothing held: no hint.
+    EXPECT_FALSE(Find<QLabel>("lblBusyHint")->isVisible());
+    VirtualBench().SetPortHeld(5, true);
     Click(Find<QPushButton>("btnStart"));
     ASSERT_TRUE(WaitFor([&] { return Idle() && List()->count() == 3; }));
-    Sorted = Items();
+    QStringList Sorted = Items();
     Sorted.sort();
     EXPECT_EQ(Sorted, QStringList({Held5, Found, QStringLiteral("Касса-20К, COM2, 115200, ЗН: 0000000222")}));
     // The search of the held port got no further than its lock.

@@ -595,8 +595,11 @@ TEST_F(TWorkTypePages, ReregistrationOnAStorageNearItsEnd)
         } else {
             ASSERT_EQ(Dialogs.Messages().size(), 1);
             EXPECT_EQ(Dialogs.Messages().first().Title, QStringLiteral("Внимание"));
+            // It does not stop the work: the warning icon, not the error icon.
+            EXPECT_EQ(Dialogs.Messages().first().Kind, TMessageKind::Warning);
             EXPECT_EQ(Dialogs.Messages().first().Text,
                       Case.Warning.arg(VirtualBench().FiscalStorage(TCPRegister).Serial));
+            EXPECT_FALSE(Dialogs.Messages().first().Text.contains(QStringLiteral("..")));
         }
         CloseWindow();
     }

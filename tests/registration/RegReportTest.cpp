@@ -164,7 +164,8 @@ TEST(RegistrationReport, LaterFormatsShowTheirSets)
     Slip.SetRightAligned(true);
     FillRegistrationReport(Slip, P, false);
     const QStringList Lines = Slip.Lines();
-    // The set in place of the one reason, its long texts wrapped at the printer's width.
+    // The set in place of the one reason, its long texts wrapped between words at the
+    // printer's width, the lines after the first under the text.
     EXPECT_FALSE(std::any_of(Lines.begin(), Lines.end(),
                              [](const QString &L) { return L.startsWith(QStringLiteral("Причина перерегистр.")); }));
     const qsizetype At = Lines.indexOf(QStringLiteral("Причины перерегистр.:"));
@@ -172,9 +173,9 @@ TEST(RegistrationReport, LaterFormatsShowTheirSets)
     EXPECT_EQ(Lines.mid(At + 1, 5), (QStringList{
                                         QStringLiteral(" [Замена ОФД]"),
                                         QStringLiteral(" [Перевод ККТ из автоматического"),
-                                        QStringLiteral(" режима в неавтоматический режим"),
-                                        QStringLiteral(" (осуществление расчетов кассиро"),
-                                        QStringLiteral("м)]"),
+                                        QStringLiteral("  режима в неавтоматический"),
+                                        QStringLiteral("  режим (осуществление расчетов"),
+                                        QStringLiteral("  кассиром)]"),
                                     }));
     EXPECT_TRUE(Lines[At + 6].startsWith(QStringLiteral("Имя ОФД:")));
     EXPECT_EQ(Lines.mid(Lines.size() - 2), (QStringList{QStringLiteral("Условия применения"), QStringLiteral(" Нет")}));

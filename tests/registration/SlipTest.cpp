@@ -106,3 +106,33 @@ TEST(Slip, ClearKeepsLayout)
     EXPECT_EQ(Slip.Width2(), 10);
     EXPECT_TRUE(Slip.RightAligned());
 }
+
+// Wrapped between words; only a word longer than the line is cut; the continuation lines
+// start with the indent; a line break in the value is a blank first.
+TEST(Slip, WrappedBetweenWords)
+{
+    struct TCase
+    {
+        const char *Text;
+        int Width;
+        int Indent;
+        QStringList Lines;
+    };
+    const TCase Cases[] = {
+        {"", 10, 0, {}},
+        {"короткий", 10, 2, {"короткий"}},
+        {"ровно десять", 12, 2, {"ровно десять"}},
+        {"один два три четыре", 10, 0, {"один два", "три четыре"}},
+        {" [один два три]", 10, 2, {" [один два", "  три]"}},
+        {"слово-длиннее-строки и всё", 8, 2, {"слово-дл", "  иннее-", "  строки", "  и всё"}},
+        {"перевод\r\nстроки", 20, 0, {"перевод строки"}},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Text);
+        TSlip Slip(Case.Width);
+        Slip.AddWrapped(QString::fromUtf8(Case.Text), Case.Indent);
+        EXPECT_EQ(Slip.Lines(), Case.Lines);
+        for (const QString &Line : Slip.Lines())
+            EXPECT_LE(Line.size(), Case.Width) << Line.toStdString();
+    }
+}

@@ -165,7 +165,9 @@ TEST_F(TAllRoutes, NewRegisterFoundByTheDeviceSearchOverCom)
     Type("edtSerial", QStringLiteral("0012345678"));
     Next();
     EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
-    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678"); // restarted when asked
+    // Restarted in the bench window while the box was up, as the box asks.
+    EXPECT_EQ(StatesBeforeRestart, QStringList{"ждет перезагрузки: новый заводской номер"});
+    EXPECT_EQ(VirtualBench().Register(ComRegister).Serial, "0012345678");
     RNM = ValidRNM(QStringLiteral("1"), ValidINN, QStringLiteral("0012345678"));
     FillRegistrationData(false);
     Next();

@@ -4,7 +4,9 @@
 
 #include "registration/RegReport.h"
 
+#include <QDialog>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace {
 // The tags of the format the registration report carries.
@@ -462,4 +464,84 @@ TEST_F(TFFD12Routes, FileExchangeReregistrationIn12)
                   QStringLiteral("коды причин изменения сведений о ККТ: 3, 21"),
               }));
     EXPECT_TRUE(TakeErrors().isEmpty());
+}
+
+// The band of the conditions and the reasons with the keyboard: Tab stops only on its check
+// boxes (the area around them shows no focus), and each box reached is shown whole.
+TEST_F(TFFD12Routes, TabThroughTheBandStopsOnBoxesShownWhole)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillIn12(false);
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
+    auto *Band = Control<QScrollArea>("scrFFD12");
+    Control<QWidget>("chkTax0")->setFocus();
+    int BandBoxes = 0;
+    for (int I = 0; I < 80; ++I) {
+        QWidget *Focus = QApplication::focusWidget();
+        ASSERT_NE(Focus, nullptr);
+        if (Focus->objectName() == QLatin1String("btnNext"))
+            break;
+        EXPECT_NE(Focus, Band);
+        EXPECT_NE(Focus, Band->viewport());
+        if (Band->widget()->isAncestorOf(Focus)) {
+            ++BandBoxes;
+            EXPECT_TRUE(qobject_cast<QAbstractButton *>(Focus)) << Focus->objectName().toStdString();
+            const QRect Shown(Focus->mapTo(Band->viewport(), QPoint(0, 0)), Focus->size());
+            // A box no taller than the band (the two longest reasons are taller).
+            if (Shown.height() <= Band->viewport()->height()) {
+                EXPECT_TRUE(Band->viewport()->rect().contains(Shown))
+                    << Focus->objectName().toStdString() << " " << Shown.y() << "+" << Shown.height();
+            }
+        }
+        QTest::keyClick(Focus, Qt::Key_Tab);
+    }
+    // Every condition and every reason that can be chosen.
+    EXPECT_GE(BandBoxes, 20);
+}
+
+// Every reason readable in full: the window of all reasons shows each one whole, several at
+// once, and its ticks come back to the page; the keyboard works there as on the page.
+TEST_F(TFFD12Routes, AllReasonsInFullInAWindowOfTheirOwn)
+{
+    RegisterIn105();
+    ConnectOverTcp();
+    Choose("listBox", 1);
+    Next();
+    FillIn12(false);
+    Box("chkReason1")->setChecked(true);
+    TPersonAtModal Person([&](QWidget *AModal) {
+        auto *Dialog = qobject_cast<QDialog *>(AModal);
+        ASSERT_NE(Dialog, nullptr);
+        EXPECT_EQ(Dialog->windowTitle(), "Причины изменения сведений о ККТ");
+        auto *Scroll = Dialog->findChild<QScrollArea *>(QStringLiteral("scrAllReasons"));
+        ASSERT_NE(Scroll, nullptr);
+        int WholeAtOnce = 0;
+        for (const TChangeReasonInfo &Info : ChangeReasonBits) {
+            auto *Full = Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason%1").arg(Info.Bit));
+            ASSERT_NE(Full, nullptr) << Info.Bit;
+            // The whole text, broken between words only.
+            EXPECT_EQ(Full->text().replace(u'\n', u' '), Info.Text.toString());
+            EXPECT_LE(Full->height(), Scroll->viewport()->height()) << Info.Bit;
+            const QRect At(Full->mapTo(Scroll->viewport(), QPoint(0, 0)), Full->size());
+            if (Scroll->viewport()->rect().contains(At))
+                ++WholeAtOnce;
+        }
+        EXPECT_GE(WholeAtOnce, 5);
+        EXPECT_TRUE(Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason1"))->isChecked());
+        EXPECT_FALSE(Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason0"))->isEnabled());
+        auto *Longest = Dialog->findChild<QCheckBox *>(QStringLiteral("chkFullReason19"));
+        Longest->setFocus();
+        QTest::keyClick(Longest, Qt::Key_Space);
+        EXPECT_TRUE(Longest->isChecked());
+        QTest::keyClick(Longest, Qt::Key_Return);
+    });
+    Click("btnAllReasons");
+    ASSERT_TRUE(Person.Seen());
+    EXPECT_TRUE(Box("chkReason19")->isChecked());
+    EXPECT_TRUE(Box("chkReason1")->isChecked());
+    EXPECT_FALSE(Box("chkReason20")->isChecked());
 }

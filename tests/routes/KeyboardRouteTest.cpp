@@ -80,7 +80,8 @@ TEST_F(TKeyboardRoutes, FirstRegistrationOverTcp)
     TabTo("btnCheckConnection");
     Enter();
     ASSERT_TRUE(Enabled("btnNext")) << TakeErrors().join(u'|').toStdString();
-    TabTo("btnNext");
+    // The check succeeded: the focus is on "Далее >", Enter goes on.
+    EXPECT_EQ(Focused()->objectName(), "btnNext");
     Enter();
     ASSERT_EQ(Shown(), "TfmSelectWorkType");
     Enter(); // "Фискализация новой ККТ"

@@ -3,7 +3,7 @@
 
 class TRegistrationRoutes : public TRouteTest
 {
-protected:
+public:
     // On the Ethernet page: a static address and another port, in force after the restart.
     void SetStaticAddress()
     {
@@ -165,6 +165,8 @@ TEST_F(TRegistrationRoutes, WithoutTheRestartTheSerialNumberIsNotInForce)
     Next();
     EXPECT_EQ(Dialogs.PlainMessages(), QStringList({"Заводской номер успешно введен!\r\nПерезагрузите устройство"}));
     ASSERT_EQ(Shown(), "TfmSelectClientType");
+    // The bench window says what the register waits for, all the way to where it fails.
+    EXPECT_TRUE(WaitFor([&] { return BenchState(TcpRegister) == "ждет перезагрузки: новый заводской номер"; }));
     Choose("listBox", 0);
     Next();
     Next();
@@ -183,8 +185,10 @@ TEST_F(TRegistrationRoutes, WithoutTheRestartTheSerialNumberIsNotInForce)
     EXPECT_EQ(TakeErrors(), QStringList{"Заводской номер ККТ не введен или ККТ не перезагружена после его ввода: "
                                         "РНМ проверить нельзя."});
     ASSERT_EQ(Shown(), "TfmINN");
+    EXPECT_TRUE(WaitFor([&] { return BenchState(TcpRegister) == "ждет перезагрузки: новый заводской номер"; }));
     // The restart afterwards mends it.
     RestartWorkingRegister();
+    EXPECT_EQ(StatesBeforeRestart, QStringList{"ждет перезагрузки: новый заводской номер"});
     Next();
     EXPECT_EQ(Shown(), "TfmWorkMode");
 }
@@ -204,8 +208,73 @@ TEST_F(TRegistrationRoutes, WithoutTheRestartTheNewNetworkSettingsAreNotInForce)
     SetStaticAddress();
     Next();
     ExpectLinkChecked("TfmCheckEthernet", QStringLiteral("Ошибка подключения к : 192.168.1.50:7790, Нет связи"));
+    EXPECT_TRUE(WaitFor([&] { return BenchState(TcpRegister) == "ждет перезагрузки: новые настройки сети"; }));
     // Restarted now, "Повторить" gets through.
     RestartWorkingRegister();
     Click("btnStart");
     ExpectLinkChecked("TfmCheckEthernet", QStringLiteral("Связь успешно установлена: 192.168.1.50:7790"));
+}
+
+// The network pages' boxes ask for the restart and OK: the user restarts the register in the
+// bench window while the box is up, and the new settings are in force when the walk goes on.
+TEST_F(TRegistrationRoutes, NetworkSettingsWithTheRestartInTheBenchWindowWhileTheBoxIsUp)
+{
+    struct TCase
+    {
+        int Item;
+        const char *Page;
+        std::function<void(TRegistrationRoutes &)> Fill;
+        const char *CheckPage; // the page that checks the link; nullptr: none
+        QString Box;
+    };
+    const TCase Cases[] = {
+        {0, "TfmEthernetParams", [](TRegistrationRoutes &T) { T.SetStaticAddress(); }, "TfmCheckEthernet",
+         QStringLiteral("Настройки Ethernet успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")},
+        {1, "TfmWiFiParams",
+         [](TRegistrationRoutes &T) {
+             T.Type("edtWiFiSSID", QStringLiteral("Kassa"));
+             T.Type("edtWiFiPass", QStringLiteral("secret12"));
+         },
+         nullptr, QStringLiteral("Настройки WiFi успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")},
+        {2, "TfmRNDISParams",
+         [](TRegistrationRoutes &T) {
+             T.Type("ipStatic", QStringLiteral("192.168.137.111"));
+             T.Type("ipMask", QStringLiteral("255.255.255.0"));
+             T.Type("edtTCPPort", QStringLiteral("7779"));
+         },
+         "TfmCheckRNDIS",
+         QStringLiteral("Настройки RNDIS успешно записаны.\r\nПерезагрузите устройство и нажмите \"ОК\"")},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.Page);
+        FreshBench();
+        OpenWindow();
+        OpenBenchWindow();
+        StatesBeforeRestart.clear();
+        Dialogs.Clear();
+        RegisterBefore();
+        ConnectOverTcp();
+        Choose("listBox", 4);
+        Next();
+        ASSERT_EQ(Shown(), "TfmOFDParams");
+        Next();
+        ASSERT_EQ(Shown(), "TfmSelectNetType") << TakeErrors().join(u'|').toStdString();
+        Choose("listBox", Case.Item);
+        Next();
+        ASSERT_EQ(Shown(), Case.Page);
+        Case.Fill(*this);
+        Next();
+        EXPECT_EQ(Dialogs.Informations(), QStringList{Case.Box});
+        EXPECT_EQ(StatesBeforeRestart, QStringList{"ждет перезагрузки: новые настройки сети"});
+        EXPECT_EQ(BenchState(TcpRegister), "работает");
+        if (Case.CheckPage) {
+            ASSERT_EQ(Shown(), Case.CheckPage) << TakeErrors().join(u'|').toStdString();
+            ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+            EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
+                << Control<QLabel>("lblStatus")->text().toStdString();
+        } else {
+            EXPECT_EQ(Shown(), "TfmOFDExchangeState") << TakeErrors().join(u'|').toStdString();
+        }
+        CloseWindow();
+    }
 }

@@ -39,20 +39,23 @@ public:
     {
         TPageTest::SetUp();
         OpenWindow();
-        // Where a message asks for it, the user restarts the register before pressing OK.
+        OpenBenchWindow();
+        // Where a message asks for it, the user restarts the register in the bench window while
+        // the message is up, then presses OK.
         Dialogs.OnMessage([this](const TShownMessage &AMessage) {
             if (RestartWhenAsked && AMessage.Text.contains(QStringLiteral("Перезагрузите устройство")))
                 RestartWorkingRegister();
         });
     }
-    // The register the wizard works with (the last one that answered), restarted by its button;
-    // back when it answers again.
-    static void RestartWorkingRegister()
+    // The register the wizard works with (the last one that answered), restarted by its button
+    // in the bench window; back when its state line says it works. The state lines seen before
+    // the presses are kept in StatesBeforeRestart.
+    void RestartWorkingRegister()
     {
         const QList<TVirtualLogEntry> Entries = VirtualBench().LogEntries();
         for (auto It = Entries.crbegin(); It != Entries.crend(); ++It)
             if (!It->RegisterId.isEmpty()) {
-                VirtualBench().RestartRegister(It->RegisterId, true);
+                StatesBeforeRestart.append(RestartInBenchWindow(It->RegisterId));
                 return;
             }
         ADD_FAILURE() << "no register has answered yet";
@@ -203,6 +206,7 @@ public:
     QString RNM = TcpRegisterRNM();
     // Whether the user restarts the register where a message asks for it.
     bool RestartWhenAsked = true;
+    QStringList StatesBeforeRestart;
     // What the user does on the tax-system page beyond the usual choice.
     std::function<void()> OnWorkModePage;
     QTemporaryDir Dir;

@@ -4,7 +4,9 @@
 
 #include "device/SessionLog.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 class TSessionLogRoute : public TRouteTest
@@ -78,7 +80,10 @@ TEST_F(TSessionLogRoute, FirstRegistrationOverTcp)
     const QStringList Lines = FileLines();
 
     for (const QString &Line : Lines)
-        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d \[)")).match(Line).hasMatch())
+        EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d )") + SessionLogId()
+                                       + QStringLiteral(R"( \[)"))
+                        .match(Line)
+                        .hasMatch())
             << Line.toStdString();
     EXPECT_EQ(Matching(Lines, QStringLiteral(R"(\[страница\] .* \((Tfm\w+)\)$)")),
               QStringList({"TfmConnectDevice", "TfmSelectPortType", "TfmTCPParams", "TfmSelectWorkType",
@@ -121,6 +126,25 @@ TEST_F(TSessionLogRoute, FirstRegistrationOverTcp)
               QStringList({ErrorBoxText(QStringLiteral("Ошибка %1, %2").arg(Code).arg(Description))}));
     EXPECT_EQ(Matching(Lines, QStringLiteral(R"(\[сохранить файл\] (.*)$)")),
               QStringList({QStringLiteral("Сохранить: ") + QDir::toNativeSeparators(Saved)}));
+
+    // The values that matter in a dispute: the register's clock as read before the registration,
+    // the storage's validity end, and the file saved with its size and digest.
+    static const QRegularExpression ClockRead(
+        QStringLiteral(R"(^ReadDateTime -> 0 \(Ошибок нет\), \d+ мс; Date=\d{4}-\d\d-\d\d Time=\d\d:\d\d:\d\d$)"));
+    EXPECT_FALSE(Calls.filter(ClockRead).isEmpty()) << Calls.join(u'\n').toStdString();
+    const QDate ValidUntil = VirtualBench().FiscalStorage(TcpRegister).ValidUntil;
+    EXPECT_TRUE(Has(QStringLiteral("FNGetExpirationTime -> 0 (Ошибок нет), "))
+                && Has(QStringLiteral(" мс; Date=") + ValidUntil.toString(Qt::ISODate)))
+        << Calls.join(u'\n').toStdString();
+    QFile SavedFile(Saved);
+    ASSERT_TRUE(SavedFile.open(QIODevice::ReadOnly));
+    const QByteArray SavedData = SavedFile.readAll();
+    EXPECT_EQ(Matching(Lines, QStringLiteral(R"(\[файл\] (.*)$)")),
+              QStringList({QStringLiteral("записан: %1, %2 байт, SHA-256 %3")
+                               .arg(QDir::toNativeSeparators(Saved))
+                               .arg(SavedData.size())
+                               .arg(QString::fromLatin1(
+                                   QCryptographicHash::hash(SavedData, QCryptographicHash::Sha256).toHex()))}));
 
     // No password in the clear anywhere.
     EXPECT_TRUE(Matching(Lines, QStringLiteral(R"(Password=(?!\*\*\*))")).isEmpty());

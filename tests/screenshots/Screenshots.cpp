@@ -111,6 +111,9 @@ TEST_F(TScreenshots, FirstRegistrationFoundByTheSearch)
     TfmVirtualProperties Dialog(Settings);
     Dialog.show();
     EXPECT_TRUE(Save(Dialog, QStringLiteral("VirtualProperties")));
+    // The bench window beside the wizard, the report on the register's tape.
+    Bench()->Refresh();
+    EXPECT_TRUE(Save(*Bench(), QStringLiteral("VirtualBenchWindow")));
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
@@ -185,6 +188,7 @@ TEST(TScreenshotsDone, EveryPageWasRendered)
             Missing.append(QLatin1String(Class->className()));
     EXPECT_TRUE(Missing.isEmpty()) << Missing.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(Grabbed().contains(QStringLiteral("VirtualProperties")));
+    EXPECT_TRUE(Grabbed().contains(QStringLiteral("VirtualBenchWindow")));
 }
 
 } // namespace

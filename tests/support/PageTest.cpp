@@ -7,8 +7,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 
 TLauncherPage::TLauncherPage(QWidget *AParent) : TParamPage(AParent)
@@ -53,6 +55,47 @@ void TPageTest::CloseWindow()
     if (Window)
         Window->close();
     Window.reset();
+}
+
+TfmVirtualBench *TPageTest::OpenBenchWindow()
+{
+    if (!Window)
+        FailMissing("no window");
+    TfmVirtualBench *Opened = OpenVirtualBenchWindow(Window.get());
+    QCoreApplication::processEvents();
+    return Opened;
+}
+
+TfmVirtualBench *TPageTest::Bench() const
+{
+    if (!VirtualBenchWindow())
+        FailMissing("no bench window");
+    return VirtualBenchWindow();
+}
+
+QString TPageTest::BenchState(const QString &ARegisterId) const
+{
+    return BenchControl<QLabel>(QStringLiteral("lblState_") + ARegisterId)->text();
+}
+
+QString TPageTest::RestartInBenchWindow(const QString &ARegisterId)
+{
+    // The window reads the bench a few times a second: what it shows once it has caught up.
+    EXPECT_TRUE(WaitFor([&] {
+        return BenchState(ARegisterId) == VirtualRegisterStatusText(VirtualBench().RegisterStatus(ARegisterId));
+    }));
+    const QString Before = BenchState(ARegisterId);
+    auto *Restart = BenchControl<QPushButton>(QStringLiteral("btnRestart_") + ARegisterId);
+    EXPECT_TRUE(Restart->isVisible() && Restart->isEnabled()) << ARegisterId.toStdString();
+    ::Click(Restart);
+    // Said at once (unless the short restart of the test's time scale is already over).
+    const QString Pressed = BenchState(ARegisterId);
+    if (VirtualBench().IsRestarting(ARegisterId)) {
+        EXPECT_EQ(Pressed, QStringLiteral("перезагружается..."));
+    }
+    EXPECT_TRUE(WaitFor([&] { return BenchState(ARegisterId) == QStringLiteral("работает"); }))
+        << BenchState(ARegisterId).toStdString();
+    return Before;
 }
 
 TParamPage *TPageTest::ShownPage() const

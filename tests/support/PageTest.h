@@ -8,6 +8,7 @@
 #include "core/Dialogs.h"
 #include "core/ParamPage.h"
 #include "core/fmuMain.h"
+#include "emulatorui/VirtualBenchWindow.h"
 
 #include <QStringList>
 
@@ -43,6 +44,19 @@ public:
     void OpenWindow(bool AWithLauncher = false);
     void OpenWindow(const QList<TParamPageClass> &APages);
     void CloseWindow();
+    // The bench window beside the main window, as the program opens it on the virtual register.
+    TfmVirtualBench *OpenBenchWindow();
+    // A control of the bench window by name (the window must be open).
+    template <class T> T *BenchControl(const QString &AName) const
+    {
+        return FindControl<T>(*Bench(), AName.toLatin1().constData());
+    }
+    TfmVirtualBench *Bench() const;
+    // The state line of the register in the bench window.
+    QString BenchState(const QString &ARegisterId) const;
+    // Presses the register's "Перезагрузить" in the bench window and waits until its state line
+    // says it works again, as a person watches it; the state line before the press.
+    QString RestartInBenchWindow(const QString &ARegisterId);
 
     // The page on display, and its class name.
     TParamPage *ShownPage() const;

@@ -6,6 +6,7 @@
 #include "emulatorui/VirtualPropertiesDialog.h"
 #include "pages/PageList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -168,4 +169,25 @@ TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &
     Fault.Field = Number("F");
     Fault.Param = AEntry.Method == QLatin1String("FNSendTag") ? Number("Tag") : Number("N");
     return Fault;
+}
+
+TPersonAtModal::TPersonAtModal(std::function<void(QWidget *)> AAction)
+{
+    FPoll.setInterval(10);
+    QObject::connect(&FPoll, &QTimer::timeout, [this, AAction] {
+        QWidget *Modal = QApplication::activeModalWidget();
+        if (!Modal || FSeen)
+            return;
+        FSeen = true;
+        FPoll.stop();
+        AAction(Modal);
+    });
+    FPoll.start();
+    FGuard.setSingleShot(true);
+    FGuard.setInterval(20000);
+    QObject::connect(&FGuard, &QTimer::timeout, [] {
+        if (QWidget *Modal = QApplication::activeModalWidget())
+            Modal->close();
+    });
+    FGuard.start();
 }

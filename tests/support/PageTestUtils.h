@@ -7,6 +7,7 @@
 #include "core/fmuMain.h"
 #include "emulator/VirtualBench.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -102,3 +103,18 @@ private:
 // method, and for a table, model parameter or tag call the same table and field, parameter or
 // tag.
 TVirtualFault FaultAt(const TVirtualLogEntry &AEntry, int ACode, const QString &ADescription);
+
+// A person at a real modal window (a message box, a dialog): AAction runs once when one is on
+// display, while the code that opened it waits in it; AAction closes it. A window still up after
+// 20 s is closed, so that nothing waits for a person.
+class TPersonAtModal
+{
+public:
+    explicit TPersonAtModal(std::function<void(QWidget *)> AAction);
+    bool Seen() const { return FSeen; }
+
+private:
+    QTimer FPoll;
+    QTimer FGuard;
+    bool FSeen = false;
+};

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -54,6 +55,20 @@ protected:
     {
         FlushSessionLog();
         return FileLines();
+    }
+    // The beginning of every line of this session, as a pattern: the time and the session's id.
+    static QString LinePrefix() { return QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d )") + SessionLogId() + u' '; }
+    // The events logged so far, without the time and the session's id; a line without them
+    // fails the test.
+    QStringList Events()
+    {
+        const QRegularExpression Prefix(LinePrefix());
+        QStringList Result;
+        for (QString Line : Lines()) {
+            EXPECT_TRUE(Line.contains(Prefix)) << Line.toStdString();
+            Result.append(Line.remove(Prefix));
+        }
+        return Result;
     }
 
     QTemporaryDir Dir;
