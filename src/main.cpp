@@ -22,7 +22,23 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace {
+#ifdef _WIN32
+// A window program has no standard output unless its starter gave one (a pipe, a file): started
+// from a console, the help, the refusals and the errors go to that console.
+void UseStartingConsole()
+{
+    if (GetStdHandle(STD_ERROR_HANDLE) || !AttachConsole(ATTACH_PARENT_PROCESS))
+        return;
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+}
+#endif
+
 int Fail(const QString &AMessage)
 {
     std::fprintf(stderr, "%s\n", AMessage.toLocal8Bit().constData());
@@ -54,6 +70,9 @@ void StartMessageHandler(QtMsgType AType, const QMessageLogContext &AContext, co
 
 int main(int argc, char **argv)
 {
+#ifdef _WIN32
+    UseStartingConsole();
+#endif
     // Help, version and a refused line need no window system: they are answered before the
     // application object exists, also where no display can be opened.
     if (ParseCommandLine(WithoutToolkitOptions(ProgramArguments(argc, argv))).Action != TCommandLine::Run) {

@@ -12,9 +12,14 @@
 #include <QSysInfo>
 
 #include <cstring>
+#include <iterator>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -207,9 +212,17 @@ namespace {
 QString OsUserName()
 {
     // The account the program runs as, also when the environment says otherwise.
+#ifdef _WIN32
+    wchar_t Name[257];
+    DWORD Size = DWORD(std::size(Name));
+    if (GetUserNameW(Name, &Size) && Size > 1)
+        return QString::fromWCharArray(Name, int(Size - 1));
+    return qEnvironmentVariable("USERNAME");
+#else
     if (const passwd *Entry = ::getpwuid(::geteuid()); Entry && Entry->pw_name)
         return QString::fromLocal8Bit(Entry->pw_name);
     return qEnvironmentVariable("USER", QStringLiteral("uid %1").arg(::geteuid()));
+#endif
 }
 
 QString UtcOffsetText(const QDateTime &AWhen)

@@ -29,7 +29,7 @@ QStringList LinesSince(const QMap<QString, qint64> &AFrom)
             continue;
         File.seek(AFrom.value(Name, 0));
         for (const QString &Line : QString::fromUtf8(File.readAll()).split(u'\n', Qt::SkipEmptyParts))
-            Result.append(Line.mid(13).trimmed());
+            Result.append(Line.mid(22).trimmed()); // after the time stamp and the session id
     }
     return Result;
 }
@@ -74,7 +74,7 @@ TEST(TWindowsProgram, StartsFromItsFolderOnTheFirstPageWithTheDriverMissing)
         Program.waitForFinished(30000);
         ASSERT_TRUE(Shown) << Program.readAll().constData() << Lines.join(u'\n').toUtf8().constData();
         ASSERT_GE(Lines.size(), 3) << Lines.join(u'\n').toUtf8().constData();
-        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("[сеанс] начат: ")));
+        EXPECT_TRUE(Lines[0].startsWith(QStringLiteral("[сеанс] начат ")));
         EXPECT_EQ(Lines[1], C.Session);
         EXPECT_EQ(Lines[2], FirstPage);
         EXPECT_FALSE(Lines.join(u'\n').contains(QStringLiteral("виртуальная ККТ")));
