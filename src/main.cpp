@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
                + (VirtualBench().FileName().isEmpty()
                       ? QStringLiteral("стенд по умолчанию")
-                      : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
+                      : QStringLiteral("стенд ") + SessionLogOneLine(QDir::toNativeSeparators(VirtualBench().FileName()))));
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());

@@ -410,7 +410,8 @@ void TfmMain::btnMenuClick()
     if (!Driver)
         throw Exception(QStringLiteral("Не установлен драйвер ФР"));
     Driver->Disconnect();
-    Driver->ShowProperties();
+    // A dialog the driver cannot show says why, as every other failed call does.
+    CheckDriverResult(Driver->ShowProperties());
 }
 
 void TfmMain::showEvent(QShowEvent *AEvent)

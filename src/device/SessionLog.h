@@ -3,7 +3,9 @@
 // One UTF-8 text file a day ("session-2026-12-21.log") in a folder of the user's data folder,
 // one line an event: "14:07:09.123 [драйвер 1] ReadTable TableNumber=14 ... -> 0 ...". The
 // files of the last 30 days are kept. Lines are buffered and written at each page change, at
-// exit and when the buffer grows large; a write that fails loses those lines, nothing else.
+// exit and when the buffer grows large; only whole lines reach the file, and lines a write
+// could not take (a full disk) are written again at the next flush. The log file is only ever a
+// regular file: anything else in its place leaves the wizard without a log, as a failed write.
 // Safe to use from any thread.
 
 #include <QDate>
@@ -22,13 +24,16 @@ void CloseSessionLog();
 bool SessionLogOpen();
 // The folder of the open log; empty when none is open.
 QString SessionLogFolder();
-// The last failure to write the log ("" after a good write).
+// The last failure to write the log, with the system's reason ("" after a good write).
 QString SessionLogError();
 
 // One event, stamped with the time: AText follows the time and a blank.
 void LogSession(const QString &AText);
 // Writes the buffered lines to their day files.
 void FlushSessionLog();
+// The same, and through to the disk: before and after a command that cannot be undone, so that a
+// kill or a power loss leaves in the log what was sent and whether the register answered.
+void SyncSessionLog();
 
 // The file name of a day's log.
 QString SessionLogFileName(const QDate &ADay);

@@ -4,6 +4,7 @@
 #include "files/TextFiles.h"
 
 #include <QDomDocument>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -41,10 +42,38 @@ bool IsBlankOnly(const QString &AText)
     return true;
 }
 
+// Elements the template nests: the root and its values; a few levels more are borne.
+constexpr int MaxTemplateDepth = 8;
+
+// Refuses, in one pass and before any document is built, a text nested deeper than a template
+// is: building the document of a deep one takes time that grows with the square of the depth.
+// A text that is not well-formed is left to the document's own parse, which names the place.
+void CheckTemplateDepth(const QByteArray &AData)
+{
+    QXmlStreamReader Reader(AData);
+    int Depth = 0;
+    while (!Reader.atEnd()) {
+        const QXmlStreamReader::TokenType Token = Reader.readNext();
+        if (Token == QXmlStreamReader::StartElement) {
+            if (++Depth > MaxTemplateDepth)
+                throw Exception(QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): элементы вложены "
+                                               "глубже %3 уровней")
+                                    .arg(Reader.lineNumber())
+                                    .arg(Reader.columnNumber())
+                                    .arg(MaxTemplateDepth));
+        } else if (Token == QXmlStreamReader::EndElement) {
+            --Depth;
+        } else if (Token == QXmlStreamReader::Invalid) {
+            return;
+        }
+    }
+}
+
 } // namespace
 
 bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
 {
+    CheckTemplateDepth(AData);
     QDomDocument Document;
     QString Error;
     int Line = 0;

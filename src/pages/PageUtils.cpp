@@ -1,5 +1,7 @@
 #include "pages/PageUtils.h"
 
+#include "device/TextUtils.h"
+
 #include "base/Exceptions.h"
 #include "controller/untController.h"
 #include "core/Dialogs.h"
@@ -23,6 +25,12 @@ void SetEditEnabled(QWidget *AEdit, bool AEnable)
 void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, bool ASecret)
 {
     CheckStorableText(AName, AEdit->text(), ASecret);
+}
+
+void CheckStorableEdit(const QLineEdit *AEdit, const QString &AName, const TStrField &AField, bool ASecret)
+{
+    CheckStorableText(AName, AEdit->text(), ASecret);
+    CheckFieldLength(AName, AEdit->text(), AField);
 }
 
 void SetDigitsOnly(QLineEdit *AEdit)
@@ -49,7 +57,7 @@ int NumberFromText(const QString &AText, const QString &AFieldName)
 {
     const std::optional<int> Number = NumberOf(AText);
     if (!Number)
-        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + AText
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + ElidedText(AText)
                         + QStringLiteral("\" не является целым числом"));
     return *Number;
 }

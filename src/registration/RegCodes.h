@@ -3,6 +3,7 @@
 // the registration report and of the report file, words of the parameter file; the
 // code-to-text functions and the taxpayer number check.
 
+#include "device/DeviceFields.h"
 #include "registration/RegParams.h"
 
 #include <QString>
@@ -255,3 +256,7 @@ qsizetype UnstorableCharIndex(const QString &AText);
 // Raises "Поле \"<AFieldName>\" содержит недопустимый символ ..." naming the first such character
 // (ASecret: its position only, the text is a password).
 void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false);
+// Raises "Поле \"<AFieldName>\" длиннее, чем ККТ может сохранить: ..." naming the field's length,
+// when AText has more characters than the register's field AField keeps (one a character in
+// its code page).
+void CheckFieldLength(const QString &AFieldName, const QString &AText, const TStrField &AField);

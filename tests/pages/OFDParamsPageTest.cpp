@@ -412,12 +412,12 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     EXPECT_TRUE(Writes().isEmpty());
 
-    // A template of another kind changes nothing; a broken one is refused with a message.
+    // A template of another kind or a broken one is refused with a message and changes nothing.
     const struct
     {
         const char *Content;
         bool Error;
-    } Others[] = {{"<?xml version=\"1.0\"?><Other><OFDName>x</OFDName></Other>", false},
+    } Others[] = {{"<?xml version=\"1.0\"?><Other><OFDName>x</OFDName></Other>", true},
                   {"<OFDParams><OFDName>x</OFD", true}};
     for (const auto &Other : Others) {
         QFile File(Dir.filePath(QStringLiteral("other.xml")));
