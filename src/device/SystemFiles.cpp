@@ -54,6 +54,9 @@ int OpenRegularFile(const QString &AFileName, bool AAppend, bool ANoFollow, QStr
     do
         Handle = ::open(QFile::encodeName(AFileName).constData(), Flags, 0600);
     while (Handle < 0 && errno == EINTR);
+    // A FIFO opened for writing without a reader answers ENXIO at once, as a device without one.
+    if (Handle < 0 && (errno == ENXIO || errno == ENODEV))
+        return Fail(QStringLiteral("это не обычный файл (устройство, канал или сокет)"));
     if (Handle < 0)
         return Fail(errno == EISDIR ? QStringLiteral("это папка, а не файл") : SystemErrorText(errno));
     // What was opened is looked at, not the name: it may have changed in between.
