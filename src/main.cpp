@@ -51,10 +51,11 @@ int main(int argc, char **argv)
         return Result;
     }
     InstallVirtualPropertiesDialog();
-    LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
-               + (VirtualBench().FileName().isEmpty()
-                      ? QStringLiteral("стенд по умолчанию")
-                      : QStringLiteral("стенд ") + SessionLogOneLine(QDir::toNativeSeparators(VirtualBench().FileName()))));
+    LogSession(
+        QStringLiteral("[сеанс] виртуальная ККТ, ")
+        + (VirtualBench().FileName().isEmpty()
+               ? QStringLiteral("стенд по умолчанию")
+               : QStringLiteral("стенд ") + SessionLogOneLine(QDir::toNativeSeparators(VirtualBench().FileName()))));
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());

@@ -75,14 +75,16 @@ public:
                          const QString &ADefaultSuffix) override
     {
         const QString Result = Installed().OpenFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
-        LogSession(QStringLiteral("[открыть файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ") + FileAnswer(Result));
+        LogSession(QStringLiteral("[открыть файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
+                   + FileAnswer(Result));
         return Result;
     }
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override
     {
         const QString Result = Installed().SaveFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
-        LogSession(QStringLiteral("[сохранить файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ") + FileAnswer(Result));
+        LogSession(QStringLiteral("[сохранить файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
+                   + FileAnswer(Result));
         return Result;
     }
     bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override

@@ -47,8 +47,8 @@ struct TSessionLogState
             return;
         if (Buffer.isEmpty() && Folder.isEmpty())
             return;
-        const QString FileName = QDir(Folder).filePath(SessionLogFileName(BufferDay.isValid() ? BufferDay
-                                                                                               : Now().date()));
+        const QString FileName =
+            QDir(Folder).filePath(SessionLogFileName(BufferDay.isValid() ? BufferDay : Now().date()));
         QString Problem;
         if (!QDir().mkpath(Folder)) {
             Error = QStringLiteral("Не удается создать папку журнала ") + QDir::toNativeSeparators(Folder);

@@ -34,7 +34,9 @@ QString SystemErrorText(int AError)
     case ELOOP:
         return QStringLiteral("это символьная ссылка");
     default:
-        return QStringLiteral("системная ошибка %1 (%2)").arg(AError).arg(QString::fromLocal8Bit(std::strerror(AError)));
+        return QStringLiteral("системная ошибка %1 (%2)")
+            .arg(AError)
+            .arg(QString::fromLocal8Bit(std::strerror(AError)));
     }
 }
 

@@ -74,8 +74,9 @@ public:
         // A key or a value of the file is quoted shortened: a huge one would hold the box.
         const QString Text = ElidedText(AText, 3 * QuotedValueLimit);
         if (Problem.isEmpty())
-            Problem = APath.isEmpty() ? Text
-                                      : QStringLiteral("параметр \"") + ElidedText(APath) + QStringLiteral("\": ") + Text;
+            Problem = APath.isEmpty()
+                          ? Text
+                          : QStringLiteral("параметр \"") + ElidedText(APath) + QStringLiteral("\": ") + Text;
     }
 
     static QString Join(const QString &APath, const QString &AKey)
@@ -730,8 +731,8 @@ QString DuplicateKeyPath(const QByteArray &AJson)
         bool IsObject = false;
         QString Path;
         QSet<QString> Keys;
-        qsizetype Index = 0;   // the element of a list
-        bool KeyNext = false;  // in an object: the next string is a key
+        qsizetype Index = 0;  // the element of a list
+        bool KeyNext = false; // in an object: the next string is a key
         QString LastKey;
     };
     QList<TLevel> Levels;

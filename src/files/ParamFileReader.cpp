@@ -185,10 +185,10 @@ QStringList DecodeParamFile(const QByteArray &AData)
     }
 
     const auto Decode = [Encoding](QByteArrayView AText, bool *AError) {
-        QStringDecoder Decoder(Encoding == TEncoding::Ansi    ? QStringDecoder("windows-1251")
-                               : Encoding == TEncoding::Utf8 ? QStringDecoder(QStringConverter::Utf8)
+        QStringDecoder Decoder(Encoding == TEncoding::Ansi      ? QStringDecoder("windows-1251")
+                               : Encoding == TEncoding::Utf8    ? QStringDecoder(QStringConverter::Utf8)
                                : Encoding == TEncoding::Utf16LE ? QStringDecoder(QStringConverter::Utf16LE)
-                                                                 : QStringDecoder(QStringConverter::Utf16BE));
+                                                                : QStringDecoder(QStringConverter::Utf16BE));
         QString Text = Decoder.decode(AText);
         *AError = Decoder.hasError();
         return Text;

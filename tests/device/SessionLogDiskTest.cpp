@@ -320,8 +320,10 @@ TEST_F(TSessionLogDisk, KilledDuringTheRegistration)
     qint64 Duration = 0;
     Run(-1, 0, &Syncs, &Clean, &Duration);
     ASSERT_EQ(Syncs, 2);
-    const qsizetype Sent = Clean.indexOf(QRegularExpression(QStringLiteral(".*отправлено, ждем ответа: FNBuildRegistrationReport .*")));
-    const qsizetype Answered = Clean.indexOf(QRegularExpression(QStringLiteral(R"(.*\] FNBuildRegistrationReport .*)")));
+    const qsizetype Sent =
+        Clean.indexOf(QRegularExpression(QStringLiteral(".*отправлено, ждем ответа: FNBuildRegistrationReport .*")));
+    const qsizetype Answered =
+        Clean.indexOf(QRegularExpression(QStringLiteral(R"(.*\] FNBuildRegistrationReport .*)")));
     ASSERT_GT(Sent, 5);
     ASSERT_GT(Answered, Sent);
     const QStringList UpToSent = Stable(Clean.mid(0, Sent + 1));

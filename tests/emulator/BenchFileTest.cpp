@@ -508,8 +508,8 @@ TEST_F(TBenchFile, AKeyGivenTwiceIsRefusedNamingIt)
         VirtualBench().ResetForTest();
         QString Error;
         EXPECT_FALSE(VirtualBench().LoadJson(QByteArray(Case.Json), QStringLiteral("twice.json"), &Error));
-        EXPECT_EQ(Error, QStringLiteral("Ошибка в файле стенда \"twice.json\": параметр \"") + QString::fromUtf8(Case.Path)
-                             + QStringLiteral("\": параметр задан дважды"));
+        EXPECT_EQ(Error, QStringLiteral("Ошибка в файле стенда \"twice.json\": параметр \"")
+                             + QString::fromUtf8(Case.Path) + QStringLiteral("\": параметр задан дважды"));
         EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
     }
     // The same key in two objects is no repetition.

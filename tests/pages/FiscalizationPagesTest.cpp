@@ -327,10 +327,12 @@ TEST_F(TFiscalizationPages, AFailedSyncKeepsTheOldFileAndSaysWhy)
         SetSyncFileCall(FailingSync);
         Click(Info, Button);
         SetSyncFileCall(nullptr);
-        EXPECT_EQ(Dialogs.Errors(), QStringList{QStringLiteral("Не удалось записать файл \"") + FileName
-                                                + QStringLiteral("\": данные не записаны на диск: ошибка ввода-вывода.")});
+        EXPECT_EQ(Dialogs.Errors(),
+                  QStringList{QStringLiteral("Не удалось записать файл \"") + FileName
+                              + QStringLiteral("\": данные не записаны на диск: ошибка ввода-вывода.")});
         EXPECT_EQ(FileBytes(FileName), QByteArray("old\r\n"));
-        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Fiscalization.txt")});
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Fiscalization.txt")});
         // With a working disk the same save goes through.
         Dialogs.Clear();
         Dialogs.QueueFileName(FileName);

@@ -421,7 +421,8 @@ TEST_F(TQ9Pages, OutsideFilesAreRefusedAtOnceNamingTheFileAndTheCause)
             .arg(ASize);
     };
     const QString NotRegular = QStringLiteral("это не обычный файл (устройство, канал или сокет)");
-    const QByteArray Exact = QByteArray("\xEF\xBB\xBFнаименование пользователя: ООО\r\n").leftJustified(1024 * 1024, ' ');
+    const QByteArray Exact =
+        QByteArray("\xEF\xBB\xBFнаименование пользователя: ООО\r\n").leftJustified(1024 * 1024, ' ');
     struct TCase
     {
         const char *What;
@@ -429,11 +430,14 @@ TEST_F(TQ9Pages, OutsideFilesAreRefusedAtOnceNamingTheFileAndTheCause)
         std::function<QString(const QString &)> Error; // of the file's name; nullptr: read
     };
     const TCase Cases[] = {
-        {"FIFO", [&]() -> QString { return Fifo; }, [&](const QString &F) -> QString { return CannotOpen(F, NotRegular); }},
+        {"FIFO", [&]() -> QString { return Fifo; },
+         [&](const QString &F) -> QString { return CannotOpen(F, NotRegular); }},
         {"/dev/zero", []() -> QString { return QStringLiteral("/dev/zero"); },
          [&](const QString &F) -> QString { return CannotOpen(F, NotRegular); }},
-        {"folder", [&]() -> QString { return Dir.path(); }, [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("это папка, а не файл")); }},
-        {"over 1 MiB", [&]() -> QString { return Large; }, [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("файл больше 1 МБ")); }},
+        {"folder", [&]() -> QString { return Dir.path(); },
+         [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("это папка, а не файл")); }},
+        {"over 1 MiB", [&]() -> QString { return Large; },
+         [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("файл больше 1 МБ")); }},
         // Exactly 1 MiB is read (and lacks the other attributes).
         {"1 MiB", [&]() -> QString { return Bytes(Exact); },
          [](const QString &) -> QString { return QStringLiteral("Не найден атрибут файла: Адрес."); }},
@@ -447,7 +451,8 @@ TEST_F(TQ9Pages, OutsideFilesAreRefusedAtOnceNamingTheFileAndTheCause)
              return QStringLiteral("Файл параметров не читается: нулевой байт в строке 1 (это не текстовый файл или он "
                                    "в другой кодировке)");
          }},
-        {"undefined Windows-1251 byte", [&]() -> QString { return Bytes(QByteArray("\xcf\xee\xf0\xf2: 7777\r\n\x98")); },
+        {"undefined Windows-1251 byte",
+         [&]() -> QString { return Bytes(QByteArray("\xcf\xee\xf0\xf2: 7777\r\n\x98")); },
          [](const QString &) -> QString {
              return QStringLiteral("Файл параметров не читается в кодировке Windows-1251: недопустимые байты в "
                                    "строке 2.");
@@ -460,19 +465,23 @@ TEST_F(TQ9Pages, OutsideFilesAreRefusedAtOnceNamingTheFileAndTheCause)
         {"automat number of 21", [&]() -> QString { return With(QStringLiteral("Номер автомата"), QString(21, u'7')); },
          [&](const QString &) -> QString { return TooLong("Номер автомата", 21, 20); }},
         {"cashier of 65",
-         [&]() -> QString { return With(QStringLiteral("Кассир (ФИО)"), QString(65 - QStringLiteral("Кассир ").size(), u'я')); },
+         [&]() -> QString {
+             return With(QStringLiteral("Кассир (ФИО)"), QString(65 - QStringLiteral("Кассир ").size(), u'я'));
+         },
          [&](const QString &) -> QString { return TooLong("Кассир (Должность), Кассир (ФИО)", 65, 64); }},
         {"1 MB port", [&]() -> QString { return With(QStringLiteral("Порт"), QString(1000000, u'x')); },
          [](const QString &) -> QString {
              return QStringLiteral("Некорректное значение атрибута файла\"Порт\": ") + QString(200, u'x')
                     + QChar(0x2026) + u'.';
          }},
-        {"fields at their length", [&]() -> QString {
+        {"fields at their length",
+         [&]() -> QString {
              QStringList Lines = ParamLines();
              Lines.replaceInStrings(QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
                                     QStringLiteral("наименование пользователя: ") + QString(128, u'я'));
              return ParamFile(Lines, QStringLiteral("full.txt"));
-         }, nullptr},
+         },
+         nullptr},
     };
     for (const TCase &Case : Cases) {
         SCOPED_TRACE(Case.What);

@@ -586,8 +586,8 @@ TEST_F(TDataPages, ValuesLongerThanTheRegistersFieldAreRefusedWhereTyped)
     // The ОФД settings page.
     auto *OFD = Show<TfmOFDParams>();
     const std::pair<const char *, QString> OFDValues[] = {
-        {"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"},          {"edtOFDName", "Оператор"},
-        {"edtOFDUrl", "ofd.example.ru"},    {"edtINNOFD", "7704211201"},     {"edtTaxOfficeURL", "www.nalog.gov.ru"}};
+        {"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"},      {"edtOFDName", "Оператор"},
+        {"edtOFDUrl", "ofd.example.ru"},    {"edtINNOFD", "7704211201"}, {"edtTaxOfficeURL", "www.nalog.gov.ru"}};
     const TCase OFDCases[] = {
         {"edtOFDServer", Long(65, u'a'), Error("Сервер ОФД", 65, 64)},
         {"edtOFDName", Long(65), Error("Имя ОФД", 65, 64)},

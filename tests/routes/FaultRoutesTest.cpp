@@ -216,6 +216,9 @@ protected:
     QStringList CalledMethods;
     QSet<QString> FailedMethods;
 
+    // Every call of the route failed, and among them the methods the list of routes gives it.
+    void ExpectRouteFailures(const char *ARoute);
+
     void ExpectEveryMethodFailed()
     {
         for (const QString &Method : std::as_const(CalledMethods)) {
@@ -281,10 +284,10 @@ QList<TStep> ToWorkTypeOverTcp(int AItem, const char *AAfter = nullptr)
         // Coming back to the TCP page asks for the check again before "Далее >".
         {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", StorageOnPage},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
-         AAfter         ? AAfter
-         : AItem == 0   ? "TfmEnterSerial"
-         : AItem == 3   ? "TfmCheckStatusBeforeCloseFN"
-                        : "TfmSelectClientType"},
+         AAfter       ? AAfter
+         : AItem == 0 ? "TfmEnterSerial"
+         : AItem == 3 ? "TfmCheckStatusBeforeCloseFN"
+                      : "TfmSelectClientType"},
     };
 }
 
@@ -507,30 +510,38 @@ QList<TStep> LinkSetUp(int ALinkItem, const char *ASettingsPage, const char *AAf
                        const std::function<void(TRouteTest &)> &AFill)
 {
     QList<TStep> Steps = ToWorkTypeOverTcp(4, "TfmOFDParams");
-    Steps.append({"ОФД settings", Edits({{"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"}}),
-                  Press("btnNext"), "TfmSelectNetType"});
+    Steps.append({"ОФД settings", Edits({{"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"}}), Press("btnNext"),
+                  "TfmSelectNetType"});
     Steps.append({"link type", Pick("listBox", ALinkItem), Press("btnNext"), ASettingsPage});
-    Steps.append({"link settings",
-                  AFill,
-                  [](TRouteTest &T) {
-                      Press("btnNext")(T);
-                      WaitForTheCheck(T);
-                  },
-                  AAfterSettings,
-                  CheckOnPage(),
-                  {},
-                  false,
-                  RepeatTheCheck,
-                  [](TRouteTest &T) {
-                      if (T.Shown() != QLatin1String("TfmOFDExchangeState")) {
-                          EXPECT_TRUE(T.Control<QLabel>("lblStatus")->text().startsWith(
-                              QStringLiteral("Связь успешно установлена")))
-                              << T.Control<QLabel>("lblStatus")->text().toStdString();
-                      }
-                  }});
+    Steps.append(
+        {"link settings",
+         AFill,
+         [](TRouteTest &T) {
+             Press("btnNext")(T);
+             WaitForTheCheck(T);
+         },
+         AAfterSettings,
+         CheckOnPage(),
+         {},
+         false,
+         RepeatTheCheck,
+         [](TRouteTest &T) {
+             if (T.Shown() != QLatin1String("TfmOFDExchangeState")) {
+                 EXPECT_TRUE(
+                     T.Control<QLabel>("lblStatus")->text().startsWith(QStringLiteral("Связь успешно установлена")))
+                     << T.Control<QLabel>("lblStatus")->text().toStdString();
+             }
+         }});
     if (QLatin1String(AAfterSettings) != QLatin1String("TfmOFDExchangeState"))
         Steps.append({"to the ОФД exchange", Nothing, PressWhenEnabled("btnNext"), "TfmOFDExchangeState"});
-    Steps.append({"ОФД exchange again", Nothing, Press("btnRefresh"), "TfmOFDExchangeState", {}, {}, false, nullptr,
+    Steps.append({"ОФД exchange again",
+                  Nothing,
+                  Press("btnRefresh"),
+                  "TfmOFDExchangeState",
+                  {},
+                  {},
+                  false,
+                  nullptr,
                   [](TRouteTest &T) {
                       EXPECT_TRUE(T.Control<QLabel>("lblInfo")->text().startsWith(
                           QStringLiteral("Все документы успешно отправлены в ОФД")));
@@ -583,6 +594,13 @@ QStringList FailuresOf(const char *ARoute)
 }
 } // namespace
 
+void TFaultRoutes::ExpectRouteFailures(const char *ARoute)
+{
+    ExpectEveryMethodFailed();
+    for (const QString &Method : FailuresOf(ARoute))
+        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+}
+
 TEST_F(TFaultRoutes, LinkSetUpOverEthernet)
 {
     // A static address: the check reads it at once (waiting for DHCP would poll a number of times
@@ -595,9 +613,7 @@ TEST_F(TFaultRoutes, LinkSetUpOverEthernet)
                                 T.Type("ipMask", QStringLiteral("255.255.255.0"));
                             }),
                   RegisteredAndSent);
-    ExpectEveryMethodFailed();
-    for (const QString &Method : FailuresOf("LinkSetUpOverEthernet"))
-        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+    ExpectRouteFailures("LinkSetUpOverEthernet");
 }
 
 TEST_F(TFaultRoutes, LinkSetUpOverWiFi)
@@ -605,9 +621,7 @@ TEST_F(TFaultRoutes, LinkSetUpOverWiFi)
     TestEveryCall(LinkSetUp(1, "TfmWiFiParams", "TfmOFDExchangeState",
                             Edits({{"edtWiFiSSID", "Сеть"}, {"edtWiFiPass", "пароль-1234"}})),
                   RegisteredAndSent);
-    ExpectEveryMethodFailed();
-    for (const QString &Method : FailuresOf("LinkSetUpOverWiFi"))
-        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+    ExpectRouteFailures("LinkSetUpOverWiFi");
 }
 
 TEST_F(TFaultRoutes, LinkSetUpOverRNDIS)
@@ -619,9 +633,7 @@ TEST_F(TFaultRoutes, LinkSetUpOverRNDIS)
                                 T.Type("edtTCPPort", QStringLiteral("7779"));
                             }),
                   RegisteredAndSent);
-    ExpectEveryMethodFailed();
-    for (const QString &Method : FailuresOf("LinkSetUpOverRNDIS"))
-        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+    ExpectRouteFailures("LinkSetUpOverRNDIS");
 }
 
 // The two pages of the file exchange: the device parameters written, the parameter file read (its
@@ -677,21 +689,35 @@ TEST_F(TFaultRoutes, FileExchangeReregistration)
     };
     QList<TStep> Steps = ToWorkTypeOverTcp(1, "TfmKKTParamsQ9");
     Steps.append({"device parameters", Nothing, WithFile("kkt.txt"), "TfmOpenRegParamsQ9"});
-    Steps.append({"parameter file", Nothing, WithFile("params.txt"), "TfmFiscalizationBefore",
+    Steps.append({"parameter file",
+                  Nothing,
+                  WithFile("params.txt"),
+                  "TfmFiscalizationBefore",
                   {{"ReadDateTime", "lblClock", FaultMessage}}});
-    Steps.append({"register clock", Nothing, Press("btnSetClock"), "TfmFiscalizationBefore",
-                  {{"ReadDateTime", "lblClock", FaultMessage}}, {}, false, nullptr,
+    Steps.append({"register clock",
+                  Nothing,
+                  Press("btnSetClock"),
+                  "TfmFiscalizationBefore",
+                  {{"ReadDateTime", "lblClock", FaultMessage}},
+                  {},
+                  false,
+                  nullptr,
                   [](TRouteTest &T) { EXPECT_FALSE(T.Control<QWidget>("pnlClock")->isVisible()); }});
-    Steps.append({"re-registration", Nothing, Press("btnNext"), "TfmFiscalizationInfo", {}, {}, false, nullptr,
+    Steps.append({"re-registration",
+                  Nothing,
+                  Press("btnNext"),
+                  "TfmFiscalizationInfo",
+                  {},
+                  {},
+                  false,
+                  nullptr,
                   [](TRouteTest &) {
                       const TVirtualDocument Doc = VirtualBench().FiscalStorage(TcpRegister).Documents.last();
                       EXPECT_EQ(Doc.Kind, TVirtualDocument::Reregistration);
                       EXPECT_EQ(Doc.Tags.value(1203).toString(), QStringLiteral("500100732259"));
                   }});
     TestEveryCall(Steps, Prepare);
-    ExpectEveryMethodFailed();
-    for (const QString &Method : FailuresOf("FileExchangeReregistration"))
-        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+    ExpectRouteFailures("FileExchangeReregistration");
 }
 
 // The open report is cancelled after a failed tag; a cancel that fails too is not told by the
@@ -729,8 +755,8 @@ TEST_F(TFaultRoutes, AReportLeftOpenIsCancelledAtTheNextTry)
     const QList<TVirtualLogEntry> Made = VirtualBench().LogEntries().mid(Before);
     const auto Cancel = std::find_if(Made.begin(), Made.end(),
                                      [](const TVirtualLogEntry &E) { return E.Method == "FNCancelDocument"; });
-    const auto Write = std::find_if(Made.begin(), Made.end(),
-                                    [](const TVirtualLogEntry &E) { return E.Method == "WriteTable"; });
+    const auto Write =
+        std::find_if(Made.begin(), Made.end(), [](const TVirtualLogEntry &E) { return E.Method == "WriteTable"; });
     ASSERT_NE(Cancel, Made.end());
     EXPECT_LT(Cancel, Write);
     EXPECT_EQ(Shown(), "TfmFiscalizationInfo");
