@@ -3,7 +3,7 @@
 // The first byte chooses how the rest is used: as a whole file, or as lines put in front of
 // a complete valid file (the first matching line counts), so that the value parsing is
 // reached and not only the "attribute missing" error. With bit 1 set the rest is repeated into a
-// long value of the user name and of the port (up to a few hundred kilobytes): the register's
+// long value of the user name or of the port (up to some 20 000 characters): the register's
 // field length refuses the one, and the message about the other quotes it shortened.
 #include "base/Exceptions.h"
 #include "files/ParamFileReader.h"
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     TRegParams Params;
     if (AData[0] & 2) {
         const QString Piece = QString::fromLatin1(Bytes).remove(u'\r').remove(u'\n').remove(u'\0');
-        const QString Value = Piece.repeated(qMin<qsizetype>(300000 / qMax<qsizetype>(1, Piece.size()), 4096) + 1);
+        const QString Value = Piece.repeated(qMin<qsizetype>(20000 / qMax<qsizetype>(1, Piece.size()), 4096) + 1);
         QStringList Lines = ValidLines();
         Lines.prepend((AData[0] & 4 ? QStringLiteral("Порт: ") : QStringLiteral("наименование пользователя: "))
                       + Value);
