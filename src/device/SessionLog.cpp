@@ -50,14 +50,18 @@ struct TSessionLogState
         const QString FileName =
             QDir(Folder).filePath(SessionLogFileName(BufferDay.isValid() ? BufferDay : Now().date()));
         QString Problem;
+        bool Written = false;
         if (!QDir().mkpath(Folder)) {
             Error = QStringLiteral("Не удается создать папку журнала ") + QDir::toNativeSeparators(Folder);
-        } else if (!WriteLines(FileName, ASync, &Problem)) {
+        } else if (!WriteLines(FileName, ASync, &Written, &Problem)) {
             Error = QStringLiteral("Не удается записать журнал ") + QDir::toNativeSeparators(FileName)
                     + QStringLiteral(": ") + Problem;
-            KeepWithinLimit();
-            FlushAt = Buffer.size() + BufferLimit;
-            return;
+            // Lines in the file but not synced are not written again.
+            if (!Written) {
+                KeepWithinLimit();
+                FlushAt = Buffer.size() + BufferLimit;
+                return;
+            }
         } else {
             Error.clear();
         }
@@ -67,7 +71,7 @@ struct TSessionLogState
 
     // Only a regular file, not followed through a symbolic link: a FIFO in its place would hold
     // the wizard for good.
-    bool WriteLines(const QString &AFileName, bool ASync, QString *AProblem)
+    bool WriteLines(const QString &AFileName, bool ASync, bool *AWritten, QString *AProblem)
     {
         const int Handle = OpenRegularFile(AFileName, true, true, AProblem);
         if (Handle < 0)
@@ -92,6 +96,7 @@ struct TSessionLogState
         }
         if (Ok)
             CutLine = false;
+        *AWritten = Ok;
         if (Ok && ASync)
             Ok = SyncFile(Handle, AProblem);
         ::close(Handle);

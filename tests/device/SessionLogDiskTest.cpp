@@ -207,6 +207,10 @@ TEST_F(TSessionLogDisk, AFailedSyncIsReportedAndStopsNothing)
     SetSyncFileCall(nullptr);
     Driver->Disconnect();
     EXPECT_EQ(VirtualBench().FiscalStorage(QStringLiteral("kkt1")).State, TFNState::Registered);
+    // The lines were written though not synced: none comes twice.
+    const QStringList All = Lines();
+    EXPECT_EQ(All.filter(QStringLiteral("отправлено, ждем ответа: FNBuildRegistrationReport")).size(), 1);
+    EXPECT_EQ(All.filter(QStringLiteral("] FNBuildRegistrationReport ")).size(), 1);
 }
 
 // A kill at any moment of the registration: the log on the disk holds whole lines only; once the
