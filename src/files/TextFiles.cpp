@@ -1,6 +1,7 @@
 #include "files/TextFiles.h"
 
 #include "base/Exceptions.h"
+#include "device/SystemFiles.h"
 #include "device/TextUtils.h"
 #include "registration/RegCodes.h"
 

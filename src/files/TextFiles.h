@@ -2,8 +2,6 @@
 // Text files of the exchange mode: Windows-1251, CR LF after every line, written in one
 // piece so that a failed write leaves neither a half file nor a damaged old one.
 
-#include "device/SystemFiles.h"
-
 #include <QByteArray>
 #include <QList>
 #include <QString>
