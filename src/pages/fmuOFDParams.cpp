@@ -93,11 +93,11 @@ void TfmOFDParams::CheckValues() const
     RequireValue(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
     // The register refuses a registration with any other ИНН ОФД, after the settings are written.
     CheckOrganisationINN(QStringLiteral("ИНН ОФД"), TrimText(edtINNOFD->text()));
-    CheckStorableEdit(edtOFDServer, QStringLiteral("Сервер ОФД"));
-    CheckStorableEdit(edtOFDName, QStringLiteral("Имя ОФД"));
-    CheckStorableEdit(edtOFDUrl, QStringLiteral("URL ОФД"));
-    CheckStorableEdit(edtINNOFD, QStringLiteral("ИНН ОФД"));
-    CheckStorableEdit(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    CheckStorableEdit(edtOFDServer, QStringLiteral("Сервер ОФД"), DeviceField::OFDServer);
+    CheckStorableEdit(edtOFDName, QStringLiteral("Имя ОФД"), DeviceField::OFDName);
+    CheckStorableEdit(edtOFDUrl, QStringLiteral("URL ОФД"), DeviceField::OFDUrl);
+    CheckStorableEdit(edtINNOFD, QStringLiteral("ИНН ОФД"), DeviceField::OFDINN);
+    CheckStorableEdit(edtTaxOfficeURL, QStringLiteral("URL налог. органа"), DeviceField::TaxOfficeURL);
 }
 
 void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
@@ -138,7 +138,8 @@ void TfmOFDParams::btnOpenFileClick()
         return;
     TOFDTemplate Values;
     if (!LoadOFDTemplate(FileName, Values))
-        return;
+        throw Exception(QStringLiteral("Файл \"") + FileName
+                        + QStringLiteral("\" не является шаблоном настроек ОФД: в нем нет элемента OFDParams"));
     edtOFDServer->setText(Values.OFDServer);
     edtOFDPort->setText(Values.OFDPort);
     edtOFDName->setText(Values.OFDName);

@@ -39,17 +39,33 @@ void TfmOpenRegParamsQ9::Next()
         throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
     }
     // What the register or the report files cannot hold stops here, before the registration.
-    const std::pair<const char16_t *, const QString *> Texts[] = {
-        {u"наименование пользователя", &Params.User}, {u"Адрес", &Params.Address},
-        {u"ИНН пользователя", &Params.INN},           {u"рег. номер ККТ", &Params.RNM},
-        {u"Кассир (ИНН)", &Params.CashierINN},        {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier},
-        {u"Номер автомата", &Params.AutomatNumber},   {u"место расчетов", &Params.PayPlace},
-        {u"наименование ОФД", &Params.OFDName},       {u"ИНН ОФД", &Params.OFDINN},
-        {u"Сервер ОФД", &Params.OFDServer},           {u"Электронный адрес отправителя", &Params.SenderEmail},
-        {u"Адрес сайта ФНС", &Params.TaxOfficeURL},
+    // A text longer than the register's field stops here too, naming the field and its length. The
+    // ИНН and the РНМ are checked by their own rules; the cashier's ИНН goes as a tag of 12 digits.
+    constexpr TStrField CashierINN{0, 0, 0, false, 12};
+    const struct
+    {
+        const char16_t *Name;
+        const QString *Text;
+        TStrField Field;
+    } Texts[] = {
+        {u"наименование пользователя", &Params.User, DeviceField::User},
+        {u"Адрес", &Params.Address, DeviceField::Address},
+        {u"ИНН пользователя", &Params.INN, DeviceField::INN},
+        {u"рег. номер ККТ", &Params.RNM, DeviceField::RNM},
+        {u"Кассир (ИНН)", &Params.CashierINN, CashierINN},
+        {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier, DeviceField::Cashier},
+        {u"Номер автомата", &Params.AutomatNumber, DeviceField::AutomatNumber},
+        {u"место расчетов", &Params.PayPlace, DeviceField::PayPlace},
+        {u"наименование ОФД", &Params.OFDName, DeviceField::OFDName},
+        {u"ИНН ОФД", &Params.OFDINN, DeviceField::OFDINN},
+        {u"Сервер ОФД", &Params.OFDServer, DeviceField::OFDServer},
+        {u"Электронный адрес отправителя", &Params.SenderEmail, DeviceField::SenderEmail},
+        {u"Адрес сайта ФНС", &Params.TaxOfficeURL, DeviceField::TaxOfficeURL},
     };
-    for (const auto &[Name, Text] : Texts)
+    for (const auto &[Name, Text, Field] : Texts) {
         CheckStorableText(QString::fromUtf16(Name), *Text);
+        CheckFieldLength(QString::fromUtf16(Name), *Text, Field);
+    }
     // The taxpayer numbers the register checks, as the pages check them: the ОФД's (none only
     // for an autonomous register) and the cashier's, when given.
     const QString OFDINN = TrimText(Params.OFDINN);
