@@ -16,10 +16,9 @@
 #include <cstdio>
 
 namespace {
-int Fail(TApplication &AApp, const QString &AMessage)
+int Fail(const QString &AMessage)
 {
     std::fprintf(stderr, "%s\n", AMessage.toLocal8Bit().constData());
-    AApp.UseFormFonts();
     ShowErrorBox(AMessage);
     return 1;
 }
@@ -33,14 +32,11 @@ int main(int argc, char **argv)
     if (Early.Action == TCommandLine::ShowHelp || Early.Action == TCommandLine::ShowVersion)
         return ReportCommandLine(Early);
     InitializeComponentModel();
-    // The font database is read aside while the log opens and the bench starts (no window yet).
-    TApplication App(argc, argv, TApplication::TFormFonts::Later);
+    TApplication App(argc, argv);
     // After the application object, which takes its own options (-platform, -style) out.
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
-    if (CommandLine.Action != TCommandLine::Run) {
-        App.UseFormFonts();
+    if (CommandLine.Action != TCommandLine::Run)
         return ReportCommandLine(CommandLine);
-    }
     // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     App.CloseOnTerminationSignals();
@@ -49,7 +45,7 @@ int main(int argc, char **argv)
     // The built-in virtual register is the driver; --bench FILE describes its bench.
     QString BenchError;
     if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
-        const int Result = Fail(App, BenchError);
+        const int Result = Fail(BenchError);
         CloseSessionLog();
         return Result;
     }
@@ -58,7 +54,6 @@ int main(int argc, char **argv)
                + (VirtualBench().FileName().isEmpty()
                       ? QStringLiteral("стенд по умолчанию")
                       : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
-    App.UseFormFonts();
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
@@ -69,7 +64,7 @@ int main(int argc, char **argv)
         Result = App.exec();
     }
     if (!SaveVirtualRegister(&BenchError)) {
-        const int Failed = Fail(App, BenchError);
+        const int Failed = Fail(BenchError);
         if (Result == 0)
             Result = Failed;
     }
