@@ -16,9 +16,10 @@
 #include <cstdio>
 
 namespace {
-int Fail(const QString &AMessage)
+int Fail(TApplication &AApp, const QString &AMessage)
 {
     std::fprintf(stderr, "%s\n", AMessage.toLocal8Bit().constData());
+    AApp.UseFormFonts();
     ShowErrorBox(AMessage);
     return 1;
 }
@@ -32,11 +33,14 @@ int main(int argc, char **argv)
     if (Early.Action == TCommandLine::ShowHelp || Early.Action == TCommandLine::ShowVersion)
         return ReportCommandLine(Early);
     InitializeComponentModel();
-    TApplication App(argc, argv);
+    // The font database is read aside while the log opens and the bench starts (no window yet).
+    TApplication App(argc, argv, TApplication::TFormFonts::Later);
     // After the application object, which takes its own options (-platform, -style) out.
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
-    if (CommandLine.Action != TCommandLine::Run)
+    if (CommandLine.Action != TCommandLine::Run) {
+        App.UseFormFonts();
         return ReportCommandLine(CommandLine);
+    }
     // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     App.CloseOnTerminationSignals();
@@ -45,7 +49,7 @@ int main(int argc, char **argv)
     // The built-in virtual register is the driver; --bench FILE describes its bench.
     QString BenchError;
     if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
-        const int Result = Fail(BenchError);
+        const int Result = Fail(App, BenchError);
         CloseSessionLog();
         return Result;
     }
@@ -54,6 +58,7 @@ int main(int argc, char **argv)
                + (VirtualBench().FileName().isEmpty()
                       ? QStringLiteral("стенд по умолчанию")
                       : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
+    App.UseFormFonts();
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
@@ -64,7 +69,7 @@ int main(int argc, char **argv)
         Result = App.exec();
     }
     if (!SaveVirtualRegister(&BenchError)) {
-        const int Failed = Fail(BenchError);
+        const int Failed = Fail(App, BenchError);
         if (Result == 0)
             Result = Failed;
     }
