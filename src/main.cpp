@@ -12,14 +12,14 @@
 #include "pages/PageList.h"
 
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 
 namespace {
-int Fail(TApplication &AApp, const QString &AMessage)
+int Fail(const QString &AMessage)
 {
     std::fprintf(stderr, "%s\n", AMessage.toLocal8Bit().constData());
-    AApp.UseFormFonts();
     ShowErrorBox(AMessage);
     return 1;
 }
@@ -33,14 +33,11 @@ int main(int argc, char **argv)
     if (Early.Action == TCommandLine::ShowHelp || Early.Action == TCommandLine::ShowVersion)
         return ReportCommandLine(Early);
     InitializeComponentModel();
-    // The font database is read aside while the log opens and the bench starts (no window yet).
-    TApplication App(argc, argv, TApplication::TFormFonts::Later);
+    TApplication App(argc, argv);
     // After the application object, which takes its own options (-platform, -style) out.
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
-    if (CommandLine.Action != TCommandLine::Run) {
-        App.UseFormFonts();
+    if (CommandLine.Action != TCommandLine::Run)
         return ReportCommandLine(CommandLine);
-    }
     // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     App.CloseOnTerminationSignals();
@@ -49,7 +46,7 @@ int main(int argc, char **argv)
     // The built-in virtual register is the driver; --bench FILE describes its bench.
     QString BenchError;
     if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
-        const int Result = Fail(App, BenchError);
+        const int Result = Fail(BenchError);
         CloseSessionLog();
         return Result;
     }
@@ -58,18 +55,17 @@ int main(int argc, char **argv)
                + (VirtualBench().FileName().isEmpty()
                       ? QStringLiteral("стенд по умолчанию")
                       : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
-    App.UseFormFonts();
     int Result;
     {
         TfmMain MainWindow(WizardPageClasses());
-        // The window icon (its pictures handed to the window system) follows the first frame.
-        MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(TfmMain::ProgramIcon()); });
+        // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
+        MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
         StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
         MainWindow.show();
         Result = App.exec();
     }
     if (!SaveVirtualRegister(&BenchError)) {
-        const int Failed = Fail(App, BenchError);
+        const int Failed = Fail(BenchError);
         if (Result == 0)
             Result = Failed;
     }

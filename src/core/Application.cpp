@@ -13,7 +13,6 @@
 #include <QThread>
 
 #include <csignal>
-#include <future>
 #include <dlfcn.h>
 #include <thread>
 #include <sys/socket.h>
@@ -32,24 +31,14 @@ void OnTerminationSignal(int)
 // The system's font configuration loads on a thread of its own while the application object
 // starts (the platform, the style), so that the first frame finds it loaded: reading it and the
 // font caches is the largest part of what that frame waits for. The library is there when Qt's
-// GUI module uses it, and its calls are safe on any thread. Once the application object is
-// made, the same thread reads Qt's font database (its functions are safe on any thread too) and
-// decides the forms' families, while the program opens its log and starts its bench.
+// GUI module uses it, and its calls are safe on any thread.
 std::thread FontConfigLoader;
-std::promise<void> ApplicationMade;
-QHash<QString, QString> FormFamilies;
-
-QHash<QString, QString> DecideFormFamilies();
 
 int &LoadFontConfigAside(int &argc)
 {
     using TInit = int (*)();
     if (auto Init = reinterpret_cast<TInit>(dlsym(RTLD_DEFAULT, "FcInit")))
-        FontConfigLoader = std::thread([Init, Made = ApplicationMade.get_future()] {
-            Init();
-            Made.wait();
-            FormFamilies = DecideFormFamilies();
-        });
+        FontConfigLoader = std::thread([Init] { Init(); });
     return argc;
 }
 
@@ -68,42 +57,34 @@ const QList<std::pair<QString, QString>> &DesignFontTwins()
         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}};
     return Twins;
 }
-
-// The installed font where it is there or its twin is missing, else the twin.
-QHash<QString, QString> DecideFormFamilies()
-{
-    QHash<QString, QString> Result;
-    const QStringList Installed = QFontDatabase::families();
-    for (const auto &[Design, Twin] : DesignFontTwins())
-        Result.insert(Design, Installed.contains(Design, Qt::CaseInsensitive)
-                                      || !Installed.contains(Twin, Qt::CaseInsensitive)
-                                  ? Design
-                                  : Twin);
-    return Result;
-}
 } // namespace
 
 QString FormFontFamily(const QString &ADesignFamily)
 {
-    // Decided once (the font database is read by then in any case): on the loading thread, or
-    // here where there is none.
+    // Decided once, on the first call (the font database is read by then in any case).
     static const QHash<QString, QString> Drawn = [] {
-        WaitForFontConfig();
-        return FormFamilies.isEmpty() ? DecideFormFamilies() : FormFamilies;
+        QHash<QString, QString> Result;
+        const QStringList Installed = QFontDatabase::families();
+        for (const auto &[Design, Twin] : DesignFontTwins())
+            Result.insert(Design, Installed.contains(Design, Qt::CaseInsensitive)
+                                          || !Installed.contains(Twin, Qt::CaseInsensitive)
+                                      ? Design
+                                      : Twin);
+        return Result;
     }();
     return Drawn.value(ADesignFamily, ADesignFamily);
 }
 
-TApplication::TApplication(int &argc, char **argv, TFormFonts AFonts)
-    : QApplication(LoadFontConfigAside(argc), argv)
+TApplication::TApplication(int &argc, char **argv) : QApplication(LoadFontConfigAside(argc), argv)
 {
+    WaitForFontConfig();
     // The forms are designed in Tahoma 8 pt and Arial; the metric twins stand in where these
     // fonts are missing.
     for (const auto &[Design, Twin] : DesignFontTwins())
         QFont::insertSubstitution(Design, Twin);
-    ApplicationMade.set_value();
-    if (AFonts == TFormFonts::Now)
-        UseFormFonts();
+    QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
+    Font.setPointSize(8);
+    setFont(Font);
     // Dates in the reports and on the pages follow the user's locale; a system without one
     // (the C locale) gets the Russian formats the program's texts are written for.
     if (QLocale::system().language() == QLocale::C)
@@ -123,19 +104,8 @@ TApplication::TApplication(int &argc, char **argv, TFormFonts AFonts)
     });
 }
 
-void TApplication::UseFormFonts()
-{
-    if (FFormFontsSet)
-        return;
-    FFormFontsSet = true;
-    QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
-    Font.setPointSize(8);
-    setFont(Font);
-}
-
 TApplication::~TApplication()
 {
-    WaitForFontConfig();
     SetDeviceWaitHandler(nullptr);
 }
 

@@ -9,22 +9,16 @@ class TApplication : public QApplication
 {
     Q_OBJECT
 public:
-    // Later: the application font is set by UseFormFonts, which waits for the font database;
-    // until then the program does what needs no font (its log, its bench) while it is read.
-    enum class TFormFonts { Now, Later };
-    TApplication(int &argc, char **argv, TFormFonts AFonts = TFormFonts::Now);
+    TApplication(int &argc, char **argv);
     ~TApplication() override;
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
     // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
     // so that the program ends the ordinary way: searches stopped, bench and log written.
     void CloseOnTerminationSignals();
-    // The forms' application font (Tahoma 8 pt or its twin); once, before the first widget.
-    void UseFormFonts();
 
 private:
     // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
     QTranslator FQtTranslator;
-    bool FFormFontsSet = false;
 };
 
 // The family that draws a font the forms are designed in (Tahoma, Arial, Courier New): the font

@@ -38,31 +38,17 @@ QFrame *Bevel(QWidget *AParent, const char *AName)
 
 // A PNG of the resources read by Qt's own PNG reader: an icon from a file name would have Qt
 // load every image format plugin to ask which one reads it, before the window can show.
-QPixmap PngPixmap(const QString &APath)
+QIcon PngIcon(const QString &APath)
 {
     QImageReader Reader(APath, "png");
     Reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(Reader.read());
-}
-
-QIcon PngIcon(const QString &APath)
-{
-    return QIcon(PngPixmap(APath));
+    return QIcon(QPixmap::fromImage(Reader.read()));
 }
 } // namespace
 
 static void InitResources()
 {
     Q_INIT_RESOURCE(core);
-}
-
-QIcon TfmMain::ProgramIcon()
-{
-    InitResources();
-    QIcon Icon;
-    for (const char *Size : {"48", "256"})
-        Icon.addPixmap(PngPixmap(QStringLiteral(":/core/images/program-%1.png").arg(QLatin1String(Size))));
-    return Icon;
 }
 
 QString TfmMain::BaseCaption()

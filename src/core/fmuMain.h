@@ -5,7 +5,6 @@
 #include "controller/untController.h"
 #include "core/ParamPage.h"
 
-#include <QIcon>
 #include <QList>
 #include <QWidget>
 
@@ -43,9 +42,6 @@ public:
     TParamPage *PageOfClass(TParamPageClass AClass) const;
 
     static QString BaseCaption();
-    // The program's icon, the pictures its menu entry shows (48 and 256 pixels), from the
-    // resources: no icon theme is read for it.
-    static QIcon ProgramIcon();
 
     // Start-up work the first frame does not need runs behind it, one piece per turn of the
     // event loop so that the window keeps answering: first what was handed in here, in order,

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QImageReader>
 #include <QProcess>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -80,25 +79,6 @@ TEST(Startup, ToolButtonIconsNeedNoImagePlugin)
         const QIcon Icon = Window.findChild<QToolButton *>(QLatin1String(Name))->icon();
         EXPECT_FALSE(Icon.pixmap(24, 24).toImage().isNull());
         EXPECT_FALSE(Icon.pixmap(24, 24, QIcon::Disabled).toImage().isNull());
-    }
-    EXPECT_FALSE(ImageFormatPluginLoaded());
-}
-
-// The window icon is the pictures the installed menu entry shows, each size as it is in the
-// icon theme, without an icon theme or an image plugin read for it.
-TEST(Startup, ProgramIconIsTheMenuEntrysPictures)
-{
-    ASSERT_FALSE(ImageFormatPluginLoaded());
-    const QIcon Icon = TfmMain::ProgramIcon();
-    ASSERT_EQ(Icon.availableSizes(), (QList<QSize>{QSize(48, 48), QSize(256, 256)}));
-    for (const int Size : {48, 256}) {
-        SCOPED_TRACE(Size);
-        QImageReader Reader(QStringLiteral(WIZARD_ICONS_DIR "/%1x%1/example.fiscalwizard.FiscalWizard.png").arg(Size),
-                            "png");
-        Reader.setAutoDetectImageFormat(false);
-        const QImage Installed = Reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        ASSERT_FALSE(Installed.isNull());
-        EXPECT_EQ(Icon.pixmap(Size, Size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), Installed);
     }
     EXPECT_FALSE(ImageFormatPluginLoaded());
 }
