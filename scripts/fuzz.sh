@@ -24,7 +24,8 @@ for target in "${targets[@]}"; do
   corpus="$build_dir/fuzz-corpus/$target"
   mkdir -p "$corpus"
   echo "== fuzz_$target for ${seconds} s"
-  "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  # Inputs far beyond libFuzzer's default 4 KB: the length and nesting limits are reached.
+  "$build_dir/tests/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
     -print_final_stats=1 -artifact_prefix="$build_dir/fuzz-artifacts/$target-" \
     "$corpus" "tests/fuzz/seeds/$target"
 done

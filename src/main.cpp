@@ -107,7 +107,8 @@ int main(int argc, char **argv)
         LogSession(QStringLiteral("[сеанс] виртуальная ККТ, ")
                    + (VirtualBench().FileName().isEmpty()
                           ? QStringLiteral("стенд по умолчанию")
-                          : QStringLiteral("стенд ") + QDir::toNativeSeparators(VirtualBench().FileName())));
+                          : QStringLiteral("стенд ")
+                                + SessionLogOneLine(QDir::toNativeSeparators(VirtualBench().FileName()))));
     } else {
         // Without a class the first page says that the driver is not installed.
         SetOrmelFactory(ComOrmelFactory(CreateSystemDispatchObject, Choice.ClassName));

@@ -61,9 +61,11 @@ IDialogs &Installed()
     return Current ? *Current : static_cast<IDialogs &>(QtDialogs);
 }
 
+// A file name is escaped as every other text of the log, so that a name with a line break
+// cannot start a line of its own.
 QString FileAnswer(const QString &AFileName)
 {
-    return AFileName.isEmpty() ? QStringLiteral("отменено") : QDir::toNativeSeparators(AFileName);
+    return AFileName.isEmpty() ? QStringLiteral("отменено") : SessionLogOneLine(QDir::toNativeSeparators(AFileName));
 }
 
 } // namespace
@@ -107,20 +109,22 @@ public:
                          const QString &ADefaultSuffix) override
     {
         const QString Result = Installed().OpenFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
-        LogSession(QStringLiteral("[открыть файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        LogSession(QStringLiteral("[открыть файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
+                   + FileAnswer(Result));
         return Result;
     }
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override
     {
         const QString Result = Installed().SaveFileName(ATitle, AFilter, ADefaultName, ADefaultSuffix);
-        LogSession(QStringLiteral("[сохранить файл] ") + ATitle + QStringLiteral(": ") + FileAnswer(Result));
+        LogSession(QStringLiteral("[сохранить файл] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
+                   + FileAnswer(Result));
         return Result;
     }
     bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override
     {
         const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
-        LogSession(QStringLiteral("[печать] ") + ATitle + QStringLiteral(": ")
+        LogSession(QStringLiteral("[печать] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
                    + (Result ? QStringLiteral("выбран ") + PrinterDescription(APrinter) : QStringLiteral("отменено")));
         return Result;
     }

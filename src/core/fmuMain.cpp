@@ -438,7 +438,14 @@ void TfmMain::btnMenuClick()
     if (!Driver)
         throw Exception(QStringLiteral("Не установлен драйвер ФР"));
     Driver->Disconnect();
-    Driver->ShowProperties();
+    // A dialog the driver cannot show says why, as every other failed call does, and leaves the
+    // link closed.
+    try {
+        CheckDriverResult(Driver->ShowProperties());
+    } catch (...) {
+        Driver->Disconnect();
+        throw;
+    }
 }
 
 void TfmMain::showEvent(QShowEvent *AEvent)

@@ -20,6 +20,8 @@ template <TFieldType Type> struct TDeviceField
     // A field that older models lack: reading it there gives "" or 0, and writing "" or 0 to it
     // there is no error (a value that the model cannot keep still fails with its message).
     bool Optional = false;
+    // A string field: the most characters the register keeps in it (its table's field size).
+    int Size = 0;
 };
 using TStrField = TDeviceField<TFieldType::String>;
 using TIntField = TDeviceField<TFieldType::Integer>;
@@ -59,31 +61,31 @@ namespace DeviceField {
 using namespace DeviceTable;
 
 // The fiscal table.
-constexpr TStrField KKTSerial{Fiscal, 1, 1};
-constexpr TStrField INN{Fiscal, 1, 2};
-constexpr TStrField RNM{Fiscal, 1, 3};
-constexpr TStrField FNSerial{Fiscal, 1, 4};
+constexpr TStrField KKTSerial{Fiscal, 1, 1, false, 20};
+constexpr TStrField INN{Fiscal, 1, 2, false, 12};
+constexpr TStrField RNM{Fiscal, 1, 3, false, 20};
+constexpr TStrField FNSerial{Fiscal, 1, 4, false, 16};
 constexpr TIntField TaxSystem{Fiscal, 1, 5};
-constexpr TStrField User{Fiscal, 1, 7};
-constexpr TStrField Cashier{Fiscal, 1, 8};
-constexpr TStrField Address{Fiscal, 1, 9};
-constexpr TStrField OFDName{Fiscal, 1, 10};
-constexpr TStrField OFDUrl{Fiscal, 1, 11};
-constexpr TStrField OFDINN{Fiscal, 1, 12};
-constexpr TStrField TaxOfficeURL{Fiscal, 1, 13};
+constexpr TStrField User{Fiscal, 1, 7, false, 128};
+constexpr TStrField Cashier{Fiscal, 1, 8, false, 64};
+constexpr TStrField Address{Fiscal, 1, 9, false, 128};
+constexpr TStrField OFDName{Fiscal, 1, 10, false, 64};
+constexpr TStrField OFDUrl{Fiscal, 1, 11, false, 64};
+constexpr TStrField OFDINN{Fiscal, 1, 12, false, 12};
+constexpr TStrField TaxOfficeURL{Fiscal, 1, 13, false, 64};
 // ФФД 1.05 and later.
-constexpr TStrField PayPlace{Fiscal, 1, 14, true};
-constexpr TStrField SenderEmail{Fiscal, 1, 15, true};
+constexpr TStrField PayPlace{Fiscal, 1, 14, true, 128};
+constexpr TStrField SenderEmail{Fiscal, 1, 15, true, 64};
 // Not a field on IsAltLayoutModel models, which take the agent kinds as a tag of the report.
 constexpr TIntField Agent{Fiscal, 1, 16, true};
 // ФФД 1.2: the conditions of use (the bits of tag 1290 the register does not take from its
 // work mode).
 constexpr TIntField UsageConditions{Fiscal, 1, 17, true};
 
-constexpr TStrField OFDServer{OFD, 1, 1};
+constexpr TStrField OFDServer{OFD, 1, 1, false, 64};
 constexpr TIntField OFDPort{OFD, 1, 2};
 
-constexpr TStrField AutomatNumber{Automat, 1, 1};
+constexpr TStrField AutomatNumber{Automat, 1, 1, false, 20};
 
 // The ФФД version code: table 10 on IsAltLayoutModel models, table 17 on the others, where
 // field 3 is set to 2 together with a code above 0.
@@ -105,16 +107,16 @@ constexpr TIntField WiredDNS{Wired, 1, 15};
 constexpr TIntField LinkOFDExchange{Link, 1, 3};
 constexpr TIntField LinkTCPPort{Link, 1, 4};
 constexpr TIntField LinkWiFi{Link, 1, 6};
-constexpr TStrField WiFiSSID{Link, 1, 7};
-constexpr TStrField WiFiPassword{Link, 1, 8};
+constexpr TStrField WiFiSSID{Link, 1, 7, false, 32};
+constexpr TStrField WiFiPassword{Link, 1, 8, false, 64};
 constexpr TIntField LinkRNDIS{Link, 1, 9};
 
 // WiFi addresses: 0 = address by DHCP, 1 = static; the addresses as dotted text.
 constexpr TIntField WiFiStatic{WiFi, 1, 1};
-constexpr TStrField WiFiAddress{WiFi, 1, 2};
-constexpr TStrField WiFiMask{WiFi, 1, 3};
-constexpr TStrField WiFiGateway{WiFi, 1, 4};
-constexpr TStrField WiFiDNS{WiFi, 1, 5};
+constexpr TStrField WiFiAddress{WiFi, 1, 2, false, 15};
+constexpr TStrField WiFiMask{WiFi, 1, 3, false, 15};
+constexpr TStrField WiFiGateway{WiFi, 1, 4, false, 15};
+constexpr TStrField WiFiDNS{WiFi, 1, 5, false, 15};
 } // namespace DeviceField
 
 // Through Driver and the table access of untDriver.h; an optional field behaves as its comment

@@ -62,6 +62,13 @@ bool Is(const char *AName, const char *AWanted)
 
 const QString Hidden = QStringLiteral("***");
 
+// The commands that cannot be undone: the registration reports and the archive closing.
+bool Irreversible(const char *AMethod)
+{
+    return Is(AMethod, "FNBuildRegistrationReport") || Is(AMethod, "FNBuildReregistrationReport")
+           || Is(AMethod, "FNCloseFiscalMode");
+}
+
 } // namespace
 
 TLoggedOrmel::TLoggedOrmel(std::unique_ptr<TOrmel> AInner) : FInner(std::move(AInner)), FNumber(++LastNumber)
@@ -149,7 +156,8 @@ bool TLoggedOrmel::Secret(const char *AName) const
 
 int TLoggedOrmel::Call(const char *AMethod, int (TOrmel::*AFunction)())
 {
-    QString Line = QStringLiteral("[драйвер %1] ").arg(FNumber) + QLatin1String(AMethod);
+    const QString Prefix = QStringLiteral("[драйвер %1] ").arg(FNumber);
+    QString Line = QLatin1String(AMethod);
     QList<const char *> Shown;
     auto Show = [&](const char *AName, const QString &AText) {
         Line += u' ' + QLatin1String(AName) + u'=' + (Secret(AName) ? Hidden : AText);
@@ -173,6 +181,13 @@ int TLoggedOrmel::Call(const char *AMethod, int (TOrmel::*AFunction)())
     }
     FSet.clear();
 
+    // On the disk before the register gets the command: what was sent up to it, and that it was
+    // sent, survive a kill or a power loss during it.
+    const bool Final = Irreversible(AMethod);
+    if (Final) {
+        LogSession(Prefix + QStringLiteral("отправлено, ждем ответа: ") + Line);
+        SyncSessionLog();
+    }
     QElapsedTimer Timer;
     Timer.start();
     const int Result = (FInner.get()->*AFunction)();
@@ -194,6 +209,8 @@ int TLoggedOrmel::Call(const char *AMethod, int (TOrmel::*AFunction)())
         if (!Out.isEmpty())
             Line += QStringLiteral("; ") + Out.join(u' ');
     }
-    LogSession(Line);
+    LogSession(Prefix + Line);
+    if (Final)
+        SyncSessionLog();
     return Result;
 }

@@ -124,6 +124,8 @@ constexpr int OrmelConnectionTcp = 6;
 constexpr int OrmelResultPortBusy = -3;
 // The result of a table access to a field the register does not have.
 constexpr int OrmelResultNoSuchField = 93;
+// The result of a document command while no document is open ("Документ не открыт").
+constexpr int OrmelResultNoDocument = 12;
 
 // The fiscal storage's phase, as FNGetStatus reports it in FNState.
 enum class TFNState

@@ -1,5 +1,6 @@
 #include "device/SessionLog.h"
 
+#include "device/SystemFiles.h"
 #include "device/TextUtils.h"
 
 #include <QCoreApplication>
@@ -21,11 +22,17 @@
 #include <unistd.h>
 #endif
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int KeptDays = 30;
 // A long device search on many ports writes before the next page change.
 constexpr qsizetype BufferLimit = 64 * 1024;
+// What waits, at most, for a disk that has no room.
+constexpr qsizetype KeptLimit = 4 * 1024 * 1024;
 
 // Set while this thread writes or tidies the log files: a Qt warning raised there must not come
 // back into the log, whose lock the thread holds.
@@ -51,28 +58,88 @@ struct TSessionLogState
     QString Error;
     QDate BufferDay;
     QByteArray Buffer;
+    qsizetype FlushAt = BufferLimit;
+    // The file ends in a line cut by a full disk.
+    bool CutLine = false;
     std::function<QDateTime()> Clock;
 
     ~TSessionLogState() { Flush(); }
 
     QDateTime Now() const { return Clock ? Clock() : QDateTime::currentDateTime(); }
 
-    void Flush()
+    // Writes the buffered lines to the day's file; ASync writes them through to the disk. Only
+    // whole lines reach the file: a write the disk takes only in part is taken back, and its
+    // lines stay in the buffer to be written again, whole, at the next flush.
+    void Flush(bool ASync = false)
     {
-        if (Buffer.isEmpty())
+        if (Buffer.isEmpty() && !ASync)
+            return;
+        if (Buffer.isEmpty() && Folder.isEmpty())
             return;
         const TFileWork Work;
-        const QString FileName = QDir(Folder).filePath(SessionLogFileName(BufferDay));
-        QFile File(FileName);
-        if (!QDir().mkpath(Folder))
+        const QString FileName =
+            QDir(Folder).filePath(SessionLogFileName(BufferDay.isValid() ? BufferDay : Now().date()));
+        QString Problem;
+        bool Written = false;
+        if (!QDir().mkpath(Folder)) {
             Error = QStringLiteral("Не удается создать папку журнала ") + QDir::toNativeSeparators(Folder);
-        else if (!File.open(QIODevice::WriteOnly | QIODevice::Append) || File.write(Buffer) != Buffer.size()
-                 || !File.flush())
+        } else if (!WriteLines(FileName, ASync, &Written, &Problem)) {
             Error = QStringLiteral("Не удается записать журнал ") + QDir::toNativeSeparators(FileName)
-                    + QStringLiteral(": ") + File.errorString();
-        else
+                    + QStringLiteral(": ") + Problem;
+            // Lines in the file but not synced are not written again.
+            if (!Written) {
+                KeepWithinLimit();
+                FlushAt = Buffer.size() + BufferLimit;
+                return;
+            }
+        } else {
             Error.clear();
+        }
         Buffer.clear();
+        FlushAt = BufferLimit;
+    }
+
+    // Only a regular file, not followed through a symbolic link: a FIFO in its place would hold
+    // the wizard for good.
+    bool WriteLines(const QString &AFileName, bool ASync, bool *AWritten, QString *AProblem)
+    {
+        const int Handle = OpenRegularFile(AFileName, true, true, AProblem);
+        if (Handle < 0)
+            return false;
+        struct stat Info;
+        const off_t Before = ::fstat(Handle, &Info) == 0 ? Info.st_size : -1;
+        // A line cut by an earlier failure that could not be taken back ends here.
+        const QByteArray Data = CutLine ? '\n' + Buffer : Buffer;
+        bool Ok = true;
+        for (qsizetype Done = 0; Ok && Done < Data.size();) {
+            const ssize_t Count = ::write(Handle, Data.constData() + Done, size_t(Data.size() - Done));
+            if (Count < 0 && errno == EINTR)
+                continue;
+            if (Count <= 0) {
+                *AProblem = SystemErrorText(Count < 0 ? errno : ENOSPC);
+                Ok = false;
+                if (Done > 0)
+                    CutLine = Before < 0 || ::ftruncate(Handle, Before) != 0;
+                break;
+            }
+            Done += Count;
+        }
+        if (Ok)
+            CutLine = false;
+        *AWritten = Ok;
+        if (Ok && ASync)
+            Ok = SyncFile(Handle, AProblem);
+        ::close(Handle);
+        return Ok;
+    }
+
+    // Lines that wait for a disk with room: the newest are kept, whole.
+    void KeepWithinLimit()
+    {
+        if (Buffer.size() <= KeptLimit)
+            return;
+        const qsizetype Start = Buffer.indexOf('\n', Buffer.size() - KeptLimit);
+        Buffer.remove(0, Start < 0 ? Buffer.size() : Start + 1);
     }
 
     void RemoveOldFiles(const QDate &AToday)
@@ -199,7 +266,7 @@ void LogSession(const QString &AText)
         S.Flush();
     S.BufferDay = Now.date();
     S.Buffer += (Now.time().toString(QStringLiteral("HH:mm:ss.zzz")) + u' ' + Id() + u' ' + AText + u'\n').toUtf8();
-    if (S.Buffer.size() >= BufferLimit)
+    if (S.Buffer.size() >= S.FlushAt)
         S.Flush();
 }
 
@@ -302,6 +369,14 @@ void FlushSessionLog()
     TSessionLogState &S = State();
     QMutexLocker Locker(&S.Lock);
     S.Flush();
+}
+
+void SyncSessionLog()
+{
+    TSessionLogState &S = State();
+    QMutexLocker Locker(&S.Lock);
+    if (S.Open)
+        S.Flush(true);
 }
 
 QString SessionLogFileName(const QDate &ADay)

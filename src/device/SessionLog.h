@@ -5,7 +5,9 @@
 // the time, the session's id and the event. Wizards started side by side share the day's file;
 // the id tells their lines apart, and each start begins with a header line (LogSessionStart).
 // The files of the last 30 days are kept. Lines are buffered and written at each page change, at
-// exit and when the buffer grows large; a write that fails loses those lines, nothing else.
+// exit and when the buffer grows large; only whole lines reach the file, and lines a write
+// could not take (a full disk) are written again at the next flush. The log file is only ever a
+// regular file: anything else in its place leaves the wizard without a log, as a failed write.
 // Safe to use from any thread.
 
 #include <QDate>
@@ -24,7 +26,7 @@ void CloseSessionLog();
 bool SessionLogOpen();
 // The folder of the open log; empty when none is open.
 QString SessionLogFolder();
-// The last failure to write the log ("" after a good write).
+// The last failure to write the log, with the system's reason ("" after a good write).
 QString SessionLogError();
 
 // One event, stamped with the time and the session's id: AText follows them and a blank.
@@ -39,6 +41,9 @@ void LogSessionStart(const QString &AProgram);
 void InstallSessionLogMessageHandler();
 // Writes the buffered lines to their day files.
 void FlushSessionLog();
+// The same, and through to the disk: before and after a command that cannot be undone, so that a
+// kill or a power loss leaves in the log what was sent and whether the register answered.
+void SyncSessionLog();
 
 // The file name of a day's log.
 QString SessionLogFileName(const QDate &ADay);

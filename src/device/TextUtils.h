@@ -58,3 +58,19 @@ inline QString OneLineText(const QString &AText)
     }
     return Result;
 }
+
+// How much of an outside value a message quotes: enough to recognise it, short enough that the
+// box shows at once.
+inline constexpr qsizetype QuotedValueLimit = 200;
+
+// The text as a message quotes it: at most ALimit characters, then "…" when there was more (a
+// surrogate pair is not split).
+inline QString ElidedText(const QString &AText, qsizetype ALimit = QuotedValueLimit)
+{
+    if (AText.size() <= ALimit)
+        return AText;
+    qsizetype Cut = ALimit;
+    if (Cut > 0 && AText.at(Cut - 1).isHighSurrogate())
+        --Cut;
+    return AText.left(Cut) + QChar(0x2026);
+}

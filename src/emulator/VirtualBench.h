@@ -127,6 +127,8 @@ struct TVirtualRegister
     QString TcpAddress;    // management address for TCP ("127.0.0.1"); empty: none
     int TcpPort = 0;
     QMap<quint64, QVariant> Values; // key TableKey(table, row, field)
+    // The passwords the bench file gave: written back while they are unchanged.
+    QMap<quint64, QVariant> FileSecrets;
     TVirtualFiscalStorage FN;
     QStringList Tape;
     bool PaperOut = false;

@@ -71,8 +71,12 @@ public:
 
     void Fail(const QString &APath, const QString &AText)
     {
+        // A key or a value of the file is quoted shortened: a huge one would hold the box.
+        const QString Text = ElidedText(AText, 3 * QuotedValueLimit);
         if (Problem.isEmpty())
-            Problem = APath.isEmpty() ? AText : QStringLiteral("параметр \"") + APath + QStringLiteral("\": ") + AText;
+            Problem = APath.isEmpty()
+                          ? Text
+                          : QStringLiteral("параметр \"") + ElidedText(APath) + QStringLiteral("\": ") + Text;
     }
 
     static QString Join(const QString &APath, const QString &AKey)
@@ -310,6 +314,8 @@ void ReadTables(TReader &AReader, const QJsonValue &AValue, const QString &APath
                 return;
             }
             R.Values[TVirtualRegister::TableKey(T, Row, F)] = S;
+            if (Field->Secret)
+                R.FileSecrets[TVirtualRegister::TableKey(T, Row, F)] = S;
         } else {
             const qint64 N = AReader.IntValue(It.value(), Path, 0, Field->Min, Field->Max);
             R.Values[TVirtualRegister::TableKey(T, Row, F)] = N;
@@ -325,9 +331,16 @@ QJsonObject WriteTables(const TVirtualRegister &R)
             for (const TVirtualField &F : T.Fields) {
                 if (VirtualRegisterLogic::IsComputedField(R, T.Number, F.Number))
                     continue;
-                if (F.Secret)
-                    continue; // a password typed in the wizard stays out of the file, as out of the log
-                Tables[TableKeyText(T.Number, Row, F.Number)] = VariantToJson(R.Value(T.Number, Row, F.Number));
+                const quint64 Key = TVirtualRegister::TableKey(T.Number, Row, F.Number);
+                const QJsonValue Value = VariantToJson(R.Values.value(Key));
+                // A password typed in the wizard stays out of the file, as out of the log; the
+                // file's own, while nobody changed it, goes back.
+                if (F.Secret && !(R.FileSecrets.contains(Key) && VariantToJson(R.FileSecrets.value(Key)) == Value))
+                    continue;
+                // A value the register starts with anyway is left out: the file stays small.
+                if (Value == VariantToJson(F.Default) && !R.FileSecrets.contains(Key))
+                    continue;
+                Tables[TableKeyText(T.Number, Row, F.Number)] = Value;
             }
     return Tables;
 }
@@ -690,7 +703,8 @@ QString Visible(const QString &AText)
 QString BenchFileMessage(const QString &AWhat, const QString &AFileName, const QString &AProblem)
 {
     const QString Name = AFileName.isEmpty() ? QStringLiteral("(без имени)") : AFileName;
-    return AWhat + QStringLiteral(" \"") + Visible(Name) + QStringLiteral("\": ") + Visible(AProblem);
+    return AWhat + QStringLiteral(" \"") + Visible(ElidedText(Name, 2 * QuotedValueLimit)) + QStringLiteral("\": ")
+           + Visible(ElidedText(AProblem, 4 * QuotedValueLimit));
 }
 
 QString BenchError(const QString &AFileName, const QString &AProblem)
@@ -708,6 +722,70 @@ QString ForeignEncoding(const QByteArray &AData)
         return QStringLiteral("UTF-16");
     if (AData.size() >= 2 && (AData[0] == '\0') != (AData[1] == '\0'))
         return QStringLiteral("UTF-16");
+    return QString();
+}
+
+// The path ("registers[0].model") of the first key that an object of the text gives twice, in
+// one pass over well-formed JSON; empty when there is none. The JSON reader itself keeps the
+// last of such keys and says nothing.
+QString DuplicateKeyPath(const QByteArray &AJson)
+{
+    struct TLevel
+    {
+        bool IsObject = false;
+        QString Path;
+        QSet<QString> Keys;
+        qsizetype Index = 0;  // the element of a list
+        bool KeyNext = false; // in an object: the next string is a key
+        QString LastKey;
+    };
+    QList<TLevel> Levels;
+    const auto ChildPath = [&Levels]() {
+        if (Levels.isEmpty())
+            return QString();
+        const TLevel &L = Levels.constLast();
+        return L.IsObject ? TReader::Join(L.Path, L.LastKey) : L.Path + QStringLiteral("[%1]").arg(L.Index);
+    };
+    const qsizetype Size = AJson.size();
+    for (qsizetype I = 0; I < Size; ++I) {
+        const char C = AJson[I];
+        if (C == '"') {
+            const qsizetype Start = ++I;
+            bool Escaped = false;
+            for (; I < Size && AJson[I] != '"'; ++I)
+                if (AJson[I] == '\\') {
+                    Escaped = true;
+                    ++I;
+                }
+            if (Levels.isEmpty() || !Levels.constLast().IsObject || !Levels.constLast().KeyNext)
+                continue;
+            const QByteArray Raw = AJson.mid(Start, I - Start);
+            // A key with escapes is compared by what it says: "\u0061" is "a".
+            const QString Key = Escaped ? QJsonDocument::fromJson("[\"" + Raw + "\"]").array().at(0).toString()
+                                        : QString::fromUtf8(Raw);
+            TLevel &L = Levels.last();
+            L.KeyNext = false;
+            L.LastKey = Key;
+            if (L.Keys.contains(Key))
+                return TReader::Join(L.Path, Key);
+            L.Keys.insert(Key);
+        } else if (C == '{' || C == '[') {
+            TLevel L;
+            L.IsObject = C == '{';
+            L.KeyNext = L.IsObject;
+            L.Path = ChildPath();
+            Levels.append(std::move(L));
+        } else if (C == '}' || C == ']') {
+            if (!Levels.isEmpty())
+                Levels.removeLast();
+        } else if (C == ',' && !Levels.isEmpty()) {
+            TLevel &L = Levels.last();
+            if (L.IsObject)
+                L.KeyNext = true;
+            else
+                ++L.Index;
+        }
+    }
     return QString();
 }
 
@@ -738,6 +816,9 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         return false;
     }
     TReader Reader;
+    const QString Duplicate = DuplicateKeyPath(Json);
+    if (!Duplicate.isEmpty())
+        Reader.Fail(Duplicate, QStringLiteral("параметр задан дважды"));
     if (!Doc.isObject())
         Reader.Fail(QString(), QStringLiteral("ожидался объект JSON { ... }"));
     const QJsonObject Root = Doc.object();
@@ -841,25 +922,10 @@ bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
         return false;
     };
     // Only a regular file: a device would never end, a FIFO would block the start-up.
-    const QFileInfo Info(AFileName);
-    if (!Info.exists())
-        return Refuse(QStringLiteral("файл не найден"));
-    if (Info.isDir())
-        return Refuse(QStringLiteral("это папка, а не файл"));
-    if (!Info.isFile())
-        return Refuse(QStringLiteral("это не обычный файл (устройство, канал или сокет)"));
-    const QString TooLarge = QStringLiteral("файл больше %1 МБ").arg(MaxBenchFileSize / (1024 * 1024));
-    if (Info.size() > MaxBenchFileSize)
-        return Refuse(TooLarge);
-    QFile File(AFileName);
-    if (!File.open(QIODevice::ReadOnly))
-        return Refuse(FileErrorText(File, true));
-    // Read no more than the limit allows, also when the file grew since it was looked at.
-    const QByteArray Data = File.read(MaxBenchFileSize + 1);
-    if (File.error() != QFileDevice::NoError)
-        return Refuse(FileErrorText(File, true));
-    if (Data.size() > MaxBenchFileSize)
-        return Refuse(TooLarge);
+    QByteArray Data;
+    QString Problem;
+    if (!TryReadRegularFile(AFileName, MaxBenchFileSize, &Data, &Problem))
+        return Refuse(Problem);
     return LoadJson(Data, AFileName, AError);
 }
 
@@ -887,14 +953,27 @@ QByteArray TVirtualBench::SaveJson() const
         Registers.append(WriteRegister(Copy.Register));
     }
     Root["registers"] = Registers;
-    return QJsonDocument(Root).toJson(QJsonDocument::Indented);
+    // Compact: a bench of many registers stays within what the reader takes.
+    return QJsonDocument(Root).toJson(QJsonDocument::Compact);
 }
 
 bool TVirtualBench::SaveFile(const QString &AFileName, QString *AError) const
 {
-    // Replaced whole or not at all: a full disk leaves the old file as it was.
+    // Replaced whole or not at all: a full disk leaves the old file as it was. Only a file the
+    // next start loads again replaces the old one.
+    const QByteArray Data = SaveJson();
     QString Reason;
-    if (TryWriteFileAtomically(AFileName, SaveJson(), &Reason))
+    if (Data.size() > MaxBenchFileSize) {
+        Reason = QStringLiteral("стенд занял бы %1 МБ, а читается файл не больше %2 МБ")
+                     .arg((Data.size() + 1024 * 1024 - 1) / (1024 * 1024))
+                     .arg(MaxBenchFileSize / (1024 * 1024));
+    } else {
+        TVirtualBench Check;
+        QString Problem;
+        if (!Check.LoadJson(Data, AFileName, &Problem))
+            Reason = QStringLiteral("записанный стенд не читается: ") + Problem;
+    }
+    if (Reason.isEmpty() && TryWriteFileAtomically(AFileName, Data, &Reason))
         return true;
     if (AError)
         *AError = BenchFileMessage(QStringLiteral("Не удается сохранить файл стенда"), AFileName, Reason);

@@ -51,6 +51,19 @@ QString EscapedText(const QString &AText)
     return Result;
 }
 
+// Elements the template nests: the root and its values; a few levels more are borne. Deeper
+// is refused while reading, before anything else is done with the text.
+constexpr int MaxTemplateDepth = 8;
+
+[[noreturn]] void RefuseTooDeep(const QXmlStreamReader &AReader)
+{
+    throw Exception(QStringLiteral("Ошибка в файле шаблона (строка %1, позиция %2): элементы вложены "
+                                   "глубже %3 уровней")
+                        .arg(AReader.lineNumber())
+                        .arg(AReader.columnNumber())
+                        .arg(MaxTemplateDepth));
+}
+
 } // namespace
 
 QString &TOFDTemplate::Text(TOFDField AField)
@@ -97,7 +110,8 @@ bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
         switch (Reader.readNext()) {
         case QXmlStreamReader::StartElement:
             AnyElement = true;
-            ++Depth;
+            if (++Depth > MaxTemplateDepth)
+                RefuseTooDeep(Reader);
             if (Depth == 1) {
                 RootFound = Reader.qualifiedName() == RootName;
             } else if (Depth == 2 && RootFound) {

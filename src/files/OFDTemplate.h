@@ -24,8 +24,9 @@ struct TOFDTemplate
 
 // Reads a template into AValues and gives true. A document whose root is not "OFDParams"
 // gives false and leaves AValues unchanged; an element that is missing gives an empty value.
-// Raises with a Russian message, AValues unchanged, when the file cannot be read or is not
-// well-formed XML (with or without a byte order mark).
+// Raises with a Russian message, AValues unchanged, when the file cannot be read (only a
+// regular file of at most MaxTextFileSize bytes is), is not well-formed XML (with or without a
+// byte order mark) or nests its elements deeper than a template does.
 bool LoadOFDTemplate(const QString &AFileName, TOFDTemplate &AValues);
 bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues);
 

@@ -110,7 +110,8 @@ bool HasAttr(const QStringList &ALines, const QString &AName)
 
 [[noreturn]] void RaiseBadValue(const QString &AName, const QString &AText)
 {
-    throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName + QStringLiteral("\": ") + AText);
+    throw Exception(QStringLiteral("Некорректное значение атрибута файла\"") + AName + QStringLiteral("\": ")
+                    + ElidedText(AText));
 }
 
 [[noreturn]] void RaiseWrongFFD(const QString &AName, const QString &AVersions)
@@ -169,42 +170,51 @@ QStringList DecodeParamFile(const QByteArray &AData)
         Bytes = Bytes.sliced(2);
     }
 
-    // A NUL character ends the text: a zero byte, or a zero code unit in UTF-16.
+    // A NUL character (a zero byte, or a zero code unit in UTF-16) is in no text: the file is not
+    // one, or not in the encoding it is read in.
+    qsizetype Nul = -1;
     bool OddTail = false;
     if (Encoding == TEncoding::Utf16LE || Encoding == TEncoding::Utf16BE) {
-        qsizetype End = Bytes.size() - Bytes.size() % 2;
-        for (qsizetype I = 0; I < End; I += 2)
-            if (Bytes[I] == 0 && Bytes[I + 1] == 0) {
-                End = I;
-                break;
-            }
-        OddTail = End == Bytes.size() - 1;
-        Bytes = Bytes.first(End);
+        const qsizetype End = Bytes.size() - Bytes.size() % 2;
+        for (qsizetype I = 0; I < End && Nul < 0; I += 2)
+            if (Bytes[I] == 0 && Bytes[I + 1] == 0)
+                Nul = I;
+        OddTail = End != Bytes.size();
     } else {
-        const qsizetype Nul = Bytes.indexOf('\0');
-        if (Nul >= 0)
-            Bytes = Bytes.first(Nul);
+        Nul = Bytes.indexOf('\0');
     }
 
-    QString Text;
+    const auto Decode = [Encoding](QByteArrayView AText, bool *AError) {
+        QStringDecoder Decoder(Encoding == TEncoding::Ansi      ? QStringDecoder("windows-1251")
+                               : Encoding == TEncoding::Utf8    ? QStringDecoder(QStringConverter::Utf8)
+                               : Encoding == TEncoding::Utf16LE ? QStringDecoder(QStringConverter::Utf16LE)
+                                                                : QStringDecoder(QStringConverter::Utf16BE));
+        QString Text = Decoder.decode(AText);
+        *AError = Decoder.hasError();
+        return Text;
+    };
+    bool Error = false;
+    if (Nul >= 0)
+        throw Exception(QStringLiteral("Файл параметров не читается: нулевой байт в строке ")
+                        + QString::number(LineOfPosition(Decode(Bytes.first(Nul), &Error), Nul))
+                        + QStringLiteral(" (это не текстовый файл или он в другой кодировке)"));
+    if (OddTail)
+        Bytes = Bytes.first(Bytes.size() - 1);
+    QString Text = Decode(Bytes, &Error);
     switch (Encoding) {
-    case TEncoding::Ansi: {
-        QStringDecoder Decoder("windows-1251", QStringConverter::Flag::Stateless);
-        Text = Decoder.decode(Bytes);
+    case TEncoding::Ansi:
+        // Windows-1251 leaves one byte undefined (0x98), which the decoder gives as a C1 control
+        // character: a file with it is in another encoding.
+        for (qsizetype I = 0; I < Text.size(); ++I)
+            if (Text[I].unicode() >= 0x80 && Text[I].unicode() <= 0x9F)
+                RaiseBadBytes(Encoding, Text, I);
         break;
-    }
-    case TEncoding::Utf8: {
-        QStringDecoder Decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        Text = Decoder.decode(Bytes);
-        if (Decoder.hasError())
+    case TEncoding::Utf8:
+        if (Error)
             RaiseBadBytes(Encoding, Text, Text.indexOf(QChar::ReplacementCharacter));
         break;
-    }
     case TEncoding::Utf16LE:
     case TEncoding::Utf16BE: {
-        QStringDecoder Decoder(Encoding == TEncoding::Utf16LE ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
-                               QStringConverter::Flag::Stateless);
-        Text = Decoder.decode(Bytes);
         const qsizetype Bad = BadSurrogate(Text);
         if (Bad >= 0)
             RaiseBadBytes(Encoding, Text, Bad);

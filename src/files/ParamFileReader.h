@@ -1,7 +1,7 @@
 #pragma once
 // The parameter file of the exchange mode: one attribute a line, "name: value". A byte
 // order mark selects UTF-8, UTF-16 LE or BE; a file without one is read as Windows-1251.
-// Lines end in CR LF, LF or CR; a NUL character ends the text.
+// Lines end in CR LF, LF or CR.
 
 #include "registration/RegParams.h"
 
@@ -44,8 +44,9 @@ inline constexpr QStringView TaxOfficeURL = u"Адрес сайта ФНС";
 inline constexpr QStringView ReasonCode = u"Код причины перерегистрации";
 } // namespace ParamFileAttr
 
-// The lines of the file's bytes. Raises when a file marked as UTF-8 or UTF-16 holds a byte
-// sequence that is not valid in that encoding, rather than lose the characters.
+// The lines of the file's bytes. Raises, naming the line, when the file holds a NUL character
+// or a byte sequence that is not valid in its encoding (the one byte Windows-1251 leaves
+// undefined included), rather than lose the characters.
 QStringList DecodeParamFile(const QByteArray &AData);
 
 // The text after "name:" of the first line that begins with the name (letter case ignored),
@@ -63,5 +64,6 @@ uint8_t TaxSystemFromCode(int ACode);
 // Fills AParams from the lines, in the order of the attribute list; the first failure stops
 // it and leaves the fields filled so far with their new values.
 void ReadRegParams(TRegParams &AParams, const QStringList &ALines);
-// Loads the file and reads it with ReadRegParams.
+// Loads the file (a regular file of at most MaxTextFileSize bytes) and reads it with
+// ReadRegParams.
 void ReadRegParamsFile(TRegParams &AParams, const QString &AFileName);

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "device/SessionLog.h"
+#include "device/SystemFiles.h"
 #include "device/TextUtils.h"
 #include "registration/RegCodes.h"
 
@@ -11,6 +12,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringEncoder>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +106,14 @@ bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, Q
         Ok = Count > 0;
         Done += Count;
     }
+    // On the disk before it takes the old file's place: the commit's own sync ignores a failure.
+    QString SyncProblem;
+    if (Ok && !SyncFile(File.handle(), &SyncProblem)) {
+        File.cancelWriting();
+        if (AReason)
+            *AReason = SyncProblem;
+        return false;
+    }
     if (Ok)
         Ok = File.commit();
     const QString Shown = SessionLogOneLine(QDir::toNativeSeparators(QFileInfo(AFileName).absoluteFilePath()));
@@ -120,16 +131,45 @@ bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, Q
     return Ok;
 }
 
-QByteArray ReadWholeFile(const QString &AFileName)
+bool TryReadRegularFile(const QString &AFileName, qint64 AMaxSize, QByteArray *AData, QString *AProblem)
 {
-    QFile File(AFileName);
-    if (!File.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Не удалось открыть файл ") + Quoted(AFileName) + QStringLiteral(": ")
-                        + FileErrorText(File, true));
-    QByteArray Data = File.readAll();
+    const auto Fail = [AProblem](const QString &AText) {
+        if (AProblem)
+            *AProblem = AText;
+        return false;
+    };
+    const QString TooLarge = AMaxSize % (1024 * 1024) == 0
+                                 ? QStringLiteral("файл больше %1 МБ").arg(AMaxSize / (1024 * 1024))
+                                 : QStringLiteral("файл больше %1 байт").arg(AMaxSize);
+    QString Problem;
+    const int Handle = OpenRegularFile(AFileName, false, false, &Problem);
+    if (Handle < 0)
+        return Fail(Problem);
+    QFile File;
+    if (!File.open(Handle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(Handle);
+        return Fail(FileErrorText(File, true));
+    }
+    if (File.size() > AMaxSize)
+        return Fail(TooLarge);
+    // No more than the limit allows, also when the file grew since it was looked at.
+    QByteArray Data = File.read(AMaxSize + 1);
     if (File.error() != QFileDevice::NoError)
-        throw Exception(QStringLiteral("Не удалось прочитать файл ") + Quoted(AFileName) + QStringLiteral(": ")
-                        + FileErrorText(File, true));
+        return Fail(FileErrorText(File, true));
+    if (Data.size() > AMaxSize)
+        return Fail(TooLarge);
+    if (AData)
+        *AData = std::move(Data);
+    return true;
+}
+
+QByteArray ReadWholeFile(const QString &AFileName, qint64 AMaxSize)
+{
+    QByteArray Data;
+    QString Problem;
+    if (!TryReadRegularFile(AFileName, AMaxSize, &Data, &Problem))
+        throw Exception(QStringLiteral("Не удалось открыть файл ") + Quoted(AFileName) + QStringLiteral(": ")
+                        + Problem);
     return Data;
 }
 

@@ -19,8 +19,16 @@ void WriteFileAtomically(const QString &AFileName, const QByteArray &AData);
 // included) in AReason; the old file is left as it was.
 bool TryWriteFileAtomically(const QString &AFileName, const QByteArray &AData, QString *AReason);
 
-// Reads the whole file; raises with a Russian message when it cannot be opened or read.
-QByteArray ReadWholeFile(const QString &AFileName);
+// What a text file of the wizard may be at most: a parameter file or a template is a few
+// kilobytes.
+inline constexpr qint64 MaxTextFileSize = 1024 * 1024;
+
+// Reads the whole file, which must be a regular file of at most AMaxSize bytes: a FIFO (which
+// would block the open), a device (which would never end), a folder or a bigger file is
+// refused at once. False with the problem in Russian (without the file's name) in AProblem.
+bool TryReadRegularFile(const QString &AFileName, qint64 AMaxSize, QByteArray *AData, QString *AProblem);
+// The same, raising "Не удалось прочитать файл "<name>": <problem>".
+QByteArray ReadWholeFile(const QString &AFileName, qint64 AMaxSize = MaxTextFileSize);
 
 // Characters that Windows-1251 cannot hold, each once, in the order they first occur.
 using TReplacedChars = QList<char32_t>;

@@ -1,5 +1,7 @@
 #include "pages/PageUtils.h"
 
+#include "device/TextUtils.h"
+
 #include "base/Exceptions.h"
 #include "core/Application.h"
 #include "controller/untController.h"
@@ -34,6 +36,17 @@ void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, bool ASecret)
     }
 }
 
+void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, const TStrField &AField, bool ASecret)
+{
+    CheckStorableEdit(AEdit, AName, ASecret);
+    try {
+        CheckFieldLength(AName, AEdit->text(), AField);
+    } catch (const Exception &) {
+        AEdit->setFocus();
+        throw;
+    }
+}
+
 void SetDigitsOnly(QLineEdit *AEdit)
 {
     AEdit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), AEdit));
@@ -58,7 +71,7 @@ int NumberFromText(const QString &AText, const QString &AFieldName)
 {
     const std::optional<int> Number = NumberOf(AText);
     if (!Number)
-        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + AText
+        throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\": \"") + ElidedText(AText)
                         + QStringLiteral("\" не является целым числом"));
     return *Number;
 }

@@ -35,6 +35,8 @@ int NumberFromText(const QString &AText, const QString &AFieldName);
 // Refuses the text of an edit that the register or the report files cannot hold, naming the
 // field (AName) and the character (CheckStorableText).
 void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, bool ASecret = false);
+// The same, and refuses a text longer than the register's field AField keeps (CheckFieldLength).
+void CheckStorableEdit(QLineEdit *AEdit, const QString &AName, const TStrField &AField, bool ASecret = false);
 
 // Bold Arial of the given pixel size.
 QFont BoldArial(int APixelSize);

@@ -83,10 +83,10 @@ void TfmOFDParams::CheckValues() const
             RequireValue(Edit(Field.Field), Field.Title.toString());
     // The register refuses a registration with any other ИНН ОФД, after the settings are written.
     CheckOrganisationINN(OFDFieldInfo(TOFDField::INN).Title.toString(), TrimText(Edit(TOFDField::INN)->text()));
-    // The port is a number; every text goes into the register and the files.
+    // The port is a number; every text goes into the register's field of its length and the files.
     for (const TOFDFieldInfo &Field : OFDFieldTable)
-        if (Field.Text)
-            CheckStorableEdit(Edit(Field.Field), Field.Title.toString());
+        if (const auto *Cell = std::get_if<TStrField>(&Field.Cell))
+            CheckStorableEdit(Edit(Field.Field), Field.Title.toString(), *Cell);
 }
 
 void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
@@ -124,7 +124,8 @@ void TfmOFDParams::btnOpenFileClick()
         return;
     TOFDTemplate Values;
     if (!LoadOFDTemplate(FileName, Values))
-        return;
+        throw Exception(QStringLiteral("Файл \"") + FileName
+                        + QStringLiteral("\" не является шаблоном настроек ОФД: в нем нет элемента OFDParams"));
     for (const TOFDFieldInfo &Field : OFDFieldTable)
         Edit(Field.Field)->setText(Values.Text(Field.Field));
 }

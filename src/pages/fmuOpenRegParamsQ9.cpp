@@ -39,25 +39,35 @@ void TfmOpenRegParamsQ9::Next()
         throw Exception(QStringLiteral("Не найден параметр \"") + ParamFileAttr::ReasonCode + u'"');
     }
     // What the register or the report files cannot hold stops here, before the registration.
+    // A text longer than the register's field stops here too, naming the field and its length. The
+    // ИНН and the РНМ are checked by their own rules; the cashier's ИНН goes as a tag of 12 digits.
     namespace Attr = ParamFileAttr;
     const QString Cashier = Attr::CashierPost + QStringLiteral(", ") + Attr::CashierName;
-    const std::pair<QStringView, const QString *> Texts[] = {
-        {Attr::User, &Params.User},
-        {Attr::Address, &Params.Address},
-        {Attr::INN, &Params.INN},
-        {Attr::RNM, &Params.RNM},
-        {Attr::CashierINN, &Params.CashierINN},
-        {Cashier, &Params.Cashier},
-        {Attr::AutomatNumber, &Params.AutomatNumber},
-        {Attr::PayPlace, &Params.PayPlace},
-        {Attr::OFDName, &Params.OFDName},
-        {Attr::OFDINN, &Params.OFDINN},
-        {Attr::OFDServer, &Params.OFDServer},
-        {Attr::SenderEmail, &Params.SenderEmail},
-        {Attr::TaxOfficeURL, &Params.TaxOfficeURL},
+    constexpr TStrField CashierINN{0, 0, 0, false, 12};
+    const struct
+    {
+        QStringView Name;
+        const QString *Text;
+        TStrField Field;
+    } Texts[] = {
+        {Attr::User, &Params.User, DeviceField::User},
+        {Attr::Address, &Params.Address, DeviceField::Address},
+        {Attr::INN, &Params.INN, DeviceField::INN},
+        {Attr::RNM, &Params.RNM, DeviceField::RNM},
+        {Attr::CashierINN, &Params.CashierINN, CashierINN},
+        {Cashier, &Params.Cashier, DeviceField::Cashier},
+        {Attr::AutomatNumber, &Params.AutomatNumber, DeviceField::AutomatNumber},
+        {Attr::PayPlace, &Params.PayPlace, DeviceField::PayPlace},
+        {Attr::OFDName, &Params.OFDName, DeviceField::OFDName},
+        {Attr::OFDINN, &Params.OFDINN, DeviceField::OFDINN},
+        {Attr::OFDServer, &Params.OFDServer, DeviceField::OFDServer},
+        {Attr::SenderEmail, &Params.SenderEmail, DeviceField::SenderEmail},
+        {Attr::TaxOfficeURL, &Params.TaxOfficeURL, DeviceField::TaxOfficeURL},
     };
-    for (const auto &[Name, Text] : Texts)
+    for (const auto &[Name, Text, Field] : Texts) {
         CheckStorableText(Name.toString(), *Text);
+        CheckFieldLength(Name.toString(), *Text, Field);
+    }
     // The taxpayer numbers the register checks, as the pages check them: the ОФД's (none only
     // for an autonomous register) and the cashier's, when given.
     const QString OFDINN = TrimText(Params.OFDINN);

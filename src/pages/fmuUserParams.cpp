@@ -51,11 +51,11 @@ void TfmUserParams::Next()
         RequireValue(edtPaymentPlace, QStringLiteral("Место расчетов"));
         RequireValue(edtSenderEmail, QStringLiteral("E-mail отправителя"));
     }
-    CheckStorableEdit(edtUser, QStringLiteral("Наименование организации"));
-    CheckStorableEdit(edtOperator, QStringLiteral("Имя оператора"));
-    CheckStorableEdit(edtAddress, QStringLiteral("Адрес организации"));
-    CheckStorableEdit(edtPaymentPlace, QStringLiteral("Место расчетов"));
-    CheckStorableEdit(edtSenderEmail, QStringLiteral("E-mail отправителя"));
+    CheckStorableEdit(edtUser, QStringLiteral("Наименование организации"), DeviceField::User);
+    CheckStorableEdit(edtOperator, QStringLiteral("Имя оператора"), DeviceField::Cashier);
+    CheckStorableEdit(edtAddress, QStringLiteral("Адрес организации"), DeviceField::Address);
+    CheckStorableEdit(edtPaymentPlace, QStringLiteral("Место расчетов"), DeviceField::PayPlace);
+    CheckStorableEdit(edtSenderEmail, QStringLiteral("E-mail отправителя"), DeviceField::SenderEmail);
     P.User = edtUser->text();
     P.Cashier = edtOperator->text();
     P.Address = edtAddress->text();

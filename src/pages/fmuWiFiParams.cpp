@@ -58,8 +58,8 @@ void TfmWiFiParams::FormShow()
 
 void TfmWiFiParams::Next()
 {
-    CheckStorableEdit(edtWiFiSSID, QStringLiteral("Точка доступа WiFi"));
-    CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), true);
+    CheckStorableEdit(edtWiFiSSID, QStringLiteral("Точка доступа WiFi"), DeviceField::WiFiSSID);
+    CheckStorableEdit(edtWiFiPass, QStringLiteral("Пароль WiFi"), DeviceField::WiFiPassword, true);
     {
         TDisconnectGuard Guard(Driver);
         WriteField(DeviceField::LinkOFDExchange, 1);

@@ -349,7 +349,7 @@ void TfmWorkMode::Next()
 {
     if (BoxesValue(FTaxBoxes) == 0)
         throw Exception(QStringLiteral("Внимание!\r\nВыберите систему налогообложения"));
-    CheckStorableEdit(edtAutomatNumber, QStringLiteral("Номер автомата"));
+    CheckStorableEdit(edtAutomatNumber, QStringLiteral("Номер автомата"), DeviceField::AutomatNumber);
     TRegParams &P = Controller().RegParams;
     const bool Reasons = !P.FirstTime && FFDHasChangeReasons(P.FFD);
     if (Reasons) {

@@ -233,3 +233,15 @@ void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASe
     throw Exception(QStringLiteral("Поле \"") + AFieldName + QStringLiteral("\" содержит недопустимый символ ") + What
                     + QStringLiteral(": ККТ и файлы отчетов не могут его сохранить"));
 }
+
+void CheckFieldLength(const QString &AFieldName, const QString &AText, const TStrField &AField)
+{
+    // A character outside the code page was refused before; each one left is one in the register.
+    const qsizetype Length = AText.toUcs4().size();
+    if (AField.Size > 0 && Length > AField.Size)
+        throw Exception(QStringLiteral("Поле \"") + AFieldName
+                        + QStringLiteral("\" длиннее, чем ККТ может сохранить: %1 символов, а поле ККТ вмещает "
+                                         "не более %2")
+                              .arg(Length)
+                              .arg(AField.Size));
+}

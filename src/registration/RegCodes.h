@@ -3,6 +3,7 @@
 // the registration report and of the report file, words of the parameter file; the
 // code-to-text functions and the taxpayer number check.
 
+#include "device/DeviceFields.h"
 #include "registration/RegParams.h"
 
 #include <QString>
@@ -274,3 +275,7 @@ qsizetype UnstorableCharIndex(const QString &AText);
 void CheckStorableText(const QString &AFieldName, const QString &AText, bool ASecret = false, bool ANamed = false);
 // The Russian name of an invisible character ("разделитель строк").
 QString InvisibleCharName(char32_t ACode);
+// Raises "Поле \"<AFieldName>\" длиннее, чем ККТ может сохранить: ..." naming the field's length,
+// when AText has more characters than the register's field AField keeps (one a character in
+// its code page).
+void CheckFieldLength(const QString &AFieldName, const QString &AText, const TStrField &AField);

@@ -24,6 +24,17 @@ void WriteOFDField(const TOFDFieldInfo &AField, const TRegParams &AParams)
         WriteField(std::get<TIntField>(AField.Cell), AParams.OFDPort);
 }
 
+// The last report's document could not be cancelled: the register keeps it open and refuses
+// every table write until it is.
+bool ReportLeftOpen = false;
+
+// Whether a cancel with result ACode leaves the document open: a register that has none open
+// says so.
+bool LeftOpen(int ACode)
+{
+    return ACode != 0 && ACode != OrmelResultNoDocument;
+}
+
 } // namespace
 
 TRegReportType RegReportType(const TRegParams &AParams)
@@ -53,6 +64,8 @@ void WriteOFDSettings(const TRegParams &AParams, const std::function<void()> &AF
 void WriteRegParams(const TRegParams &AParams)
 {
     const bool Alt = IsAltLayoutModel();
+    if (ReportLeftOpen)
+        ReportLeftOpen = LeftOpen(Driver->FNCancelDocument());
 
     WriteField(DeviceField::TaxSystem, AParams.TaxSystem);
     WriteField(DeviceField::User, AParams.User);
@@ -74,8 +87,10 @@ void WriteRegParams(const TRegParams &AParams)
 
     const TRegReportType ReportType = RegReportType(AParams);
     Driver->SetReportTypeInt(ReportType);
+    bool Begun = false;
     try {
         CheckDriverResult(Driver->FNBeginRegistrationReport());
+        Begun = true;
         if (Alt && AParams.Agent != 0)
             SendTagInt(TagAgent, AParams.Agent);
         if (!AParams.CashierINN.isEmpty())
@@ -92,8 +107,10 @@ void WriteRegParams(const TRegParams &AParams)
         else
             CheckDriverResult(Driver->FNBuildRegistrationReport());
     } catch (...) {
-        // The open document must not stay behind; a failure to cancel it is not reported.
-        Driver->FNCancelDocument();
+        // The open document must not stay behind; a failure to cancel it is not reported (the
+        // failure that stopped the report is), and the next registration cancels it first.
+        const int Cancelled = Driver->FNCancelDocument();
+        ReportLeftOpen = Begun && LeftOpen(Cancelled);
         throw;
     }
 }

@@ -1,6 +1,7 @@
 // The bench file: loading, refusing bad files, saving back, start-up.
 
 #include "support/EmulatorTest.h"
+#include "support/FileData.h"
 #include "support/FileSizeLimit.h"
 
 #include <QDir>
@@ -478,6 +479,123 @@ TEST_F(TBenchFile, SavedFileKeepsTheWiFiPasswordOut)
         << Error.toStdString();
     EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 7).toString(), QStringLiteral("МояСеть"));
     EXPECT_EQ(VirtualBench().Register(Kkt1).Value(21, 1, 8).toString(), QString());
+}
+
+} // namespace
+
+namespace {
+
+// A key given twice is refused naming it, wherever it stands (also spelt with an escape); the
+// reader alone would keep the last one and say nothing.
+TEST_F(TBenchFile, AKeyGivenTwiceIsRefusedNamingIt)
+{
+    const struct
+    {
+        const char *Json;
+        const char *Path;
+    } Cases[] = {
+        {R"({"save": true, "timeScale": 1, "save": false})", "save"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "model": "Касса-100Ф"}]})", "registers[0].model"},
+        {R"({"registers": [{"id": "a", "model": "Касса-5"}, {"id": "b", "model": "Касса-5", "\u0069d": "c"}]})",
+         "registers[1].id"},
+        {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"14.1.7": "x", "14.1.9": "y",
+            "14.1.7": "z"}}]})",
+         "registers[0].tables.14.1.7"},
+        {R"({"driver": {"comNumber": 3}, "ports": [{"com": 3}, {"com": 4, "held": true, "held": false}]})",
+         "ports[1].held"},
+    };
+    for (const auto &Case : Cases) {
+        SCOPED_TRACE(Case.Json);
+        VirtualBench().ResetForTest();
+        QString Error;
+        EXPECT_FALSE(VirtualBench().LoadJson(QByteArray(Case.Json), QStringLiteral("twice.json"), &Error));
+        EXPECT_EQ(Error, QStringLiteral("Ошибка в файле стенда \"twice.json\": параметр \"")
+                             + QString::fromUtf8(Case.Path) + QStringLiteral("\": параметр задан дважды"));
+        EXPECT_EQ(VirtualBench().RegisterIds(), QStringList({Kkt1, Kkt2}));
+    }
+    // The same key in two objects is no repetition.
+    QString Error;
+    EXPECT_TRUE(VirtualBench().LoadJson(
+        R"({"registers": [{"id": "a", "model": "Касса-5"}, {"id": "b", "model": "Касса-5"}]})", "two.json", &Error))
+        << Error.toStdString();
+}
+
+// A huge key or value is quoted shortened: the message is short and made at once.
+TEST_F(TBenchFile, AHugeKeyOrValueIsQuotedShortened)
+{
+    const QByteArray Huge(10 * 1024 * 1024, 'k');
+    const QByteArray Cases[] = {
+        "{\"" + Huge + "\": 1}",
+        "{\"registers\": [{\"id\": \"a\", \"model\": \"" + Huge + "\"}]}",
+        "{\"ports\": [{\"com\": 3, \"register\": \"" + Huge + "\"}]}",
+    };
+    for (const QByteArray &Json : Cases) {
+        QElapsedTimer Timer;
+        Timer.start();
+        QString Error;
+        EXPECT_FALSE(VirtualBench().LoadJson(Json, QStringLiteral("huge.json"), &Error));
+        EXPECT_LT(Timer.elapsed(), 10000);
+        EXPECT_LT(Error.size(), 1000) << Error.left(300).toStdString();
+        EXPECT_TRUE(Error.contains(QString(100, u'k') + QChar(0x2026))) << Error.left(300).toStdString();
+    }
+}
+
+// The bench's own WiFi password goes back into the file while nobody changes it; one typed in the
+// wizard never does (and the file's is then no longer the register's).
+TEST_F(TBenchFile, TheFilesOwnWiFiPasswordIsWrittenBack)
+{
+    const QByteArray Json = R"({"registers": [{"id": "a", "model": "Касса-100Ф", "com": 3,
+        "tables": {"21.1.7": "Сеть", "21.1.8": "пароль-стенда"}}]})";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("wifi.json"), &Error)) << Error.toStdString();
+    const auto Saved = [this] {
+        return RegistersOf(VirtualBench().SaveJson())[0].toObject()[QStringLiteral("tables")].toObject();
+    };
+    EXPECT_EQ(Saved()[QStringLiteral("21.1.8")].toString(), QStringLiteral("пароль-стенда"));
+    // Written again unchanged by the wizard: still the file's own.
+    auto D = SerialDriver();
+    ASSERT_EQ(WriteStr(*D, 21, 8, QStringLiteral("пароль-стенда")), 0);
+    EXPECT_EQ(Saved()[QStringLiteral("21.1.8")].toString(), QStringLiteral("пароль-стенда"));
+    ASSERT_EQ(WriteStr(*D, 21, 8, QStringLiteral("набранный")), 0);
+    D.reset();
+    const QByteArray Text = VirtualBench().SaveJson();
+    EXPECT_FALSE(Text.contains("набранный"));
+    EXPECT_FALSE(Text.contains("пароль-стенда"));
+    EXPECT_EQ(Saved()[QStringLiteral("21.1.7")].toString(), QStringLiteral("Сеть"));
+}
+
+// A saved bench is always one the reader loads again: 30 000 registers come back; a bench the
+// reader would refuse (over 64 MB) is not written, the old file is kept and the reason given.
+TEST_F(TBenchFile, ASavedBenchAlwaysLoadsAgain)
+{
+    QByteArray Json = "{\"save\": true, \"registers\": [";
+    for (int I = 0; I < 30000; ++I)
+        Json += (I ? "," : "") + QByteArray("{\"id\": \"r") + QByteArray::number(I)
+                + "\", \"model\": \"Касса-100Ф\", \"tables\": {\"14.1.7\": \"ООО Ромашка\"}}";
+    Json += "]}";
+    QString Error;
+    ASSERT_TRUE(VirtualBench().LoadJson(Json, QStringLiteral("many.json"), &Error)) << Error.toStdString();
+    const QString Name = Dir.filePath(QStringLiteral("many.json"));
+    ASSERT_TRUE(VirtualBench().SaveFile(Name, &Error)) << Error.toStdString();
+    EXPECT_LT(QFileInfo(Name).size(), 64 * 1024 * 1024);
+    RecordProperty("SavedBytes", int(QFileInfo(Name).size()));
+    VirtualBench().ResetForTest();
+    ASSERT_TRUE(VirtualBench().LoadFile(Name, &Error)) << Error.toStdString();
+    EXPECT_EQ(VirtualBench().RegisterIds().size(), 30000);
+    EXPECT_EQ(VirtualBench().Register(QStringLiteral("r29999")).Value(14, 1, 7).toString(),
+              QStringLiteral("ООО Ромашка"));
+
+    // A tape of 65 MB: the file would be refused at the next start.
+    const QByteArray Old = FileBytes(Name);
+    VirtualBench().EditRegister(QStringLiteral("r0"),
+                                [](TVirtualRegister &R) { R.Tape = QStringList(65 * 1024, QString(1024, u'x')); });
+    EXPECT_FALSE(VirtualBench().SaveFile(Name, &Error));
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("Не удается сохранить файл стенда \"") + Name
+                                 + QStringLiteral("\": стенд занял бы ")))
+        << Error.toStdString();
+    EXPECT_TRUE(Error.endsWith(QStringLiteral(" МБ, а читается файл не больше 64 МБ"))) << Error.toStdString();
+    EXPECT_EQ(FileBytes(Name), Old);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("many.json")});
 }
 
 } // namespace

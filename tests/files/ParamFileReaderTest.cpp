@@ -299,9 +299,27 @@ TEST(ParamFileReader, DecodingLineEndsAndNul)
          QByteArray("a\r\nb\nc\rd\r\re"),
          {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QString(),
           QStringLiteral("e")}},
-        {"NUL ends the text", QByteArray("a\nb\0c\nd", 7), {QStringLiteral("a"), QStringLiteral("b")}},
+        // A NUL is in no text: the file is refused, naming the line, not read up to it.
+        {"NUL in Windows-1251",
+         QByteArray("a\nb\0c\nd", 7),
+         {},
+         QStringLiteral("Файл параметров не читается: нулевой байт в строке 2 (это не текстовый файл или он в "
+                        "другой кодировке)")},
+        {"UTF-16 LE without a mark",
+         QByteArray("\x1f\x04:\0 \0\x31\0", 8),
+         {},
+         QStringLiteral("Файл параметров не читается: нулевой байт в строке 1 (это не текстовый файл или он в "
+                        "другой кодировке)")},
+        {"the byte Windows-1251 leaves undefined",
+         QByteArray("a\r\nb\r\n\x98"),
+         {},
+         QStringLiteral("Файл параметров не читается в кодировке Windows-1251: недопустимые байты в строке 3")},
         {"Windows-1251 without a mark", QByteArray("\xcf\xee\xf0\xf2: \xb9\x31"), {QStringLiteral("Порт: №1")}},
-        {"NUL in UTF-16 BE", QByteArray("\xfe\xff\x00\x61\x00\x00\x00\x62", 8), {QStringLiteral("a")}},
+        {"NUL in UTF-16 BE",
+         QByteArray("\xfe\xff\x00\x61\x00\x0a\x00\x00\x00\x62", 10),
+         {},
+         QStringLiteral("Файл параметров не читается: нулевой байт в строке 2 (это не текстовый файл или он в "
+                        "другой кодировке)")},
         {"broken UTF-8",
          QByteArray("\xef\xbb\xbf"
                     "a\nb\xd0\n"),

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
     if (!Bench.LoadJson(Bytes, QStringLiteral("fuzz.json"), &Error)) {
         if (!Error.startsWith(QStringLiteral("Ошибка в файле стенда \"fuzz.json\": ")) || Error.contains(QChar(0)))
             __builtin_trap();
+        // A key or a value of the file is quoted shortened, however long it is.
+        if (Error.size() > 8000)
+            __builtin_trap();
         return 0;
     }
     const QByteArray Saved = Bench.SaveJson();

@@ -2,9 +2,12 @@
 //
 // The first byte chooses how the rest is used: as a whole file, or as lines put in front of
 // a complete valid file (the first matching line counts), so that the value parsing is
-// reached and not only the "attribute missing" error.
+// reached and not only the "attribute missing" error. With bit 1 set the rest is repeated into a
+// long value of the user name or of the port (up to some 20 000 characters): the register's
+// field length refuses the one, and the message about the other quotes it shortened.
 #include "base/Exceptions.h"
 #include "files/ParamFileReader.h"
+#include "registration/RegCodes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +54,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *AData, size_t ASize)
         return 0;
     const QByteArray Bytes(reinterpret_cast<const char *>(AData) + 1, qsizetype(ASize - 1));
     TRegParams Params;
+    if (AData[0] & 2) {
+        const QString Piece = QString::fromLatin1(Bytes).remove(u'\r').remove(u'\n').remove(u'\0');
+        const QString Value = Piece.repeated(qMin<qsizetype>(20000 / qMax<qsizetype>(1, Piece.size()), 4096) + 1);
+        QStringList Lines = ValidLines();
+        Lines.prepend((AData[0] & 4 ? QStringLiteral("Порт: ") : QStringLiteral("наименование пользователя: "))
+                      + Value);
+        try {
+            ReadRegParams(Params, Lines);
+        } catch (const Exception &E) {
+            if (E.Message().size() > 1000)
+                __builtin_trap(); // a long value is quoted shortened
+            return 0;
+        }
+        bool Refused = false;
+        try {
+            CheckFieldLength(QStringLiteral("наименование пользователя"), Params.User, DeviceField::User);
+        } catch (const Exception &) {
+            Refused = true;
+        }
+        if (Refused != (Params.User.toUcs4().size() > DeviceField::User.Size))
+            __builtin_trap();
+        return 0;
+    }
     try {
         QStringList Lines = DecodeParamFile(Bytes);
         if (AData[0] & 1)

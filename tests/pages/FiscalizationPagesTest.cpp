@@ -8,6 +8,7 @@
 #include "controller/untController.h"
 #include "core/Dialogs.h"
 #include "core/fmuMain.h"
+#include "device/SystemFiles.h"
 #include "device/untDriver.h"
 #include "emulator/VirtualRegister.h"
 #include "pages/ReportDocument.h"
@@ -299,6 +300,47 @@ TEST_F(TFiscalizationPages, SaveFailureIsReported)
             << Dialogs.Errors().first().toStdString();
         EXPECT_EQ(MemoOf(Info)->toPlainText(), Shown);
         EXPECT_EQ(Controller().CurrentPage, Info);
+    }
+}
+
+// A save that the disk does not take through to its surface (the sync fails) is a failed save: the
+// old file stays as it was, nothing is left beside it, and the system's reason is shown.
+int FailingSync(int)
+{
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(TFiscalizationPages, AFailedSyncKeepsTheOldFileAndSaysWhy)
+{
+    Register();
+    auto *Info = Page<TfmFiscalizationInfo>();
+    QTemporaryDir Dir;
+    const QString FileName = Dir.filePath(QStringLiteral("Fiscalization.txt"));
+    for (const char *Button : {"btnSave"}) {
+        SCOPED_TRACE(Button);
+        {
+            QFile File(FileName);
+            ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            File.write("old\r\n");
+        }
+        Dialogs.Clear();
+        Dialogs.QueueFileName(FileName);
+        SetSyncFileCall(FailingSync);
+        Click(Info, Button);
+        SetSyncFileCall(nullptr);
+        EXPECT_EQ(Dialogs.Errors(),
+                  QStringList{QStringLiteral("Не удалось записать файл \"") + FileName
+                              + QStringLiteral("\": данные не записаны на диск: ошибка ввода-вывода.")});
+        EXPECT_EQ(FileBytes(FileName), QByteArray("old\r\n"));
+        EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{QStringLiteral("Fiscalization.txt")});
+        // With a working disk the same save goes through.
+        Dialogs.Clear();
+        Dialogs.QueueFileName(FileName);
+        Click(Info, Button);
+        EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'|').toStdString();
+        EXPECT_NE(FileBytes(FileName), QByteArray("old\r\n"));
     }
 }
 

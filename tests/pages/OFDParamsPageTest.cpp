@@ -12,6 +12,7 @@
 #include "pages/fmuUserParams.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 const QString Kkt = QStringLiteral("kkt1");
@@ -452,12 +456,12 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
     EXPECT_EQ(OFDFields(Controller().RegParams), QStringList({"", "0", "", "", "", ""}));
     EXPECT_TRUE(Writes().isEmpty());
 
-    // A template of another kind changes nothing; a broken one is refused with a message.
+    // A template of another kind or a broken one is refused with a message and changes nothing.
     const struct
     {
         const char *Content;
         bool Error;
-    } Others[] = {{"<?xml version=\"1.0\"?><Other><OFDName>x</OFDName></Other>", false},
+    } Others[] = {{"<?xml version=\"1.0\"?><Other><OFDName>x</OFDName></Other>", true},
                   {"<OFDParams><OFDName>x</OFD", true}};
     for (const auto &Other : Others) {
         QFile File(Dir.filePath(QStringLiteral("other.xml")));
@@ -469,6 +473,90 @@ TEST_F(TOFDPage, TemplateSaveAndOpen)
         Click("btnOpenFile");
         EXPECT_EQ(Edits(), Values.List()) << Other.Content;
         EXPECT_EQ(Dialogs.Errors().size(), Other.Error ? 1 : 0) << Other.Content;
+    }
+}
+
+// A template is a regular file of a few kilobytes nested a few levels: a FIFO, a device, a folder,
+// a file over 1 MiB, a template nested deeper (whose document would take minutes to build) or of
+// another kind is refused at once with a message naming the file; the edits keep their values.
+TEST_F(TOFDPage, OutsideTemplatesAreRefusedAtOnce)
+{
+    QTemporaryDir Dir;
+    ASSERT_TRUE(Dir.isValid());
+    StartRun(false);
+    Show<TfmOFDParams>();
+    SetEdits(Typed);
+    const QString Fifo = Dir.filePath(QStringLiteral("fifo.xml"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const auto Write = [&Dir](const char *AName, const QByteArray &AData) -> QString {
+        const QString Path = Dir.filePath(QString::fromUtf8(AName));
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly));
+        File.write(AData);
+        return Path;
+    };
+    const auto Nested = [](int ADepth, const QByteArray &AInner) -> QByteArray {
+        return QByteArray("<OFDParams>") + QByteArray("<a>").repeated(ADepth - 1) + AInner
+               + QByteArray("</a>").repeated(ADepth - 1) + QByteArray("</OFDParams>");
+    };
+    const QString Large = Dir.filePath(QStringLiteral("large.xml"));
+    {
+        QFile File(Large);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(File.resize(1024 * 1024 + 1)); // sparse
+    }
+    const QString NotRegular = QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+    const auto CannotOpen = [](const QString &AFile, const QString &AProblem) -> QString {
+        return QStringLiteral("Не удалось открыть файл \"") + AFile + QStringLiteral("\": ") + AProblem
+               + (AProblem.endsWith(u')') ? QString() : QStringLiteral("."));
+    };
+    const auto TooDeep = [](const QString &AFile, int AColumn) -> QString {
+        return QStringLiteral("Не удалось загрузить шаблон \"") + AFile
+               + QStringLiteral("\". Ошибка в файле шаблона (строка 1, позиция %1): элементы вложены глубже 8 "
+                                "уровней.")
+                     .arg(AColumn);
+    };
+    struct TCase
+    {
+        const char *What;
+        QString File;
+        std::function<QString(const QString &)> Error; // nullptr: loaded
+    };
+    const TCase Cases[] = {
+        {"FIFO", Fifo, [&](const QString &F) { return CannotOpen(F, NotRegular); }},
+        {"/dev/zero", QStringLiteral("/dev/zero"), [&](const QString &F) { return CannotOpen(F, NotRegular); }},
+        {"folder", Dir.path(), [&](const QString &F) { return CannotOpen(F, QStringLiteral("это папка, а не файл")); }},
+        {"over 1 MiB", Large, [&](const QString &F) { return CannotOpen(F, QStringLiteral("файл больше 1 МБ")); }},
+        // 100 000 levels, 700 KB: refused in one pass, before any document is built.
+        {"100 000 levels", Write("deep.xml", Nested(100000, "<OFDName>x</OFDName>")),
+         [&](const QString &F) { return TooDeep(F, 11 + 3 * 8); }},
+        {"9 levels", Write("nine.xml", Nested(8, "<OFDName>x</OFDName>")),
+         [&](const QString &F) { return TooDeep(F, 11 + 3 * 7 + 9); }},
+        {"another root", Write("other.xml", "<Settings><OFDName>x</OFDName></Settings>"),
+         [](const QString &F) -> QString {
+             return QStringLiteral("Файл \"") + F
+                    + QStringLiteral("\" не является шаблоном настроек ОФД: в нем нет элемента OFDParams.");
+         }},
+        // Eight levels, the value deep inside is no value of the template: nothing but the root's
+        // children counts.
+        {"8 levels", Write("eight.xml", Nested(7, "<OFDName>x</OFDName>")), nullptr},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Dialogs.Clear();
+        SetEdits(Typed);
+        Dialogs.QueueFileName(Case.File);
+        QElapsedTimer Timer;
+        Timer.start();
+        Click("btnOpenFile");
+        EXPECT_LT(Timer.elapsed(), 5000);
+        if (!Case.Error) {
+            EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'|').toStdString();
+            EXPECT_EQ(Edits(), TOFDValues{}.List());
+            continue;
+        }
+        EXPECT_EQ(Dialogs.Errors(), QStringList{Case.Error(Case.File)});
+        EXPECT_EQ(Edits(), Typed.List());
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,7 +21,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+
+#include <sys/stat.h>
 
 namespace {
 // The bench's register that the walk over TCP reaches.
@@ -374,4 +378,130 @@ TEST_F(TQ9Pages, RefusedParameterFileStaysOnThePage)
     EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
     EXPECT_EQ(Params.KKTSerial, KktSerial);
     EXPECT_TRUE(Dialogs.Messages().isEmpty());
+}
+
+// A parameter file is a regular file of a few kilobytes: a FIFO, a device, a folder or a file
+// over 1 MiB is refused at once, naming the file; a NUL byte or a byte of no encoding is refused
+// naming that cause; a value longer than the register's field is refused when the file is opened,
+// naming the field and its length; a long bad value is quoted shortened. The window never waits.
+TEST_F(TQ9Pages, OutsideFilesAreRefusedAtOnceNamingTheFileAndTheCause)
+{
+    OpenAtRegParams(2);
+    const QString Fifo = Dir.filePath(QStringLiteral("fifo.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+    const QString Large = Dir.filePath(QStringLiteral("large.txt"));
+    {
+        QFile File(Large);
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(File.resize(1024 * 1024 + 1)); // sparse
+    }
+    const auto With = [this](const QString &AName, const QString &AValue) {
+        QStringList Lines = ParamLines();
+        for (QString &Line : Lines)
+            if (Line.section(u':', 0, 0) == AName)
+                Line = AName + QStringLiteral(": ") + AValue;
+        return ParamFile(Lines, QStringLiteral("with.txt"));
+    };
+    const auto Bytes = [this](const QByteArray &AData) {
+        const QString Path = Dir.filePath(QStringLiteral("bytes.txt"));
+        QFile File(Path);
+        EXPECT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write(AData);
+        return Path;
+    };
+    const auto CannotOpen = [](const QString &AFile, const QString &AProblem) -> QString {
+        // The error box adds no full stop after a bracket.
+        return QStringLiteral("Не удалось открыть файл \"") + AFile + QStringLiteral("\": ") + AProblem
+               + (AProblem.endsWith(u')') ? QString() : QStringLiteral("."));
+    };
+    const auto TooLong = [](const char *AName, int ALength, int ASize) -> QString {
+        return QStringLiteral("Поле \"%1\" длиннее, чем ККТ может сохранить: %2 символов, а поле ККТ вмещает не более "
+                              "%3.")
+            .arg(QString::fromUtf8(AName))
+            .arg(ALength)
+            .arg(ASize);
+    };
+    const QString NotRegular = QStringLiteral("это не обычный файл (устройство, канал или сокет)");
+    const QByteArray Exact =
+        QByteArray("\xEF\xBB\xBFнаименование пользователя: ООО\r\n").leftJustified(1024 * 1024, ' ');
+    struct TCase
+    {
+        const char *What;
+        std::function<QString()> File;
+        std::function<QString(const QString &)> Error; // of the file's name; nullptr: read
+    };
+    const TCase Cases[] = {
+        {"FIFO", [&]() -> QString { return Fifo; },
+         [&](const QString &F) -> QString { return CannotOpen(F, NotRegular); }},
+        {"/dev/zero", []() -> QString { return QStringLiteral("/dev/zero"); },
+         [&](const QString &F) -> QString { return CannotOpen(F, NotRegular); }},
+        {"folder", [&]() -> QString { return Dir.path(); },
+         [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("это папка, а не файл")); }},
+        {"over 1 MiB", [&]() -> QString { return Large; },
+         [&](const QString &F) -> QString { return CannotOpen(F, QStringLiteral("файл больше 1 МБ")); }},
+        // Exactly 1 MiB is read (and lacks the other attributes).
+        {"1 MiB", [&]() -> QString { return Bytes(Exact); },
+         [](const QString &) -> QString { return QStringLiteral("Не найден атрибут файла: Адрес."); }},
+        {"NUL byte", [&]() -> QString { return Bytes(QByteArray("\xcf\xee\xf0\xf2: 7777\r\n\0", 13)); },
+         [](const QString &) -> QString {
+             return QStringLiteral("Файл параметров не читается: нулевой байт в строке 2 (это не текстовый файл или он "
+                                   "в другой кодировке)");
+         }},
+        {"UTF-16 without a mark", [&]() -> QString { return Bytes(QByteArray("\x1f\x04:\0 \0\x37\0", 8)); },
+         [](const QString &) -> QString {
+             return QStringLiteral("Файл параметров не читается: нулевой байт в строке 1 (это не текстовый файл или он "
+                                   "в другой кодировке)");
+         }},
+        {"undefined Windows-1251 byte",
+         [&]() -> QString { return Bytes(QByteArray("\xcf\xee\xf0\xf2: 7777\r\n\x98")); },
+         [](const QString &) -> QString {
+             return QStringLiteral("Файл параметров не читается в кодировке Windows-1251: недопустимые байты в "
+                                   "строке 2.");
+         }},
+        {"300 000 characters of user name",
+         [&]() -> QString { return With(QStringLiteral("наименование пользователя"), QString(300000, u'я')); },
+         [&](const QString &) -> QString { return TooLong("наименование пользователя", 300000, 128); }},
+        {"address of 129", [&]() -> QString { return With(QStringLiteral("Адрес"), QString(129, u'я')); },
+         [&](const QString &) -> QString { return TooLong("Адрес", 129, 128); }},
+        {"automat number of 21", [&]() -> QString { return With(QStringLiteral("Номер автомата"), QString(21, u'7')); },
+         [&](const QString &) -> QString { return TooLong("Номер автомата", 21, 20); }},
+        {"cashier of 65",
+         [&]() -> QString {
+             return With(QStringLiteral("Кассир (ФИО)"), QString(65 - QStringLiteral("Кассир ").size(), u'я'));
+         },
+         [&](const QString &) -> QString { return TooLong("Кассир (Должность), Кассир (ФИО)", 65, 64); }},
+        {"1 MB port", [&]() -> QString { return With(QStringLiteral("Порт"), QString(1000000, u'x')); },
+         [](const QString &) -> QString {
+             return QStringLiteral("Некорректное значение атрибута файла\"Порт\": ") + QString(200, u'x')
+                    + QChar(0x2026) + u'.';
+         }},
+        {"fields at their length",
+         [&]() -> QString {
+             QStringList Lines = ParamLines();
+             Lines.replaceInStrings(QStringLiteral("наименование пользователя: ООО \"Ромашка\""),
+                                    QStringLiteral("наименование пользователя: ") + QString(128, u'я'));
+             return ParamFile(Lines, QStringLiteral("full.txt"));
+         },
+         nullptr},
+    };
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(Case.What);
+        Dialogs.Clear();
+        const QString File = Case.File();
+        Dialogs.QueueFileName(File);
+        VirtualBench().ClearLog();
+        QElapsedTimer Timer;
+        Timer.start();
+        ClickNext();
+        EXPECT_LT(Timer.elapsed(), 5000);
+        if (!Case.Error) {
+            EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'|').toStdString();
+            EXPECT_TRUE(IsShown(*Window, &TfmFiscalizationBefore::staticMetaObject));
+            continue;
+        }
+        EXPECT_TRUE(IsShown(*Window, &TfmOpenRegParamsQ9::staticMetaObject));
+        EXPECT_EQ(Dialogs.Errors(), QStringList{Case.Error(File)});
+        // Nothing went to the register.
+        EXPECT_TRUE(VirtualBench().Log().isEmpty());
+    }
 }

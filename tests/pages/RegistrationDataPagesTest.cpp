@@ -595,6 +595,69 @@ TEST_F(TDataPages, CharactersTheRegisterCannotHoldAreRefusedWhereTyped)
     EXPECT_EQ(NextError(Modes), "");
 }
 
+// A value longer than the register's field is refused on the page that takes it, naming the field
+// and its length, before anything is stored (the register would answer "Ошибка 96" naming none).
+TEST_F(TDataPages, ValuesLongerThanTheRegistersFieldAreRefusedWhereTyped)
+{
+    const auto Long = [](int ALength, QChar AChar = u'я') { return QString(ALength, AChar); };
+    const auto Error = [](const char *AName, int ALength, int ASize) {
+        return QStringLiteral("Поле \"%1\" длиннее, чем ККТ может сохранить: %2 символов, а поле ККТ вмещает не "
+                              "более %3")
+            .arg(QString::fromUtf8(AName))
+            .arg(ALength)
+            .arg(ASize);
+    };
+    struct TCase
+    {
+        const char *Edit;
+        QString Text;
+        QString Error; // empty: accepted
+    };
+    const TCase Cases[] = {
+        {"edtUser", Long(128), ""},
+        {"edtUser", Long(129), Error("Наименование организации", 129, 128)},
+        // Pasted: the edit keeps what it holds at most, still far more than the register.
+        {"edtUser", Long(1024 * 1024), Error("Наименование организации", 32767, 128)},
+        {"edtOperator", Long(64), ""},
+        {"edtOperator", Long(65), Error("Имя оператора", 65, 64)},
+        {"edtAddress", Long(129), Error("Адрес организации", 129, 128)},
+        {"edtPaymentPlace", Long(129), Error("Место расчетов", 129, 128)},
+    };
+    auto *Page = Show<TfmUserParams>();
+    for (const TCase &Case : Cases) {
+        SCOPED_TRACE(std::string(Case.Edit) + " " + std::to_string(Case.Text.size()));
+        StartRun(true, false);
+        Controller().RegParams.FFD = 2;
+        for (const char *Name : {"edtUser", "edtOperator", "edtAddress", "edtPaymentPlace", "edtSenderEmail"})
+            Control<QLineEdit>(Page, Name)->setText(QStringLiteral("значение"));
+        Control<QLineEdit>(Page, Case.Edit)->setText(Case.Text);
+        const QStringList Before = Dump(Controller().RegParams);
+        EXPECT_EQ(NextError(Page), Case.Error);
+        if (!Case.Error.isEmpty())
+            EXPECT_EQ(Dump(Controller().RegParams), Before);
+    }
+
+    // The ОФД settings page.
+    auto *OFD = Show<TfmOFDParams>();
+    const std::pair<const char *, QString> OFDValues[] = {
+        {"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"},      {"edtOFDName", "Оператор"},
+        {"edtOFDUrl", "ofd.example.ru"},    {"edtINNOFD", "7704211201"}, {"edtTaxOfficeURL", "www.nalog.gov.ru"}};
+    const TCase OFDCases[] = {
+        {"edtOFDServer", Long(65, u'a'), Error("Сервер ОФД", 65, 64)},
+        {"edtOFDName", Long(65), Error("Имя ОФД", 65, 64)},
+        {"edtOFDUrl", Long(64, u'a'), ""},
+        {"edtTaxOfficeURL", Long(65, u'a'), Error("URL налог. органа", 65, 64)},
+    };
+    for (const TCase &Case : OFDCases) {
+        SCOPED_TRACE(Case.Edit);
+        for (const auto &[Name, Text] : OFDValues)
+            Control<QLineEdit>(OFD, Name)->setText(Text);
+        Control<QLineEdit>(OFD, Case.Edit)->setText(Case.Text);
+        EXPECT_EQ(NextError(OFD), Case.Error);
+        Show<TfmOFDParams>();
+    }
+}
+
 TEST_F(TDataPages, INNOfTheRegisterIsCheckedInDisabledEdits)
 {
     StartRun(false, false);

@@ -4,6 +4,7 @@
 // and the route goes on to its end once the user repeats the step.
 #include "RouteHarness.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QSet>
 
@@ -215,6 +216,9 @@ protected:
     QStringList CalledMethods;
     QSet<QString> FailedMethods;
 
+    // Every call of the route failed, and among them the methods the list of routes gives it.
+    void ExpectRouteFailures(const char *ARoute);
+
     void ExpectEveryMethodFailed()
     {
         for (const QString &Method : std::as_const(CalledMethods)) {
@@ -267,7 +271,7 @@ const QList<TOnPage> StorageOnPage = {{"FNGetSerial", "lblFN", FaultMessage},
                                       {"FNGetStatus", "lblFN", FaultMessage},
                                       {"FNGetExpirationTime", "lblFN", FaultMessage}};
 
-QList<TStep> ToWorkTypeOverTcp(int AItem)
+QList<TStep> ToWorkTypeOverTcp(int AItem, const char *AAfter = nullptr)
 {
     return {
         {"connection page", Nothing, Press("btnNext"), "TfmSelectPortType"},
@@ -280,7 +284,8 @@ QList<TStep> ToWorkTypeOverTcp(int AItem)
         // Coming back to the TCP page asks for the check again before "Далее >".
         {"to the work type", Press("btnCheckConnection"), Press("btnNext"), "TfmSelectWorkType", StorageOnPage},
         {"work type", Pick("listBox", AItem), Press("btnNext"),
-         AItem == 0   ? "TfmEnterSerial"
+         AAfter       ? AAfter
+         : AItem == 0 ? "TfmEnterSerial"
          : AItem == 3 ? "TfmCheckStatusBeforeCloseFN"
                       : "TfmSelectClientType"},
     };
@@ -462,4 +467,322 @@ TEST_F(TFaultRoutes, ArchiveClosingWithItsReport)
     for (const char *Method : {"FNCloseFiscalMode", "FNGetStatus", "FNFindDocument", "FNGetCurrentSessionParams"})
         EXPECT_TRUE(FailedMethods.contains(QLatin1String(Method))) << Method;
     ExpectEveryMethodFailed();
+}
+
+namespace {
+// "Далее >" once the page lets the user go on (a link check runs meanwhile).
+std::function<void(TRouteTest &)> PressWhenEnabled(const char *AButton)
+{
+    return [AButton](TRouteTest &T) {
+        ASSERT_TRUE(WaitFor([&] { return T.Enabled(AButton); }, 20000));
+        Press(AButton)(T);
+    };
+}
+// The link check of the page shown has ended, when it runs one.
+void WaitForTheCheck(TRouteTest &T)
+{
+    if (T.Shown() == QLatin1String("TfmCheckEthernet") || T.Shown() == QLatin1String("TfmCheckRNDIS"))
+        ASSERT_TRUE(WaitFor([&] { return T.Control<QAbstractButton>("btnStart")->isEnabled(); }, 20000));
+}
+// The check that failed is repeated with its own button: the link check's, or the ОФД exchange's
+// where the link type has no link check.
+void RepeatTheCheck(TRouteTest &T)
+{
+    if (T.Shown() == QLatin1String("TfmOFDExchangeState")) {
+        T.Click("btnRefresh");
+        return;
+    }
+    T.Click("btnStart");
+    WaitForTheCheck(T);
+}
+// A failure inside the link check shows on the page, in the driver's or the check's words.
+QList<TOnPage> CheckOnPage()
+{
+    QList<TOnPage> L;
+    for (const char *Method : {"ReadTable", "GetECRStatus", "GetFieldStruct", "ReadModelParamValue"})
+        L.append({QLatin1String(Method), "lblStatus", FaultText});
+    return L;
+}
+
+// The ОФД link set up on a registered register: the ОФД settings, the link type, its settings,
+// the link check where the link type has one, the ОФД exchange, the driver settings and the end.
+QList<TStep> LinkSetUp(int ALinkItem, const char *ASettingsPage, const char *AAfterSettings,
+                       const std::function<void(TRouteTest &)> &AFill)
+{
+    QList<TStep> Steps = ToWorkTypeOverTcp(4, "TfmOFDParams");
+    Steps.append({"ОФД settings", Edits({{"edtOFDServer", "ofd.example.ru"}, {"edtOFDPort", "7777"}}), Press("btnNext"),
+                  "TfmSelectNetType"});
+    Steps.append({"link type", Pick("listBox", ALinkItem), Press("btnNext"), ASettingsPage});
+    Steps.append(
+        {"link settings",
+         AFill,
+         [](TRouteTest &T) {
+             Press("btnNext")(T);
+             WaitForTheCheck(T);
+         },
+         AAfterSettings,
+         CheckOnPage(),
+         {},
+         false,
+         RepeatTheCheck,
+         [](TRouteTest &T) {
+             if (T.Shown() != QLatin1String("TfmOFDExchangeState")) {
+                 EXPECT_TRUE(
+                     T.Control<QLabel>("lblStatus")->text().startsWith(QStringLiteral("Связь успешно установлена")))
+                     << T.Control<QLabel>("lblStatus")->text().toStdString();
+             }
+         }});
+    if (QLatin1String(AAfterSettings) != QLatin1String("TfmOFDExchangeState"))
+        Steps.append({"to the ОФД exchange", Nothing, PressWhenEnabled("btnNext"), "TfmOFDExchangeState"});
+    Steps.append({"ОФД exchange again",
+                  Nothing,
+                  Press("btnRefresh"),
+                  "TfmOFDExchangeState",
+                  {},
+                  {},
+                  false,
+                  nullptr,
+                  [](TRouteTest &T) {
+                      EXPECT_TRUE(T.Control<QLabel>("lblInfo")->text().startsWith(
+                          QStringLiteral("Все документы успешно отправлены в ОФД")));
+                  }});
+    // The driver's own settings dialog: its failure is shown as any other.
+    Steps.append({"driver settings", Nothing, Press("btnMenu"), "TfmOFDExchangeState"});
+    Steps.append({"to the end", Nothing, Press("btnNext"), "TfmFinalMessage"});
+    return Steps;
+}
+
+void RegisteredAndSent()
+{
+    TRouteTest::RegisterBefore();
+    VirtualBench().SetUnsent(TcpRegister, 0);
+}
+
+// Every method of the driver interface, each failed by at least one of the routes below; the
+// routes check their own part, and this list is checked against the interface.
+struct TRouteFailures
+{
+    const char *Route;
+    QStringList Methods;
+};
+const QList<TRouteFailures> &RouteFailures()
+{
+    static const QList<TRouteFailures> List = {
+        {"FirstRegistrationOverTcp",
+         {"GetECRStatus", "GetDeviceMetrics", "ReadSerialNumber", "FNGetSerial", "FNGetStatus", "FNGetExpirationTime",
+          "ReadModelParamValue", "ReadTable", "WriteTable", "GetFieldStruct", "ReadDateTime",
+          "FNBeginRegistrationReport", "FNBuildRegistrationReport", "FNGetFiscalizationResult", "WaitForPrinting",
+          "PrintString", "GetFontMetrics", "FeedDocument"}},
+        {"ReregistrationOverTcp", {"FNBuildReregistrationReport"}},
+        {"NewRegisterFoundByTheSearchOverCom", {"LockPort", "UnlockPort", "SetSerialNumber"}},
+        {"ArchiveClosingWithItsReport",
+         {"FNCloseFiscalMode", "FNFindDocument", "FNGetCurrentSessionParams", "FNGetInfoExchangeStatus"}},
+        {"LinkSetUpOverEthernet", {"ShowProperties", "FNGetInfoExchangeStatus"}},
+        {"LinkSetUpOverWiFi", {"WriteTable"}},
+        {"LinkSetUpOverRNDIS", {"GetECRStatus"}},
+        {"FileExchangeReregistration", {"FNGetVersion", "FNSendTag", "SetDateTime"}},
+        {"AReportLeftOpenIsCancelledAtTheNextTry", {"FNCancelDocument"}},
+    };
+    return List;
+}
+QStringList FailuresOf(const char *ARoute)
+{
+    for (const TRouteFailures &R : RouteFailures())
+        if (QLatin1String(R.Route) == QLatin1String(ARoute))
+            return R.Methods;
+    return {};
+}
+} // namespace
+
+void TFaultRoutes::ExpectRouteFailures(const char *ARoute)
+{
+    ExpectEveryMethodFailed();
+    for (const QString &Method : FailuresOf(ARoute))
+        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+}
+
+TEST_F(TFaultRoutes, LinkSetUpOverEthernet)
+{
+    // A static address: the check reads it at once (waiting for DHCP would poll a number of times
+    // that depends on the timing).
+    TestEveryCall(LinkSetUp(0, "TfmEthernetParams", "TfmCheckEthernet",
+                            [](TRouteTest &T) {
+                                if (T.Control<QCheckBox>("chkDHCP")->isChecked())
+                                    T.Click("chkDHCP");
+                                T.Type("ipStatic", QStringLiteral("192.168.1.50"));
+                                T.Type("ipMask", QStringLiteral("255.255.255.0"));
+                            }),
+                  RegisteredAndSent);
+    ExpectRouteFailures("LinkSetUpOverEthernet");
+}
+
+TEST_F(TFaultRoutes, LinkSetUpOverWiFi)
+{
+    TestEveryCall(LinkSetUp(1, "TfmWiFiParams", "TfmOFDExchangeState",
+                            Edits({{"edtWiFiSSID", "Сеть"}, {"edtWiFiPass", "пароль-1234"}})),
+                  RegisteredAndSent);
+    ExpectRouteFailures("LinkSetUpOverWiFi");
+}
+
+TEST_F(TFaultRoutes, LinkSetUpOverRNDIS)
+{
+    TestEveryCall(LinkSetUp(2, "TfmRNDISParams", "TfmCheckRNDIS",
+                            [](TRouteTest &T) {
+                                T.Type("ipStatic", QStringLiteral("192.168.137.111"));
+                                T.Type("ipMask", QStringLiteral("255.255.255.0"));
+                                T.Type("edtTCPPort", QStringLiteral("7779"));
+                            }),
+                  RegisteredAndSent);
+    ExpectRouteFailures("LinkSetUpOverRNDIS");
+}
+
+// The two pages of the file exchange: the device parameters written, the parameter file read (its
+// cashier's ИНН goes as a tag of the report), the register's clock set from the computer's, the
+// re-registration.
+TEST_F(TFaultRoutes, FileExchangeReregistration)
+{
+    const auto Prepare = [this] {
+        RegisterBefore();
+        Controller().Q9Mode = true;
+        // The register's clock is 10 minutes behind: the confirmation page offers to set it.
+        VirtualBench().EditRegister(TcpRegister, [](TVirtualRegister &R) { R.ClockOffset = -600 * 1000; });
+        const TRegParams P = SampleRegParams(TcpRegisterSerial);
+        const QStringList Lines = {
+            QStringLiteral("наименование пользователя: ") + P.User,
+            QStringLiteral("Адрес: ") + P.Address,
+            QStringLiteral("ИНН пользователя: ") + P.INN,
+            QStringLiteral("рег. номер ККТ: ") + P.RNM,
+            QStringLiteral("Кассир (ИНН): 500100732259"),
+            QStringLiteral("Кассир (Должность): Кассир"),
+            QStringLiteral("Кассир (ФИО): Иванова"),
+            QStringLiteral("системы налогообложения: 0"),
+            QStringLiteral("Признак банковского агента: 0"),
+            QStringLiteral("Признак банковского субагента: 0"),
+            QStringLiteral("признак платежного агента: 1"),
+            QStringLiteral("автономный режим: 0"),
+            QStringLiteral("признак АС БСО: 0"),
+            QStringLiteral("признак шифрования: 0"),
+            QStringLiteral("автоматический режим: 0"),
+            QStringLiteral("признак услуги: 0"),
+            QStringLiteral("признак расчетов в интернете: 0"),
+            QStringLiteral("Номер автомата: "),
+            QStringLiteral("место расчетов: Магазин"),
+            QStringLiteral("наименование ОФД: ОФД-Тест"),
+            QStringLiteral("ИНН ОФД: 7704358518"),
+            QStringLiteral("Сервер ОФД: ofd.example.ru"),
+            QStringLiteral("Порт: 7777"),
+            QStringLiteral("Версия ФФД: 2"),
+            QStringLiteral("Электронный адрес отправителя: kkt@example.ru"),
+            QStringLiteral("Адрес сайта ФНС: www.nalog.ru"),
+            QStringLiteral("Код причины перерегистрации: 3"),
+        };
+        QFile File(Dir.filePath(QStringLiteral("params.txt")));
+        ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        File.write("\xEF\xBB\xBF" + Lines.join(QStringLiteral("\r\n")).toUtf8());
+    };
+    const auto WithFile = [](const char *AName) {
+        return [AName](TRouteTest &T) {
+            T.Dialogs.Clear();
+            T.Dialogs.QueueFileName(T.Dir.filePath(QLatin1String(AName)));
+            Press("btnNext")(T);
+        };
+    };
+    QList<TStep> Steps = ToWorkTypeOverTcp(1, "TfmKKTParamsQ9");
+    Steps.append({"device parameters", Nothing, WithFile("kkt.txt"), "TfmOpenRegParamsQ9"});
+    Steps.append({"parameter file",
+                  Nothing,
+                  WithFile("params.txt"),
+                  "TfmFiscalizationBefore",
+                  {{"ReadDateTime", "lblClock", FaultMessage}}});
+    Steps.append({"register clock",
+                  Nothing,
+                  Press("btnSetClock"),
+                  "TfmFiscalizationBefore",
+                  {{"ReadDateTime", "lblClock", FaultMessage}},
+                  {},
+                  false,
+                  nullptr,
+                  [](TRouteTest &T) {
+                      EXPECT_TRUE(T.Control<QLabel>("lblClock")->text().startsWith(
+                          QStringLiteral("Время ККТ установлено: ")));
+                  }});
+    Steps.append({"re-registration",
+                  Nothing,
+                  Press("btnNext"),
+                  "TfmFiscalizationInfo",
+                  {},
+                  {},
+                  false,
+                  nullptr,
+                  [](TRouteTest &) {
+                      const TVirtualDocument Doc = VirtualBench().FiscalStorage(TcpRegister).Documents.last();
+                      EXPECT_EQ(Doc.Kind, TVirtualDocument::Reregistration);
+                      EXPECT_EQ(Doc.Tags.value(1203).toString(), QStringLiteral("500100732259"));
+                  }});
+    TestEveryCall(Steps, Prepare);
+    ExpectRouteFailures("FileExchangeReregistration");
+}
+
+// The open report is cancelled after a failed tag; a cancel that fails too is not told by the
+// wizard (the tag's failure is): the next try cancels the document left open first and registers.
+TEST_F(TFaultRoutes, AReportLeftOpenIsCancelledAtTheNextTry)
+{
+    const auto Prepare = [] {
+        RegisterBefore();
+        VirtualBench().SetUnsent(TcpRegister, 0);
+    };
+    Restart(Prepare);
+    QList<TStep> Steps = ToWorkTypeOverTcp(1);
+    Steps.append(RegistrationData().mid(0, 6));
+    for (const TStep &Step : Steps) {
+        Do(Step);
+        ASSERT_EQ(Shown(), Step.After) << Step.Name << ": " << TakeErrors().join(u'|').toStdString();
+    }
+    ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
+    Controller().RegParams.CashierINN = QStringLiteral("500100732259"); // sent as a tag
+    const int Documents = int(VirtualBench().FiscalStorage(TcpRegister).Documents.size());
+    TakeErrors();
+    VirtualBench().InjectFault(QStringLiteral("FNSendTag"), FaultCode, true, FaultText);
+    VirtualBench().InjectFault(QStringLiteral("FNCancelDocument"), FaultCode, true, FaultText);
+    Press("btnNext")(*this);
+    EXPECT_EQ(TakeErrors(), QStringList{ErrorBoxText(QStringLiteral("Ошибка ") + FaultMessage)});
+    EXPECT_EQ(Shown(), "TfmFiscalizationBefore");
+    EXPECT_EQ(VirtualBench().LogEntries().last().Method, "Disconnect");
+    FailedMethods.insert(QStringLiteral("FNCancelDocument"));
+    EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).Documents.size(), Documents);
+    // The document is still open: the next try cancels it before it writes anything.
+    const qsizetype Before = VirtualBench().LogEntries().size();
+    Press("btnNext")(*this);
+    const QStringList Again = TakeErrors();
+    EXPECT_TRUE(Again.isEmpty()) << Again.join(u'|').toStdString();
+    const QList<TVirtualLogEntry> Made = VirtualBench().LogEntries().mid(Before);
+    const auto Cancel = std::find_if(Made.begin(), Made.end(),
+                                     [](const TVirtualLogEntry &E) { return E.Method == "FNCancelDocument"; });
+    const auto Write =
+        std::find_if(Made.begin(), Made.end(), [](const TVirtualLogEntry &E) { return E.Method == "WriteTable"; });
+    ASSERT_NE(Cancel, Made.end());
+    EXPECT_LT(Cancel, Write);
+    EXPECT_EQ(Shown(), "TfmFiscalizationInfo");
+    EXPECT_EQ(VirtualBench().FiscalStorage(TcpRegister).Documents.size(), Documents + 1);
+    for (const QString &Method : FailuresOf("AReportLeftOpenIsCancelledAtTheNextTry"))
+        EXPECT_TRUE(FailedMethods.contains(Method)) << Method.toStdString();
+}
+
+// The routes above together fail every method of the driver interface but the two whose result
+// nobody checks.
+TEST(TFaultRoutesCover, EveryMethodOfTheDriverInterface)
+{
+    QSet<QString> Failed;
+    for (const TRouteFailures &R : RouteFailures())
+        for (const QString &Method : R.Methods)
+            Failed.insert(Method);
+    QStringList Methods;
+#define FAULT_ROUTES_METHOD(name) Methods.append(QStringLiteral(#name));
+    TORMEL_METHODS(FAULT_ROUTES_METHOD)
+#undef FAULT_ROUTES_METHOD
+    for (const QString &Method : std::as_const(Methods)) {
+        if (!Exempt(Method)) {
+            EXPECT_TRUE(Failed.contains(Method)) << Method.toStdString();
+        }
+    }
 }

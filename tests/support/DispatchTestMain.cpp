@@ -16,10 +16,14 @@ int main(int argc, char **argv)
     TApplication App(argc, argv);
     TDispatchDoubleOptions Options;
     Options.Threads = DispatchThreadsFromEnvironment().value_or(TDispatchDoubleOptions::CallerThread);
-    SetFreshBenchHook([Options] { InstallDispatchDouble(Options); });
+    int FreshBenches = 0;
+    SetFreshBenchHook([Options, &FreshBenches] {
+        ++FreshBenches;
+        InstallDispatchDouble(Options);
+    });
     const int Result = RUN_ALL_TESTS();
-    // A test that ran and made no driver object through the double proves nothing about it.
-    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0
+    // Tests that walked a bench and made no driver object through the double proves nothing about it.
+    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && FreshBenches > 0
         && DispatchDoubleObjectsMade() == 0) {
         std::fprintf(stderr, "no driver object was made through the dispatch double\n");
         return 1;

@@ -19,11 +19,14 @@ int main(int argc, char **argv)
     InitializeComponentModel();
     TApplication App(argc, argv);
     const bool FreeThreaded = qgetenv("WIZARD_COM_THREADS") != "apartment";
-    SetFreshBenchHook(
-        [FreeThreaded] { SetOrmelFactory(ComOrmelFactory(ComDoubleCreator(FreeThreaded), ComDoubleClass)); });
+    int FreshBenches = 0;
+    SetFreshBenchHook([FreeThreaded, &FreshBenches] {
+        ++FreshBenches;
+        SetOrmelFactory(ComOrmelFactory(ComDoubleCreator(FreeThreaded), ComDoubleClass));
+    });
     const int Result = RUN_ALL_TESTS();
-    // A test that ran and made no driver object through COM proves nothing about it.
-    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && testing::UnitTest::GetInstance()->test_to_run_count() > 0
+    // Tests that walked a bench and made no driver object through COM proves nothing about it.
+    if (Result == 0 && !GTEST_FLAG_GET(list_tests) && FreshBenches > 0
         && ComDoubleObjectsMade() == 0) {
         std::fprintf(stderr, "no driver object was made through COM\n");
         return 1;
