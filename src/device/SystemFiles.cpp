@@ -55,9 +55,9 @@ QString WindowsErrorText(DWORD AError)
         break;
     }
     wchar_t *Buffer = nullptr;
-    const DWORD Length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
-                                            | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, AError, 0, reinterpret_cast<wchar_t *>(&Buffer), 0, nullptr);
+    const DWORD Length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, AError, 0, reinterpret_cast<wchar_t *>(&Buffer), 0, nullptr);
     QString System = Length && Buffer ? QString::fromWCharArray(Buffer, int(Length)).trimmed() : QString();
     if (Buffer)
         LocalFree(Buffer);

@@ -189,8 +189,8 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
         Box->setProperty("bit", Info.Bit);
         FConditionBoxes.append(Box);
     }
-    const int Room = scrFFD12->width() - Layout->contentsMargins().right()
-                     - scrFFD12->verticalScrollBar()->sizeHint().width();
+    const int Room =
+        scrFFD12->width() - Layout->contentsMargins().right() - scrFFD12->verticalScrollBar()->sizeHint().width();
     ArrangeInColumns(pnlUsageConditions, FConditionBoxes, ConditionColumns, Room);
     Layout->addWidget(pnlUsageConditions);
 
