@@ -22,10 +22,6 @@
 #include <unistd.h>
 #endif
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr int KeptDays = 30;
@@ -106,30 +102,19 @@ struct TSessionLogState
         const int Handle = OpenRegularFile(AFileName, true, true, AProblem);
         if (Handle < 0)
             return false;
-        struct stat Info;
-        const off_t Before = ::fstat(Handle, &Info) == 0 ? Info.st_size : -1;
+        const qint64 Before = OpenFileSize(Handle);
         // A line cut by an earlier failure that could not be taken back ends here.
         const QByteArray Data = CutLine ? '\n' + Buffer : Buffer;
-        bool Ok = true;
-        for (qsizetype Done = 0; Ok && Done < Data.size();) {
-            const ssize_t Count = ::write(Handle, Data.constData() + Done, size_t(Data.size() - Done));
-            if (Count < 0 && errno == EINTR)
-                continue;
-            if (Count <= 0) {
-                *AProblem = SystemErrorText(Count < 0 ? errno : ENOSPC);
-                Ok = false;
-                if (Done > 0)
-                    CutLine = Before < 0 || ::ftruncate(Handle, Before) != 0;
-                break;
-            }
-            Done += Count;
-        }
+        const qint64 Done = AppendToFile(Handle, Data.constData(), Data.size(), AProblem);
+        bool Ok = Done == Data.size();
         if (Ok)
             CutLine = false;
+        else if (Done > 0)
+            CutLine = Before < 0 || !TruncateFile(Handle, Before);
         *AWritten = Ok;
         if (Ok && ASync)
             Ok = SyncFile(Handle, AProblem);
-        ::close(Handle);
+        CloseFile(Handle);
         return Ok;
     }
 

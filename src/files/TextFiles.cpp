@@ -13,8 +13,6 @@
 #include <QSaveFile>
 #include <QStringEncoder>
 
-#include <unistd.h>
-
 namespace {
 
 QString Quoted(const QString &AText)
@@ -147,7 +145,7 @@ bool TryReadRegularFile(const QString &AFileName, qint64 AMaxSize, QByteArray *A
         return Fail(Problem);
     QFile File;
     if (!File.open(Handle, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
-        ::close(Handle);
+        CloseFile(Handle);
         return Fail(FileErrorText(File, true));
     }
     if (File.size() > AMaxSize)

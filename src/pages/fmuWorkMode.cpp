@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,6 +69,22 @@ QString WrapText(const QString &AText, const QFont &AFont, int AWidth)
     }
     Lines.append(Line);
     return Lines.join(u'\n');
+}
+
+// ABoxes in a grid on APanel of as many columns, at most AMost, as AWidth pixels take: in a
+// wider font all the columns would run past the band's edge, where no scroll bar reaches.
+void ArrangeInColumns(QWidget *APanel, const QList<QCheckBox *> &ABoxes, int AMost, int AWidth)
+{
+    for (int Columns = AMost; Columns >= 1; --Columns) {
+        delete APanel->layout();
+        auto *Grid = new QGridLayout(APanel);
+        Grid->setContentsMargins(0, 0, 0, 0);
+        Grid->setVerticalSpacing(2);
+        for (int I = 0; I < ABoxes.size(); ++I)
+            Grid->addWidget(ABoxes[I], I / Columns, I % Columns);
+        if (Grid->minimumSize().width() <= AWidth)
+            return;
+    }
 }
 
 } // namespace
@@ -166,17 +183,15 @@ void TfmWorkMode::CreateFFD12Sets(const QFont &AGroupFont)
     Layout->addWidget(lblUsageConditions);
     pnlUsageConditions = new QWidget(Content);
     pnlUsageConditions->setObjectName(QStringLiteral("pnlUsageConditions"));
-    auto *Grid = new QGridLayout(pnlUsageConditions);
-    Grid->setContentsMargins(0, 0, 0, 0);
-    Grid->setVerticalSpacing(2);
     for (const TUsageConditionInfo &Info : UsageConditionBits) {
         auto *Box = new QCheckBox(Info.Caption.toString(), pnlUsageConditions);
         Box->setObjectName(QStringLiteral("chkCondition%1").arg(Info.Bit));
         Box->setProperty("bit", Info.Bit);
-        const int Index = int(FConditionBoxes.size());
-        Grid->addWidget(Box, Index / ConditionColumns, Index % ConditionColumns);
         FConditionBoxes.append(Box);
     }
+    const int Room =
+        scrFFD12->width() - Layout->contentsMargins().right() - scrFFD12->verticalScrollBar()->sizeHint().width();
+    ArrangeInColumns(pnlUsageConditions, FConditionBoxes, ConditionColumns, Room);
     Layout->addWidget(pnlUsageConditions);
 
     lblChangeReasons = new QLabel(QStringLiteral("Причины изменения сведений о ККТ"), Content);

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -935,6 +936,44 @@ TEST_F(TWorkModePage, ConditionsOfUseFromTheRegisterOrTheChoice)
     Show<TfmWorkMode>();
     ASSERT_EQ(NextError(Page), "");
     EXPECT_FALSE(P.PrinterInAutomat);
+}
+
+// The band of the conditions and the reasons fits its width in a wider font as well (the
+// program's font drawn wider on another system): no box runs past the band's right edge, where
+// no scroll bar reaches, and the boxes keep their reading order.
+TEST_F(TWorkModePage, TheBandFitsItsWidthInAWiderFont)
+{
+    const QFont Saved = QApplication::font();
+    struct TRestore
+    {
+        QFont Font;
+        ~TRestore() { QApplication::setFont(Font); }
+    } Restore{Saved};
+    for (const qreal Scale : {1.0, 1.3, 1.6, 2.2}) {
+        QFont Font = Saved;
+        Font.setPointSizeF(Saved.pointSizeF() * Scale);
+        QApplication::setFont(Font);
+        TfmWorkMode WorkMode;
+        auto *Band = Control<QScrollArea>(&WorkMode, "scrFFD12");
+        Band->show();
+        WorkMode.show();
+        QApplication::processEvents();
+        const std::string Name = "scale " + std::to_string(Scale);
+        EXPECT_LE(Band->widget()->width(), Band->viewport()->width()) << Name;
+        const QWidget *Previous = nullptr;
+        for (const QCheckBox *Box : Band->widget()->findChildren<QCheckBox *>()) {
+            const std::string BoxName = Name + " " + Box->objectName().toStdString();
+            const QRect Shown(Box->mapTo(Band->widget(), QPoint(0, 0)), Box->size());
+            EXPECT_LE(Shown.right(), Band->viewport()->width() - 1) << BoxName;
+            if (Previous && Box->parentWidget() == Previous->parentWidget()) {
+                if (Box->y() == Previous->y())
+                    EXPECT_GT(Box->x(), Previous->x()) << BoxName;
+                else
+                    EXPECT_GT(Box->y(), Previous->y()) << BoxName;
+            }
+            Previous = Box;
+        }
+    }
 }
 
 TEST_F(TWorkModePage, ReasonsOfAReregistration)
