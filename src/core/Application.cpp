@@ -2,7 +2,8 @@
 
 #include "base/Exceptions.h"
 #include "core/Dialogs.h"
-#include "device/untDriver.h"
+#include "core/WaitCursor.h"
+#include "device/DeviceWait.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -140,10 +141,7 @@ TApplication::TApplication(int &argc, char **argv) : QApplication(LoadFontConfig
     SetDeviceWaitHandler([](bool AWaiting) {
         if (!qApp || QThread::currentThread() != qApp->thread())
             return;
-        if (AWaiting)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
+        SetWaitCursor(AWaiting);
     });
 }
 

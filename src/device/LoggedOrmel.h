@@ -3,7 +3,8 @@
 // (device/SessionLog.h): the method's own inputs (table, row and field, tag, model parameter,
 // the value written), the other properties set since the previous call, the result code with
 // its description, the duration and the outputs of the method, for example
-//   [драйвер 1] WriteTable TableNumber=14 RowNumber=1 FieldNumber=2 ValueOfFieldString="7707083893" -> 0 (Ошибок нет), 2 мс
+//   [драйвер 1] WriteTable TableNumber=14 RowNumber=1 FieldNumber=2 ValueOfFieldString="7707083893"
+//       -> 0 (Ошибок нет), 2 мс                                  (one line)
 //   [драйвер 1] ReadModelParamValue ModelParamNumber=72 -> 0 (Ошибок нет), 1 мс; ModelParamValue=14
 // The passwords and the WiFi password (table 21 field 8) appear as ***. CreateOrmel wraps every
 // new driver object in one while the session log is open.

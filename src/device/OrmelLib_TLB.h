@@ -115,6 +115,10 @@
     X(CutCheck)                    \
     X(WaitForPrinting)
 
+// ConnectionType: a serial port (ComNumber at BaudRate) or TCP (ComputerName, TCPPort).
+constexpr int OrmelConnectionSerial = 0;
+constexpr int OrmelConnectionTcp = 6;
+
 // The result of a command whose serial port or TCP session is held by someone else (another
 // program, or another driver object of this one).
 constexpr int OrmelResultPortBusy = -3;

@@ -110,7 +110,7 @@ void TOrmelSearchDevice::PrepareDevice(const TSearchParamsRec &AValue)
 {
     FDevice->SetPortNumber(AValue.PortNumber);
     FDevice->SetTimeout(AValue.Timeout);
-    FDevice->SetConnectionType(0);
+    FDevice->SetConnectionType(OrmelConnectionSerial);
     FDevice->SetProtocolType(0);
 }
 

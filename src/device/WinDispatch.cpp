@@ -52,7 +52,8 @@ void SetSystemFailure(TDispatchFailure &AFailure, HRESULT ACode, const QString &
     AFailure.Code = qint32(ACode);
     AFailure.Source.clear();
     if (ACode == DISP_E_MEMBERNOTFOUND || ACode == DISP_E_UNKNOWNNAME)
-        AFailure.Description = QStringLiteral("У объекта драйвера нет ") + (AName.isEmpty() ? QStringLiteral("такого имени") : AName);
+        AFailure.Description =
+            QStringLiteral("У объекта драйвера нет ") + (AName.isEmpty() ? QStringLiteral("такого имени") : AName);
     else
         AFailure.Description = SystemMessageText(ACode);
 }

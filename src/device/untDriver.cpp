@@ -3,11 +3,6 @@
 #include "base/Exceptions.h"
 #include "device/untUtils2.h"
 
-#include <QElapsedTimer>
-#include <QMutex>
-#include <QMutexLocker>
-#include <QThread>
-
 #include <utility>
 
 TOrmel *Driver = nullptr;
@@ -218,7 +213,7 @@ void SetBit(uint8_t &AValue, int ABit)
 
 void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 {
-    ADriver.SetConnectionType(0);
+    ADriver.SetConnectionType(OrmelConnectionSerial);
     ADriver.SetProtocolType(0);
     ADriver.SetComNumber(AComNumber);
     ADriver.SetBaudRate(TOrmelBaudrate::BaudrateToCode(ABaudrate));
@@ -228,7 +223,7 @@ void SetSerialConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 {
     ADriver.Disconnect();
-    ADriver.SetConnectionType(0);
+    ADriver.SetConnectionType(OrmelConnectionSerial);
     ADriver.SetProtocolType(0);
     ADriver.SetComNumber(AComNumber);
     ADriver.SetTimeout(1000);
@@ -240,7 +235,7 @@ void SetSearchConnection(TOrmel &ADriver, int AComNumber, int ABaudrate)
 
 void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 {
-    ADriver.SetConnectionType(6);
+    ADriver.SetConnectionType(OrmelConnectionTcp);
     ADriver.SetProtocolType(0);
     ADriver.SetComputerName(AAddress);
     ADriver.SetUseIPAddress(false);
@@ -250,7 +245,7 @@ void SetTCPConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 
 void SetLANTestConnection(TOrmel &ADriver, const QString &AAddress, int APort)
 {
-    ADriver.SetConnectionType(6);
+    ADriver.SetConnectionType(OrmelConnectionTcp);
     ADriver.SetComputerName(AAddress);
     ADriver.SetTCPPort(APort);
     ADriver.SetTCPConnectionTimeout(10000);
@@ -276,106 +271,4 @@ void SetAdminPassword(TOrmel &ADriver, int APassword)
 {
     ADriver.SetSysAdminPassword(APassword);
     ADriver.SetPassword(ADriver.SysAdminPassword());
-}
-
-namespace {
-
-struct TDeviceClock
-{
-    QMutex Lock;
-    std::function<qint64()> TickCount;
-    std::function<void(int)> Sleep;
-};
-
-TDeviceClock &Clock()
-{
-    static TDeviceClock C;
-    return C;
-}
-
-qint64 RealTickCount()
-{
-    static QElapsedTimer Timer = [] {
-        QElapsedTimer T;
-        T.start();
-        return T;
-    }();
-    return Timer.elapsed();
-}
-
-} // namespace
-
-qint64 DeviceTickCount()
-{
-    std::function<qint64()> Tick;
-    {
-        QMutexLocker Locker(&Clock().Lock);
-        Tick = Clock().TickCount;
-    }
-    return Tick ? Tick() : RealTickCount();
-}
-
-void DeviceSleep(int AMilliseconds)
-{
-    std::function<void(int)> Sleep;
-    {
-        QMutexLocker Locker(&Clock().Lock);
-        Sleep = Clock().Sleep;
-    }
-    if (Sleep)
-        Sleep(AMilliseconds);
-    else
-        QThread::msleep(AMilliseconds > 0 ? unsigned(AMilliseconds) : 0);
-}
-
-void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)> ASleep)
-{
-    QMutexLocker Locker(&Clock().Lock);
-    Clock().TickCount = std::move(ATickCount);
-    Clock().Sleep = std::move(ASleep);
-}
-
-namespace {
-
-struct TDeviceWaitHandler
-{
-    QMutex Lock;
-    std::function<void(bool)> Handler;
-};
-
-TDeviceWaitHandler &WaitHandler()
-{
-    static TDeviceWaitHandler H;
-    return H;
-}
-
-void NotifyDeviceWait(bool AWaiting)
-{
-    std::function<void(bool)> Handler;
-    {
-        QMutexLocker Locker(&WaitHandler().Lock);
-        Handler = WaitHandler().Handler;
-    }
-    if (Handler)
-        Handler(AWaiting);
-}
-
-} // namespace
-
-TDeviceWait::TDeviceWait(qint64 ARealMilliseconds) : FNoticed(ARealMilliseconds >= DeviceWaitNoticeMs)
-{
-    if (FNoticed)
-        NotifyDeviceWait(true);
-}
-
-TDeviceWait::~TDeviceWait()
-{
-    if (FNoticed)
-        NotifyDeviceWait(false);
-}
-
-void SetDeviceWaitHandler(std::function<void(bool)> AHandler)
-{
-    QMutexLocker Locker(&WaitHandler().Lock);
-    WaitHandler().Handler = std::move(AHandler);
 }

@@ -9,7 +9,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 // The one driver object of the wizard; none until CreateDriver has succeeded.
 extern TOrmel *Driver;
@@ -170,30 +169,3 @@ TConnectionSettings ConnectionSettingsOf(const TOrmel &ADriver);
 void ApplyConnectionSettings(TOrmel &ADriver, const TConnectionSettings &ASettings);
 // The system administrator password for every later command.
 void SetAdminPassword(TOrmel &ADriver, int APassword);
-
-// The clock of the device side, in milliseconds. The installed driver may supply its own (the
-// virtual register runs on a scaled clock so that long waits are short in tests); by default it
-// is the real monotonic clock.
-qint64 DeviceTickCount();
-void DeviceSleep(int AMilliseconds);
-void SetDeviceClock(std::function<qint64()> ATickCount, std::function<void(int)> ASleep);
-
-// A driver call that keeps its thread waiting for longer than DeviceWaitNoticeMs of real time (a
-// fiscal document being signed, a printout, a slow line). The driver marks such a wait with a
-// TDeviceWait for its length; the program shows the wait cursor meanwhile (the handler decides
-// which threads it serves). Waits may nest.
-constexpr int DeviceWaitNoticeMs = 300;
-class TDeviceWait
-{
-public:
-    explicit TDeviceWait(qint64 ARealMilliseconds);
-    ~TDeviceWait();
-    TDeviceWait(const TDeviceWait &) = delete;
-    TDeviceWait &operator=(const TDeviceWait &) = delete;
-
-private:
-    bool FNoticed;
-};
-// AHandler(true) when a noticeable wait begins, AHandler(false) when it ends; called on the
-// waiting thread.
-void SetDeviceWaitHandler(std::function<void(bool)> AHandler);

@@ -35,8 +35,9 @@
 //
 // T is the table number the driver was given (the register's own number, after the model
 // mapping of the device layer). Values are written as they are, without quotes. Passwords are
-// never logged: neither the driver's nor a value written to a secret field (the WiFi password). The entry also keeps which driver object called, which register answered, the
-// connection the call used and its result code.
+// never logged: neither the driver's nor a value written to a secret field (the WiFi password).
+// The entry also keeps which driver object called, which register answered, the connection the
+// call used and its result code.
 //
 // Connections. A command opens a link with the driver's connection properties when none is open
 // (or when they changed since). Serial (ConnectionType 0): the port ComNumber must exist on the
@@ -77,6 +78,10 @@
 // prints itself (registration reports, the archive closing report) appear on the tape too.
 
 #include "device/OrmelLib_TLB.h"
+#include "emulator/VirtualFiscalStorage.h"
+#include "emulator/VirtualPrinter.h"
+#include "emulator/VirtualResultCodes.h"
+#include "emulator/VirtualTables.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -88,62 +93,6 @@
 
 #include <functional>
 
-// Result codes of the virtual register. Each has a Russian description (VirtualCodeDescription).
-namespace VirtualResult {
-constexpr int Ok = 0;
-constexpr int NoLink = -1;                    // "Нет связи"
-constexpr int PortBusy = OrmelResultPortBusy; // "Порт занят"
-constexpr int UnknownCommand = 1; // "Неизвестная команда, неверный формат посылки..."
-constexpr int FNWrongState = 2;        // "Неверное состояние ФН"
-constexpr int FNExpired = 3;           // "Истек срок действия ФН"
-constexpr int FNNoData = 8;            // "Запрошенные данные отсутствуют в ФН"
-constexpr int FNNoDocument = 12;       // "Документ не открыт"
-constexpr int FNBadTag = 16;           // "Некорректный реквизит"
-constexpr int FNBadINN = 17;           // "Некорректный ИНН"
-constexpr int FNBadRNM = 18;           // "Некорректный регистрационный номер ККТ"
-constexpr int FNINNChanged = 20;       // "ИНН отличается от ИНН регистрации ФН: ..."
-constexpr int FNReasonNeedsNewFN = 21; // "Причина \"Замена ФН\" невозможна без замены ФН"
-constexpr int ShiftOpen = 22;          // "Смена открыта, операция невозможна"
-constexpr int DocumentOpen = 23; // "Открыт документ, команда не относится к нему"
-constexpr int BadTaxSystem = 24; // "Неверные системы налогообложения"
-constexpr int BadWorkMode = 25;  // "Неверный режим работы"
-constexpr int NoUserName = 26;   // "Не задано наименование пользователя"
-constexpr int NoAddress = 27;    // "Не задан адрес расчетов"
-constexpr int NoPayPlace = 28;   // "Не задано место расчетов"
-constexpr int NoAutomatNumber = 29; // "Не задан номер автомата"
-constexpr int FFDNotSupported = 30; // "Версия ФФД не поддерживается ККТ"
-constexpr int BadParameter = 51;    // "Некорректный параметр в команде"
-constexpr int NotSupported = 55; // "Команда не поддерживается в данной реализации ККТ"
-constexpr int SerialAlreadySet = 60;            // "Заводской номер уже введен"
-constexpr int WrongPassword = 79;               // "Неверный пароль"
-constexpr int NoField = OrmelResultNoSuchField; // "Поле таблицы не определено"
-constexpr int NoTable = 94;                     // "Таблица не определена"
-constexpr int BadRow = 95;                      // "Неверный номер ряда таблицы"
-constexpr int BadValue = 96;                    // "Недопустимое значение поля"
-constexpr int ReadOnlyField = 97;               // "Поле доступно только для чтения"
-constexpr int PaperOut = 107;                   // "Нет чековой ленты"
-constexpr int DateBeforeLastDocument = 172; // "Дата и время раньше последнего документа ФН"
-constexpr int NoSerial = 115;               // "Не введен заводской номер ККТ"
-constexpr int RestartNeeded = 116; // "Заводской номер вступит в силу после перезагрузки ККТ"
-// The fiscal storage's rules of ФФД 1.1 and 1.2 (VirtualFormats.cpp).
-constexpr int FNNoChangeReasons = 124; // "Не указаны причины изменения сведений о ККТ"
-constexpr int FNNoNewFNReason = 125; // "Не указана причина «Замена ФН» при замене ФН"
-constexpr int FNNoFFDReason = 127; // "Не указана причина «Изменение версии ФФД»"
-constexpr int FNBadConditions = 128; // "Некорректные признаки условий применения ККТ"
-// What the storage checks in the data of every registration report.
-constexpr int NoOFDINN = 130;        // "Не задан ИНН ОФД"
-constexpr int FNBadOFDINN = 131;     // "Некорректный ИНН ОФД"
-constexpr int FNBadCashierINN = 132; // "Некорректный ИНН кассира"
-constexpr int AutonomousInternet = 133; // "Автономный режим несовместим с расчетами в сети Интернет"
-constexpr int FNFFDLowered = 134; // "Версия ФФД не может быть понижена без замены ФН"
-} // namespace VirtualResult
-
-// The Russian description of a result code; a generic text for a code not in the list.
-QString VirtualCodeDescription(int ACode);
-
-// Every code of the list above, in order (for the documentation and its test).
-QList<int> VirtualResultCodes();
-
 // The simulated milliseconds a command takes on a register: AMethod as the command log names it,
 // ATextBytes the text it carries (value, printed line), ABaudrate the serial line's rate or 0
 // for TCP, APrintedLines the lines it prints or feeds, AAnswered false for a refusal
@@ -151,119 +100,6 @@ QList<int> VirtualResultCodes();
 qint64 VirtualCommandTime(const QString &AMethod, int ATextBytes, int ABaudrate, int APrintedLines, bool AAnswered);
 // How long a register takes to restart, in simulated milliseconds.
 constexpr qint64 VirtualRestartMs = 5000;
-
-// Names of the built-in models.
-// "Касса-100Ф": UModel 45, ОФД table; logical tables 18, 19, 24 are its tables 14, 15, 23;
-//               the ФФД version in table 17 field 17; cutter; fonts 48 and 24 characters wide.
-// "Касса-20К":  UModel 20 (the alternative layout group); tables 18, 19, 24 under their own
-//               numbers, table 18 without field 16, the ФФД version in table 10 field 4,
-//               table 21 field 4 (TCP port) a string field; cutter; 42 characters.
-// "Касса-5":    UModel 7, no ОФД table (parameter 73 = 0, 75 = 0), table 18 without fields 14-16,
-//               no network tables; no cutter; 32 characters; ФФД 1.0 codes only.
-// "Касса-12М":  UModel 57, as "Касса-100Ф" (tables 14, 15, 23) with a fiscal storage of format
-//               1.2: ФФД 1.05, 1.1 and 1.2 (codes 2, 3, 4 in table 17 field 17, 4 when new;
-//               model parameter 80 = 28, the bits of codes 2 to 4), table 14 field 17 the
-//               conditions of use of ФФД 1.2; cutter; 48 characters.
-extern const QString VirtualModelWithOFD;
-extern const QString VirtualModelAltLayout;
-extern const QString VirtualModelNoOFD;
-extern const QString VirtualModelFFD12;
-
-// Markers on the paper tape.
-extern const QString TapeFullCut;    // "<отрез>"
-extern const QString TapePartialCut; // "<частичный отрез>"
-
-struct TVirtualField
-{
-    int Number = 0;
-    QString Name;
-    bool IsString = false;
-    int Size = 0;   // strings: the greatest length
-    qint64 Min = 0; // integers: the allowed range
-    qint64 Max = 255;
-    bool ReadOnly = false;
-    bool Secret = false; // a password: the command log shows "***" in place of its value
-    QVariant Default;    // value of a new register
-};
-
-struct TVirtualTable
-{
-    int Number = 0;
-    QString Name;
-    int RowCount = 1;
-    QList<TVirtualField> Fields;
-    const TVirtualField *Field(int ANumber) const;
-};
-
-struct TVirtualFont
-{
-    int PrintWidth = 0; // dots
-    int CharWidth = 0;  // dots
-};
-
-struct TVirtualModel
-{
-    QString Key; // the name bench files use
-    int UModel = 0;
-    QString Description;
-    QMap<int, QVariant> Params; // ReadModelParamValue: 72, 73, 75 integers, 35 Boolean
-    QList<TVirtualTable> Tables;
-    QList<TVirtualFont> Fonts;                          // FontType 1 is the first
-    QDate SoftDate;                                     // firmware date
-    QString FNVersion = QStringLiteral("fn v 1.1.0.2"); // software of a new fiscal storage
-    QString SoftVersion;                                // firmware version
-    const TVirtualTable *Table(int ANumber) const;
-};
-
-// The built-in models, in a fixed order; nullptr for an unknown name.
-const QList<TVirtualModel> &VirtualModels();
-const TVirtualModel *FindVirtualModel(const QString &AKey);
-
-// A fiscal document kept by the fiscal storage.
-struct TVirtualDocument
-{
-    enum TKind
-    {
-        Registration,
-        Reregistration,
-        CloseArchive
-    };
-    int Number = 0;
-    TKind Kind = Registration;
-    QDateTime DateTime;
-    QString FiscalSign;
-    // registration documents
-    int ReportType = 0;
-    QString INN;
-    QString RNM;
-    int TaxType = 0;
-    int WorkMode = 0;
-    int ReasonCode = 0;
-    int FFD = -1;             // the ФФД code the register was in; -1 when not known
-    QMap<int, QVariant> Tags; // tags sent with the report: number -> integer or string
-};
-
-struct TVirtualFiscalStorage
-{
-    QString Serial;
-    QString Version;
-    TFNState State = TFNState::NotRegistered;
-    int LastDocument = 0; // number of the last document
-    int Shift = 0;        // shift number
-    bool ShiftOpen = false;
-    int Unsent = 0; // documents not yet sent to the ОФД
-    QList<TVirtualDocument> Documents;
-    bool ReportOpen = false; // FNBeginRegistrationReport called, report not built yet
-    QMap<int, QVariant> PendingTags;
-    // The storage's life.
-    QDate ValidUntil;      // validity end date; none: no end
-    QDateTime FirstUnsent; // the first document not yet sent to the ОФД; none when all sent
-    bool UrgentReplacement = false;
-    bool MemoryNearlyFull = false;
-};
-
-// The flags (FNWarning, in the driver interface) the storage reports at ANow.
-int VirtualFNWarningFlags(const TVirtualFiscalStorage &AFN, const QDateTime &ANow);
 
 struct TVirtualNetwork
 {
@@ -352,7 +188,7 @@ struct TVirtualFault
 // The connection settings new driver objects start with, and the driver's own version.
 struct TVirtualDriverSettings
 {
-    int ConnectionType = 0;
+    int ConnectionType = OrmelConnectionSerial;
     int ComNumber = 3;
     int BaudRate = 6; // driver code (115200)
     int Timeout = 100;
@@ -410,14 +246,12 @@ public:
 
     void AddRegister(const TVirtualRegister &ARegister); // replaces one with the same Id
     void AddPort(int AComNumber, const QString &ARegisterId = QString(), const QString &AFriendlyName = QString());
-    void RemovePort(int AComNumber);
     void AttachToPort(const QString &ARegisterId, int AComNumber); // moves it from another port
     // Another program opens (AHeld) or closes the port.
     void SetPortHeld(int AComNumber, bool AHeld);
 
     // --- state ------------------------------------------------------------------------------
     QStringList RegisterIds() const;
-    bool HasRegister(const QString &AId) const;
     TVirtualRegister Register(const QString &AId) const; // a copy; empty when unknown
     // Runs AEdit on the register under the bench lock; false when there is no such register.
     bool EditRegister(const QString &AId, const std::function<void(TVirtualRegister &)> &AEdit);
@@ -476,7 +310,6 @@ public:
     void SetDriverInstalled(bool AInstalled); // false: CreateOrmel fails as with no driver
     // When disabled, ShowProperties only logs the call and counts it; no window opens.
     // Not changed by Reset; ResetForTest disables it.
-    bool PropertiesDialogEnabled() const;
     void SetPropertiesDialogEnabled(bool AEnabled);
     int PropertiesDialogCalls() const;
     // Whether the ОФД takes documents. A register sends its unsent documents by itself once its
@@ -484,15 +317,15 @@ public:
     // up, Network.OfdSendDelay after the later of the last document and the link coming up; a
     // model without the ОФД table sends only through a driver object whose
     // OFDExchangeSuspended is false. True after Reset, false after ResetForTest.
-    bool OfdOnline() const;
     void SetOfdOnline(bool AOnline);
 
-    // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h).
+    // The inside, shared with the virtual driver (emulator/VirtualBenchPrivate.h): what only the
+    // driver needs (links, locks, sessions, the log and the faults as they are kept).
     struct TPrivate;
 
 private:
     friend class TVirtualOrmel;
-    TPrivate *d;
+    TPrivate *Inside;
 };
 
 // The process-wide bench.

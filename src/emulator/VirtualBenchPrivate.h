@@ -13,7 +13,7 @@
 // A register on the bench with what it knows only while the program runs.
 struct TRegisterState
 {
-    TVirtualRegister R;
+    TVirtualRegister Register;
     qint64 DhcpStart = -1; // simulated ms when DHCP was chosen; -1 for a static address
     bool DhcpObtained = false;
     qint64 NetChangedAt = 0; // last change of the network or ОФД settings
@@ -102,19 +102,21 @@ struct TVirtualBench::TPrivate
 // "Виртуальный порт ККТ (COMn)".
 QString DefaultVirtualPortName(int AComNumber);
 
-// Register behaviour shared by the driver and the bench.
+// Register behaviour shared by the driver and the bench, by the file that simulates it.
 namespace VirtualRegisterLogic {
+// --- the register (VirtualRegister.cpp) ---
+// A factory serial number of zeros only (or none): not entered.
+bool IsZeroSerial(const QString &ASerial);
+QString SerialText(const TVirtualRegister &ARegister);
+bool HasOFDTable(const TVirtualRegister &ARegister);
+// Text as the register keeps it in Windows-1251: a character outside it becomes "?".
+QString CodePageText(const QString &AText);
+
+// --- the link and the register's network (VirtualLink.cpp) ---
 // DHCP progress and ОФД sending up to ANow. AViaDriver: the calling driver object exchanges
 // with the ОФД itself (OFDExchangeSuspended false).
 // AOfdOnline: the ОФД of the bench takes documents at all.
 void Update(TRegisterState &AState, qint64 ANow, bool AOfdOnline, bool AViaDriver = false);
-// The fields whose value the register computes (its factory serial number, the DHCP state):
-// what is stored for them is never read, so the bench file neither writes nor takes them.
-bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField);
-// The value a read of the field gives (computed fields included).
-QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
-// Stores a value as a driver's write does: network settings wait for a restart.
-void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow);
 // The network tables (16, 21, 22).
 bool IsNetworkTable(int ATable);
 // Puts the network tables' values in force at ANow, as after a restart (DHCP starts anew).
@@ -125,15 +127,22 @@ void ApplyNetworkChanges(TRegisterState &AState, const QMap<quint64, QVariant> &
 void Restart(TRegisterState &AState, qint64 ANow);
 // Powered and not restarting.
 bool Answers(const TRegisterState &AState, qint64 ANow);
-// Text as the register keeps it in Windows-1251: a character outside it becomes "?".
-QString CodePageText(const QString &AText);
 // The address and port this register answers at over its own network link; false when none.
 bool NetworkAddress(const TRegisterState &AState, QString *AAddress, int *APort);
-QString SerialText(const TVirtualRegister &ARegister);
-bool HasOFDTable(const TVirtualRegister &ARegister);
+
+// --- the tables (VirtualTables.cpp) ---
+// The fields whose value the register computes (its factory serial number, the DHCP state):
+// what is stored for them is never read, so the bench file neither writes nor takes them.
+bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField);
+// The value a read of the field gives (computed fields included).
+QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField);
+// Stores a value as a driver's write does: network settings wait for a restart.
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow);
 // The field that keeps the model's ФФД version code: table 10 field 4, else table 17 field 17;
 // nullptr when the model has neither.
 const TVirtualField *FFDField(const TVirtualRegister &R, int *ATable = nullptr, int *AField = nullptr);
+
+// --- the fiscal storage (VirtualFiscalStorage.cpp) ---
 // The ФФД version code the register holds in that field, 0 without one.
 int RegisterFFD(const TVirtualRegister &ARegister);
 // The ФФД code of the last registration on this storage (its tag 1209 when the document does not
@@ -142,8 +151,14 @@ int LastRegistrationFFD(const TVirtualFiscalStorage &AFN);
 // Whether the register's ФФД takes the reasons of a re-registration as the set of tag 1205.
 bool HasChangeReasonSet(const TVirtualRegister &ARegister);
 // The storage's checks of the later formats on a report about to be built from ATags (the
-// tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code
-// (VirtualFormats.cpp).
+// tags sent) and AWorkMode: Ok with the tags it adds itself in AAdded, or the refusal's code.
 int CheckFormatTags(const TVirtualRegister &ARegister, int AReportType, int AWorkMode, const QMap<int, QVariant> &ATags,
                     QMap<int, QVariant> *AAdded);
+
+// The storage's last document, nullptr when it has none.
+const TVirtualDocument *LastDocumentOf(const TVirtualFiscalStorage &AFN);
+
+// --- the printer (VirtualPrinter.cpp) ---
+// The register prints its own fiscal documents; the lines printed.
+int PrintDocument(TVirtualRegister &R, const QString &ATitle, const QStringList &ALines, const TVirtualDocument &D);
 } // namespace VirtualRegisterLogic

@@ -5,11 +5,23 @@
 #include "device/OrmelLib_TLB.h"
 #include "emulator/VirtualBench.h"
 
+#include <QFlags>
 #include <QString>
 
 #include <functional>
 
 struct TRegisterState;
+struct TVirtualLinkTarget;
+
+// What a command of a virtual driver object needs before its body runs.
+enum class TRunOption
+{
+    DriverOnly = 0,    // the driver object answers by itself, without a link
+    NeedsLink = 1,     // the link to a register, opened when none is open
+    NeedsPassword = 2, // the driver's password must be the register's administrator password
+};
+Q_DECLARE_FLAGS(TRunOptions, TRunOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TRunOptions)
 
 // Installs the virtual register as the driver (SetOrmelFactory), the bench's virtual serial
 // ports as the port source and the bench's clock as the device clock. Safe to call repeatedly.
@@ -65,18 +77,20 @@ public:
 
 private:
     struct TCall;
-    // One command: the link (when ANeedsLink), fault injection, the password check (when
-    // ANeedsPassword), ABody; then ResultCode, ResultCodeDescription and the log entry.
-    int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs, bool ANeedsLink,
-            bool ANeedsPassword, const std::function<int(TCall &)> &ABody);
-    int Connect(TCall &ACall, bool ATcp, const QString &AKey, int ACom, qint64 ATimeout, bool AKnownType);
+    // One command: the link (NeedsLink), fault injection, the password check (NeedsPassword),
+    // ABody; then ResultCode, ResultCodeDescription and the log entry.
+    int Run(const char *AMethod, const std::function<QString(const TRegisterState *)> &AArgs, TRunOptions AOptions,
+            const std::function<int(TCall &)> &ABody);
+    TVirtualLinkTarget LinkTarget() const;
+    int Connect(TCall &ACall, const TVirtualLinkTarget &ATarget);
     void DropLink(TVirtualBench::TPrivate *D);
+    void ReleaseLock(TVirtualBench::TPrivate *D); // the port LockPort holds
     QString CellArgs() const;
     QString ReportArgs() const;
-    TVirtualDocument &NewDocument(TCall &C, int AKind);
+    TVirtualDocument &NewDocument(TCall &C, TVirtualDocument::TKind AKind);
     int RegistrationRefusal(const TVirtualRegister &R, const QString &AINN, const QString &ARNM,
                             bool AReregistration) const;
-    int BuildReport(TCall &C, bool AReregistration);
+    int BuildReport(TCall &C, TVirtualDocument::TKind AKind);
 
     int FId;
     // The open link: the register's id on the bench generation it was opened on.

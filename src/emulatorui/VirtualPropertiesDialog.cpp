@@ -40,8 +40,8 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
     auto *Form = new QFormLayout(Connection);
     cbConnectionType = new QComboBox(Connection);
     cbConnectionType->setObjectName(QStringLiteral("cbConnectionType"));
-    cbConnectionType->addItem(QStringLiteral("COM-порт"), 0);
-    cbConnectionType->addItem(QStringLiteral("TCP"), 6);
+    cbConnectionType->addItem(QStringLiteral("COM-порт"), OrmelConnectionSerial);
+    cbConnectionType->addItem(QStringLiteral("TCP"), OrmelConnectionTcp);
     edtComNumber = new QSpinBox(Connection);
     edtComNumber->setObjectName(QStringLiteral("edtComNumber"));
     edtComNumber->setRange(1, 255);
@@ -146,7 +146,7 @@ TfmVirtualProperties::TfmVirtualProperties(TVirtualOrmel &ADriver, QWidget *APar
         setTabOrder(Order[I - 1], Order[I]);
 
     const TVirtualDriverSettings S = FDriver.CurrentSettings();
-    cbConnectionType->setCurrentIndex(S.ConnectionType == 6 ? 1 : 0);
+    cbConnectionType->setCurrentIndex(S.ConnectionType == OrmelConnectionTcp ? 1 : 0);
     edtComNumber->setValue(S.ComNumber);
     cbBaudRate->setCurrentIndex(qBound(0, S.BaudRate, 9));
     edtTimeout->setValue(S.Timeout);

@@ -10,19 +10,6 @@ namespace {
 
 const QString RootName = QStringLiteral("OFDParams");
 
-struct TElement
-{
-    const char16_t *Name;
-    QString TOFDTemplate::*Value;
-};
-
-// In the order the writer puts them.
-const TElement Elements[] = {
-    {u"OFDServer", &TOFDTemplate::OFDServer}, {u"OFDPort", &TOFDTemplate::OFDPort},
-    {u"OFDName", &TOFDTemplate::OFDName},     {u"OFDUrl", &TOFDTemplate::OFDUrl},
-    {u"INNOFD", &TOFDTemplate::INNOFD},       {u"TaxOfficeURL", &TOFDTemplate::TaxOfficeURL},
-};
-
 // XML 1.0 carries no control characters but tab, line feed and carriage return, and no
 // unpaired surrogates or U+FFFE/U+FFFF.
 bool IsXmlChar(char32_t ACode)
@@ -79,6 +66,30 @@ constexpr int MaxTemplateDepth = 8;
 
 } // namespace
 
+QString &TOFDTemplate::Text(TOFDField AField)
+{
+    switch (AField) {
+    case TOFDField::Server:
+        return OFDServer;
+    case TOFDField::Port:
+        return OFDPort;
+    case TOFDField::Name:
+        return OFDName;
+    case TOFDField::Url:
+        return OFDUrl;
+    case TOFDField::INN:
+        return INNOFD;
+    case TOFDField::TaxOfficeURL:
+        return TaxOfficeURL;
+    }
+    Q_UNREACHABLE();
+}
+
+const QString &TOFDTemplate::Text(TOFDField AField) const
+{
+    return const_cast<TOFDTemplate *>(this)->Text(AField);
+}
+
 bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
 {
     // Read by the stream reader of Qt's core, which the program loads anyway. The values are
@@ -105,10 +116,10 @@ bool LoadOFDTemplateData(const QByteArray &AData, TOFDTemplate &AValues)
                 RootFound = Reader.qualifiedName() == RootName;
             } else if (Depth == 2 && RootFound) {
                 const QString Name = Reader.qualifiedName().toString();
-                for (const TElement &Element : Elements)
-                    if (Name == QStringView(Element.Name) && !SeenNames.contains(Name)) {
+                for (const TOFDFieldInfo &Field : OFDFieldTable)
+                    if (Name == Field.Element && !SeenNames.contains(Name)) {
                         SeenNames.append(Name);
-                        Value = &(Values.*Element.Value);
+                        Value = &Values.Text(Field.Field);
                         ValueDepth = Depth;
                     }
             }
@@ -160,9 +171,9 @@ bool LoadOFDTemplate(const QString &AFileName, TOFDTemplate &AValues)
 QByteArray OFDTemplateData(const TOFDTemplate &AValues)
 {
     QString Text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<") + RootName + QStringLiteral(">\n");
-    for (const TElement &Element : Elements) {
-        const QString Name = QString::fromUtf16(Element.Name);
-        const QString &Value = AValues.*Element.Value;
+    for (const TOFDFieldInfo &Field : OFDFieldTable) {
+        const QString Name = Field.Element.toString();
+        const QString &Value = AValues.Text(Field.Field);
         for (qsizetype I = 0; I < Value.size(); ++I) {
             char32_t Code = Value[I].unicode();
             if (Value[I].isHighSurrogate() && I + 1 < Value.size() && Value[I + 1].isLowSurrogate()) {

@@ -2,6 +2,8 @@
 // Template of the ОФД settings: an XML file (UTF-8, root "OFDParams") with the six values of
 // the ОФД settings page, so that the operator's data need to be typed only once.
 
+#include "registration/OFDFieldTable.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,6 +16,10 @@ struct TOFDTemplate
     QString OFDUrl;
     QString INNOFD;
     QString TaxOfficeURL;
+
+    // The value of one setting (OFDFieldTable: the element it is kept in).
+    QString &Text(TOFDField AField);
+    const QString &Text(TOFDField AField) const;
 };
 
 // Reads a template into AValues and gives true. A document whose root is not "OFDParams"

@@ -287,57 +287,58 @@ uint8_t TaxSystemFromCode(int ACode)
 
 void ReadRegParams(TRegParams &AParams, const QStringList &ALines)
 {
-    const auto Text = [&ALines](const char16_t *AName) { return GetFileAttr(ALines, QString::fromUtf16(AName)); };
-    const auto Flag = [&ALines](const char16_t *AName) { return GetFileAttrBool(ALines, QString::fromUtf16(AName)); };
+    namespace Attr = ParamFileAttr;
+    const auto Text = [&ALines](QStringView AName) { return GetFileAttr(ALines, AName.toString()); };
+    const auto Flag = [&ALines](QStringView AName) { return GetFileAttrBool(ALines, AName.toString()); };
 
-    AParams.User = Text(u"наименование пользователя");
-    AParams.Address = Text(u"Адрес");
-    AParams.INN = Text(u"ИНН пользователя");
-    AParams.RNM = Text(u"рег. номер ККТ");
-    AParams.CashierINN = Text(u"Кассир (ИНН)");
-    AParams.Cashier = Text(u"Кассир (Должность)");
+    AParams.User = Text(Attr::User);
+    AParams.Address = Text(Attr::Address);
+    AParams.INN = Text(Attr::INN);
+    AParams.RNM = Text(Attr::RNM);
+    AParams.CashierINN = Text(Attr::CashierINN);
+    AParams.Cashier = Text(Attr::CashierPost);
     if (!AParams.Cashier.isEmpty())
         AParams.Cashier += u' ';
-    AParams.Cashier += Text(u"Кассир (ФИО)");
-    AParams.TaxSystem = TaxSystemFromCode(GetFileAttrInt(ALines, QStringLiteral("системы налогообложения")));
+    AParams.Cashier += Text(Attr::CashierName);
+    AParams.TaxSystem = TaxSystemFromCode(GetFileAttrInt(ALines, Attr::TaxSystem.toString()));
 
     AParams.Agent = 0;
-    if (Flag(u"Признак банковского агента"))
+    if (Flag(Attr::BankPayAgent))
         SetAgentBankPayAgent(AParams.Agent);
-    if (Flag(u"Признак банковского субагента"))
+    if (Flag(Attr::BankPaySubagent))
         SetAgentBankPaySubagent(AParams.Agent);
-    if (Flag(u"признак платежного агента"))
+    if (Flag(Attr::PayAgent))
         SetAgentPayAgent(AParams.Agent);
-    // The payment subagent has an attribute of its own; being optional, files made without
-    // it read as before, except that a bank subagent no longer implies a payment subagent.
-    const QString SubagentAttr = PaymentSubagentAttr.toString();
+    // The payment subagent has an attribute of its own, and an optional one: a bank subagent
+    // does not imply a payment subagent.
+    const QString SubagentAttr = Attr::PaySubagent.toString();
     if (HasAttr(ALines, SubagentAttr) && GetFileAttrBool(ALines, SubagentAttr))
         SetAgentPaySubagent(AParams.Agent);
 
     AParams.WorkMode = 0;
-    if (Flag(u"автономный режим"))
+    if (Flag(Attr::Autonomous))
         SetWorkModeAutonomous(AParams.WorkMode);
-    if (Flag(u"признак АС БСО"))
+    if (Flag(Attr::BSO))
         SetWorkModeBSO(AParams.WorkMode);
-    if (Flag(u"признак шифрования"))
+    if (Flag(Attr::Encryption))
         SetWorkModeEncryption(AParams.WorkMode);
-    if (Flag(u"автоматический режим"))
+    if (Flag(Attr::Automatic))
         SetWorkModeAutomatic(AParams.WorkMode);
-    if (Flag(u"признак услуги"))
+    if (Flag(Attr::Services))
         SetWorkModeServices(AParams.WorkMode);
-    if (Flag(u"признак расчетов в интернете"))
+    if (Flag(Attr::Internet))
         SetWorkModeInternet(AParams.WorkMode);
 
-    AParams.AutomatNumber = Text(u"Номер автомата");
-    AParams.PayPlace = Text(u"место расчетов");
-    AParams.OFDName = Text(u"наименование ОФД");
-    AParams.OFDINN = Text(u"ИНН ОФД");
-    AParams.OFDServer = Text(u"Сервер ОФД");
-    AParams.OFDPort = GetFileAttrInt(ALines, QStringLiteral("Порт"));
-    AParams.FFD = GetFileAttrInt(ALines, QStringLiteral("Версия ФФД"));
-    AParams.SenderEmail = Text(u"Электронный адрес отправителя");
-    AParams.TaxOfficeURL = Text(u"Адрес сайта ФНС");
-    AParams.ReasonCode = GetFileAttrIntDef(ALines, QStringLiteral("Код причины перерегистрации"), -1);
+    AParams.AutomatNumber = Text(Attr::AutomatNumber);
+    AParams.PayPlace = Text(Attr::PayPlace);
+    AParams.OFDName = Text(Attr::OFDName);
+    AParams.OFDINN = Text(Attr::OFDINN);
+    AParams.OFDServer = Text(Attr::OFDServer);
+    AParams.OFDPort = GetFileAttrInt(ALines, Attr::OFDPort.toString());
+    AParams.FFD = GetFileAttrInt(ALines, Attr::FFD.toString());
+    AParams.SenderEmail = Text(Attr::SenderEmail);
+    AParams.TaxOfficeURL = Text(Attr::TaxOfficeURL);
+    AParams.ReasonCode = GetFileAttrIntDef(ALines, Attr::ReasonCode.toString(), -1);
     ReadFFD12Attrs(AParams, ALines);
 }
 

@@ -9,8 +9,40 @@
 #include <QString>
 #include <QStringList>
 
-// Optional attribute for agent bit 3 (payment subagent); a file without it leaves the bit clear.
-inline constexpr QStringView PaymentSubagentAttr = u"Признак платежного субагента";
+// The names of the file's attributes (the optional ones of the later formats are in
+// registration/RegCodes.h, beside the bits they stand for).
+namespace ParamFileAttr {
+inline constexpr QStringView User = u"наименование пользователя";
+inline constexpr QStringView Address = u"Адрес";
+inline constexpr QStringView INN = u"ИНН пользователя";
+inline constexpr QStringView RNM = u"рег. номер ККТ";
+inline constexpr QStringView CashierINN = u"Кассир (ИНН)";
+inline constexpr QStringView CashierPost = u"Кассир (Должность)";
+inline constexpr QStringView CashierName = u"Кассир (ФИО)";
+inline constexpr QStringView TaxSystem = u"системы налогообложения";
+inline constexpr QStringView BankPayAgent = u"Признак банковского агента";
+inline constexpr QStringView BankPaySubagent = u"Признак банковского субагента";
+inline constexpr QStringView PayAgent = u"признак платежного агента";
+// Optional: agent bit 3 (payment subagent); a file without it leaves the bit clear.
+inline constexpr QStringView PaySubagent = u"Признак платежного субагента";
+inline constexpr QStringView Autonomous = u"автономный режим";
+inline constexpr QStringView BSO = u"признак АС БСО";
+inline constexpr QStringView Encryption = u"признак шифрования";
+inline constexpr QStringView Automatic = u"автоматический режим";
+inline constexpr QStringView Services = u"признак услуги";
+inline constexpr QStringView Internet = u"признак расчетов в интернете";
+inline constexpr QStringView AutomatNumber = u"Номер автомата";
+inline constexpr QStringView PayPlace = u"место расчетов";
+inline constexpr QStringView OFDName = u"наименование ОФД";
+inline constexpr QStringView OFDINN = u"ИНН ОФД";
+inline constexpr QStringView OFDServer = u"Сервер ОФД";
+inline constexpr QStringView OFDPort = u"Порт";
+inline constexpr QStringView FFD = u"Версия ФФД";
+inline constexpr QStringView SenderEmail = u"Электронный адрес отправителя";
+inline constexpr QStringView TaxOfficeURL = u"Адрес сайта ФНС";
+// Optional: a re-registration without it takes the code -1 (none given).
+inline constexpr QStringView ReasonCode = u"Код причины перерегистрации";
+} // namespace ParamFileAttr
 
 // The lines of the file's bytes. Raises, naming the line, when the file holds a NUL character
 // or a byte sequence that is not valid in its encoding (the one byte Windows-1251 leaves

@@ -9,9 +9,6 @@
 
 #include <array>
 
-namespace {
-} // namespace
-
 void TAddressEdits::Create(TPageForm &AForm)
 {
     ipStatic = AForm.AddAddress("ipStatic", QStringLiteral("IP адрес:"));

@@ -1,6 +1,7 @@
 #include "pages/StopFeedback.h"
 
-#include <QGuiApplication>
+#include "core/Dialogs.h"
+
 #include <QWidget>
 
 #include <chrono>
@@ -12,28 +13,21 @@ TStopFeedback::TStopFeedback(QWidget *APage, std::function<void()> AShowStopping
     FClock.start();
     FTimer.setSingleShot(true);
     FTimer.setInterval(DelayMs);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { Show(); });
+    ConnectHandler(&FTimer, &QTimer::timeout, &FTimer, [this] { Show(); });
     FTimer.start();
-}
-
-TStopFeedback::~TStopFeedback()
-{
-    if (FShown)
-        QGuiApplication::restoreOverrideCursor();
 }
 
 void TStopFeedback::Poll()
 {
-    if (!FShown && FClock.elapsed() >= DelayMs)
+    if (!FWaitCursor && FClock.elapsed() >= DelayMs)
         Show();
 }
 
 void TStopFeedback::Show()
 {
-    if (FShown)
+    if (FWaitCursor)
         return;
-    FShown = true;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    FWaitCursor.emplace();
     if (FShowStopping)
         FShowStopping();
     // Painted now: the waiting thread is the one that would paint it later.

@@ -2,10 +2,13 @@
 // What the window shows while a page waits for its background work to stop: once the wait
 // has lasted about 300 ms, a wait cursor, and the page's own words that it is stopping.
 
+#include "core/WaitCursor.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -20,8 +23,6 @@ public:
     TStopFeedback(QWidget *APage, std::function<void()> AShowStopping);
     TStopFeedback(const TStopFeedback &) = delete;
     TStopFeedback &operator=(const TStopFeedback &) = delete;
-    // Takes the wait cursor back.
-    ~TStopFeedback();
 
     void Poll();
 
@@ -37,5 +38,5 @@ private:
     std::function<void()> FShowStopping;
     QElapsedTimer FClock;
     QTimer FTimer;
-    bool FShown = false;
+    std::optional<TWaitCursor> FWaitCursor; // while the feedback shows
 };

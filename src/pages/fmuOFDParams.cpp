@@ -23,12 +23,8 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
 
     TPageForm Form(this);
     Form.AddHint(QStringLiteral("Введите нужные настройки и нажмите  \"Далее\""));
-    edtOFDServer = Form.AddEdit("edtOFDServer", QStringLiteral("Сервер ОФД (URL):"));
-    edtOFDPort = Form.AddEdit("edtOFDPort", QStringLiteral("Порт сервера ОФД:"));
-    edtOFDName = Form.AddEdit("edtOFDName", QStringLiteral("Имя ОФД:"));
-    edtOFDUrl = Form.AddEdit("edtOFDUrl", QStringLiteral("URL ОФД:"));
-    edtINNOFD = Form.AddEdit("edtINNOFD", QStringLiteral("ИНН ОФД:"));
-    edtTaxOfficeURL = Form.AddEdit("edtTaxOfficeURL", QStringLiteral("URL налог. органа:"));
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        FEdits[size_t(Field.Field)] = Form.AddEdit(Field.EditName, Field.Label.toString());
 
     auto *Buttons = new QHBoxLayout();
     Buttons->addStretch(1);
@@ -53,8 +49,9 @@ TfmOFDParams::TfmOFDParams(QWidget *AParent) : TParamPage(AParent)
 void TfmOFDParams::FormShow()
 {
     const bool OFDEnabled = Controller().RegParams.OFDEnabled;
-    SetEditEnabled(edtOFDServer, OFDEnabled);
-    SetEditEnabled(edtOFDPort, OFDEnabled);
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        if (Field.ServerLink)
+            SetEditEnabled(Edit(Field.Field), OFDEnabled);
     ReadFromKKT();
 }
 
@@ -62,54 +59,43 @@ void TfmOFDParams::ReadFromKKT()
 {
     TDisconnectGuard Guard(Driver);
     const TRegParams &P = Controller().RegParams;
-    // Everything is read before an edit changes, so a failed read leaves the page as it was.
-    QString Server = edtOFDServer->text();
-    QString Port = edtOFDPort->text();
-    if (P.OFDEnabled) {
-        Server = StoredOr(P.OFDServer, [] { return ReadField(DeviceField::OFDServer); });
-        Port = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadField(DeviceField::OFDPort));
+    // Everything is read before an edit changes, so a failed read leaves the page as it was;
+    // the server and port only with the exchange with the ОФД on.
+    std::array<QString, OFDFieldTable.size()> Texts;
+    for (const TOFDFieldInfo &Field : OFDFieldTable) {
+        QString &Text = Texts[size_t(Field.Field)];
+        if (Field.ServerLink && !P.OFDEnabled)
+            Text = Edit(Field.Field)->text();
+        else if (const auto *Cell = std::get_if<TStrField>(&Field.Cell))
+            Text = StoredOr(P.*Field.Text, [Cell] { return ReadField(*Cell); });
+        else
+            Text = QString::number(P.OFDPort != 0 ? P.OFDPort : ReadField(std::get<TIntField>(Field.Cell)));
     }
-    const QString Name = StoredOr(P.OFDName, [] { return ReadField(DeviceField::OFDName); });
-    const QString Url = StoredOr(P.OFDUrl, [] { return ReadField(DeviceField::OFDUrl); });
-    const QString INN = StoredOr(P.OFDINN, [] { return ReadField(DeviceField::OFDINN); });
-    const QString TaxOfficeURL = StoredOr(P.TaxOfficeURL, [] { return ReadField(DeviceField::TaxOfficeURL); });
-    edtOFDServer->setText(Server);
-    edtOFDPort->setText(Port);
-    edtOFDName->setText(Name);
-    edtOFDUrl->setText(Url);
-    edtINNOFD->setText(INN);
-    edtTaxOfficeURL->setText(TaxOfficeURL);
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        Edit(Field.Field)->setText(Texts[size_t(Field.Field)]);
 }
 
 void TfmOFDParams::CheckValues() const
 {
-    if (Controller().RegParams.OFDEnabled) {
-        RequireValue(edtOFDServer, QStringLiteral("Сервер ОФД"));
-        RequireValue(edtOFDPort, QStringLiteral("Порт сервера ОФД"));
-    }
-    RequireValue(edtOFDName, QStringLiteral("Имя ОФД"));
-    RequireValue(edtOFDUrl, QStringLiteral("URL ОФД"));
-    RequireValue(edtINNOFD, QStringLiteral("ИНН ОФД"));
-    RequireValue(edtTaxOfficeURL, QStringLiteral("URL налог. органа"));
+    const bool OFDEnabled = Controller().RegParams.OFDEnabled;
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        if (!Field.ServerLink || OFDEnabled)
+            RequireValue(Edit(Field.Field), Field.Title.toString());
     // The register refuses a registration with any other ИНН ОФД, after the settings are written.
-    CheckOrganisationINN(QStringLiteral("ИНН ОФД"), TrimText(edtINNOFD->text()));
-    CheckStorableEdit(edtOFDServer, QStringLiteral("Сервер ОФД"), DeviceField::OFDServer);
-    CheckStorableEdit(edtOFDName, QStringLiteral("Имя ОФД"), DeviceField::OFDName);
-    CheckStorableEdit(edtOFDUrl, QStringLiteral("URL ОФД"), DeviceField::OFDUrl);
-    CheckStorableEdit(edtINNOFD, QStringLiteral("ИНН ОФД"), DeviceField::OFDINN);
-    CheckStorableEdit(edtTaxOfficeURL, QStringLiteral("URL налог. органа"), DeviceField::TaxOfficeURL);
+    CheckOrganisationINN(OFDFieldInfo(TOFDField::INN).Title.toString(), TrimText(Edit(TOFDField::INN)->text()));
+    // The port is a number; every text goes into the register's field of its length and the files.
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        if (const auto *Cell = std::get_if<TStrField>(&Field.Cell))
+            CheckStorableEdit(Edit(Field.Field), Field.Title.toString(), *Cell);
 }
 
 void TfmOFDParams::SaveToKKT(TRegParams &AParams) const
 {
-    AParams.OFDServer = edtOFDServer->text();
-    if (AParams.OFDEnabled) {
-        AParams.OFDPort = OFDPortFromText(edtOFDPort->text());
-    }
-    AParams.OFDName = edtOFDName->text();
-    AParams.OFDUrl = edtOFDUrl->text();
-    AParams.OFDINN = edtINNOFD->text();
-    AParams.TaxOfficeURL = edtTaxOfficeURL->text();
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        if (Field.Text)
+            AParams.*Field.Text = Edit(Field.Field)->text();
+        else if (AParams.OFDEnabled)
+            AParams.OFDPort = OFDPortFromText(Edit(Field.Field)->text());
 }
 
 void TfmOFDParams::WriteToRegister(const TRegParams &AParams)
@@ -140,12 +126,8 @@ void TfmOFDParams::btnOpenFileClick()
     if (!LoadOFDTemplate(FileName, Values))
         throw Exception(QStringLiteral("Файл \"") + FileName
                         + QStringLiteral("\" не является шаблоном настроек ОФД: в нем нет элемента OFDParams"));
-    edtOFDServer->setText(Values.OFDServer);
-    edtOFDPort->setText(Values.OFDPort);
-    edtOFDName->setText(Values.OFDName);
-    edtOFDUrl->setText(Values.OFDUrl);
-    edtINNOFD->setText(Values.INNOFD);
-    edtTaxOfficeURL->setText(Values.TaxOfficeURL);
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        Edit(Field.Field)->setText(Values.Text(Field.Field));
 }
 
 void TfmOFDParams::btnSaveFileClick()
@@ -154,11 +136,7 @@ void TfmOFDParams::btnSaveFileClick()
     if (FileName.isEmpty())
         return;
     TOFDTemplate Values;
-    Values.OFDServer = edtOFDServer->text();
-    Values.OFDPort = edtOFDPort->text();
-    Values.OFDName = edtOFDName->text();
-    Values.OFDUrl = edtOFDUrl->text();
-    Values.INNOFD = edtINNOFD->text();
-    Values.TaxOfficeURL = edtTaxOfficeURL->text();
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        Values.Text(Field.Field) = Edit(Field.Field)->text();
     SaveOFDTemplate(FileName, Values);
 }

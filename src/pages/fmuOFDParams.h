@@ -1,6 +1,9 @@
 #pragma once
 
 #include "core/ParamPage.h"
+#include "registration/OFDFieldTable.h"
+
+#include <array>
 
 class QLineEdit;
 class QPushButton;
@@ -25,12 +28,9 @@ private:
     void btnOpenFileClick();
     void btnSaveFileClick();
 
-    QLineEdit *edtOFDServer = nullptr;
-    QLineEdit *edtOFDPort = nullptr;
-    QLineEdit *edtOFDName = nullptr;
-    QLineEdit *edtOFDUrl = nullptr;
-    QLineEdit *edtINNOFD = nullptr;
-    QLineEdit *edtTaxOfficeURL = nullptr;
+    QLineEdit *Edit(TOFDField AField) const { return FEdits[size_t(AField)]; }
+
+    std::array<QLineEdit *, OFDFieldTable.size()> FEdits{}; // one a row of OFDFieldTable
     QPushButton *btnOpenFile = nullptr;
     QPushButton *btnSaveFile = nullptr;
 };

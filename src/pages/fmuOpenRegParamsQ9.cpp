@@ -36,43 +36,45 @@ void TfmOpenRegParamsQ9::Next()
         if (!Problem.isEmpty())
             throw Exception(Problem);
     } else if (!Params.FirstTime && !Params.NewFN && Params.ReasonCode < 0) {
-        throw Exception(QStringLiteral("Не найден параметр \"Код причины перерегистрации\""));
+        throw Exception(QStringLiteral("Не найден параметр \"") + ParamFileAttr::ReasonCode + u'"');
     }
     // What the register or the report files cannot hold stops here, before the registration.
     // A text longer than the register's field stops here too, naming the field and its length. The
     // ИНН and the РНМ are checked by their own rules; the cashier's ИНН goes as a tag of 12 digits.
+    namespace Attr = ParamFileAttr;
+    const QString Cashier = Attr::CashierPost + QStringLiteral(", ") + Attr::CashierName;
     constexpr TStrField CashierINN{0, 0, 0, false, 12};
     const struct
     {
-        const char16_t *Name;
+        QStringView Name;
         const QString *Text;
         TStrField Field;
     } Texts[] = {
-        {u"наименование пользователя", &Params.User, DeviceField::User},
-        {u"Адрес", &Params.Address, DeviceField::Address},
-        {u"ИНН пользователя", &Params.INN, DeviceField::INN},
-        {u"рег. номер ККТ", &Params.RNM, DeviceField::RNM},
-        {u"Кассир (ИНН)", &Params.CashierINN, CashierINN},
-        {u"Кассир (Должность), Кассир (ФИО)", &Params.Cashier, DeviceField::Cashier},
-        {u"Номер автомата", &Params.AutomatNumber, DeviceField::AutomatNumber},
-        {u"место расчетов", &Params.PayPlace, DeviceField::PayPlace},
-        {u"наименование ОФД", &Params.OFDName, DeviceField::OFDName},
-        {u"ИНН ОФД", &Params.OFDINN, DeviceField::OFDINN},
-        {u"Сервер ОФД", &Params.OFDServer, DeviceField::OFDServer},
-        {u"Электронный адрес отправителя", &Params.SenderEmail, DeviceField::SenderEmail},
-        {u"Адрес сайта ФНС", &Params.TaxOfficeURL, DeviceField::TaxOfficeURL},
+        {Attr::User, &Params.User, DeviceField::User},
+        {Attr::Address, &Params.Address, DeviceField::Address},
+        {Attr::INN, &Params.INN, DeviceField::INN},
+        {Attr::RNM, &Params.RNM, DeviceField::RNM},
+        {Attr::CashierINN, &Params.CashierINN, CashierINN},
+        {Cashier, &Params.Cashier, DeviceField::Cashier},
+        {Attr::AutomatNumber, &Params.AutomatNumber, DeviceField::AutomatNumber},
+        {Attr::PayPlace, &Params.PayPlace, DeviceField::PayPlace},
+        {Attr::OFDName, &Params.OFDName, DeviceField::OFDName},
+        {Attr::OFDINN, &Params.OFDINN, DeviceField::OFDINN},
+        {Attr::OFDServer, &Params.OFDServer, DeviceField::OFDServer},
+        {Attr::SenderEmail, &Params.SenderEmail, DeviceField::SenderEmail},
+        {Attr::TaxOfficeURL, &Params.TaxOfficeURL, DeviceField::TaxOfficeURL},
     };
     for (const auto &[Name, Text, Field] : Texts) {
-        CheckStorableText(QString::fromUtf16(Name), *Text);
-        CheckFieldLength(QString::fromUtf16(Name), *Text, Field);
+        CheckStorableText(Name.toString(), *Text);
+        CheckFieldLength(Name.toString(), *Text, Field);
     }
     // The taxpayer numbers the register checks, as the pages check them: the ОФД's (none only
     // for an autonomous register) and the cashier's, when given.
     const QString OFDINN = TrimText(Params.OFDINN);
     if (!OFDINN.isEmpty() || !IsWorkModeAutonomous(Params.WorkMode))
-        CheckOrganisationINN(QStringLiteral("ИНН ОФД"), OFDINN);
+        CheckOrganisationINN(Attr::OFDINN.toString(), OFDINN);
     if (const QString CashierINN = TrimText(Params.CashierINN); !CashierINN.isEmpty())
-        CheckPersonINN(QStringLiteral("Кассир (ИНН)"), CashierINN);
+        CheckPersonINN(Attr::CashierINN.toString(), CashierINN);
     TDisconnectGuard Guard(Driver);
     CheckDriverResult(Driver->FNGetSerial());
     Params.FNSerial = Driver->SerialNumber();

@@ -3,27 +3,15 @@
 #include "base/Exceptions.h"
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "core/WaitCursor.h"
 #include "pages/IPAddressEdit.h"
 #include "pages/PageForm.h"
 #include "pages/PageUtils.h"
 #include "pages/fmuSelectWorkType.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-namespace {
-// The wait cursor while a synchronous exchange runs.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-} // namespace
 
 TfmTCPParams::TfmTCPParams(QWidget *AParent) : TParamPage(AParent)
 {

@@ -3,6 +3,7 @@
 #include "base/Exceptions.h"
 #include "device/TextUtils.h"
 #include "device/untDriver.h"
+#include "registration/OFDFieldTable.h"
 #include "registration/RegCodes.h"
 
 #include <iterator>
@@ -13,6 +14,15 @@ namespace {
 constexpr int TagAgent = 1057;
 constexpr int TagCashierINN = 1203;
 constexpr int TagChangeReasons = 1205;
+
+// One ОФД setting of the record into its cell of the register.
+void WriteOFDField(const TOFDFieldInfo &AField, const TRegParams &AParams)
+{
+    if (const auto *Cell = std::get_if<TStrField>(&AField.Cell))
+        WriteField(*Cell, AParams.*AField.Text);
+    else
+        WriteField(std::get<TIntField>(AField.Cell), AParams.OFDPort);
+}
 
 // The last report's document could not be cancelled: the register keeps it open and refuses
 // every table write until it is.
@@ -36,16 +46,15 @@ TRegReportType RegReportType(const TRegParams &AParams)
 
 void WriteOFDSettings(const TRegParams &AParams, const std::function<void()> &AFiscalRest)
 {
-    WriteField(DeviceField::OFDName, AParams.OFDName);
-    WriteField(DeviceField::OFDUrl, AParams.OFDUrl);
-    WriteField(DeviceField::OFDINN, AParams.OFDINN);
-    WriteField(DeviceField::TaxOfficeURL, AParams.TaxOfficeURL);
+    for (const TOFDFieldInfo &Field : OFDFieldTable)
+        if (!Field.ServerLink)
+            WriteOFDField(Field, AParams);
     if (AFiscalRest)
         AFiscalRest();
-    if (AParams.OFDEnabled) {
-        WriteField(DeviceField::OFDServer, AParams.OFDServer);
-        WriteField(DeviceField::OFDPort, AParams.OFDPort);
-    }
+    if (AParams.OFDEnabled)
+        for (const TOFDFieldInfo &Field : OFDFieldTable)
+            if (Field.ServerLink)
+                WriteOFDField(Field, AParams);
 }
 
 // The registration in this order; ФФД 1.2 adds, at the places marked:

@@ -1,7 +1,7 @@
 #include "tasks/TaskState.h"
 
 #include "base/Exceptions.h"
-#include "device/untDriver.h"
+#include "device/DeviceClock.h"
 
 #include <QCoreApplication>
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 // The millisecond tick counter: an unsigned 32-bit number that wraps around, so differences
-// are taken modulo 2^32. It follows the device clock (untDriver.h), which the virtual register
+// are taken modulo 2^32. It follows the device clock (DeviceClock.h), which the virtual register
 // scales; SleepTicks pauses on the same clock.
 uint32_t GetTickCount();
 void SleepTicks(uint32_t AMilliseconds);

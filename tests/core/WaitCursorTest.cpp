@@ -1,6 +1,6 @@
 // The wait cursor while a driver call keeps the window waiting.
 #include "core/Application.h"
-#include "device/untDriver.h"
+#include "device/DeviceWait.h"
 
 #include <QCursor>
 #include <QGuiApplication>

@@ -314,7 +314,8 @@ TEST_F(TSessionLogDisk, KilledDuringTheRegistration)
         }
     };
     // The time, the session id and the durations differ from run to run.
-    static const QRegularExpression Variable(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d [0-9a-f]{8} |, \d+ мс(; .*)?$)"));
+    static const QRegularExpression Variable(
+        QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d\d\d [0-9a-f]{8} |, \d+ мс(; .*)?$)"));
     const auto Stable = [](QStringList ALines) {
         for (QString &Line : ALines)
             Line.remove(Variable);

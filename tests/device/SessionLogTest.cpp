@@ -380,9 +380,9 @@ TEST_F(TSessionLog, ThreadsLogSideBySide)
     for (auto &W : Workers)
         W.join();
     const QStringList All = Lines();
-    static const QRegularExpression Call(
-        LinePrefix()
-        + QStringLiteral(R"(\[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
+    static const QRegularExpression Call(LinePrefix()
+                                         + QStringLiteral(R"(\[драйвер \d+\] ReadModelParamValue ModelParamNumber=\d+)"
+                                                          R"(( .*)? -> -?\d+ \(.*\), \d+ мс$)"));
     static const QRegularExpression Page(LinePrefix() + QStringLiteral(R"(\[страница\] \d+$)"));
     int CallLines = 0;
     int PageLines = 0;

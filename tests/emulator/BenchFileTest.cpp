@@ -124,7 +124,8 @@ TEST_F(TBenchFile, BadFilesAreRefusedWithTheirProblemAndChangeNothing)
          "параметр \"registers[0].uModel\": число 9.223372036854776e+18 вне допустимых пределов 0..255"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"shift": -1e30}}]})",
          "число -1e+30 вне допустимых пределов 0..99999"},
-        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"documents": [{"number": 1e19, "kind": "registration", "dateTime": "2018-03-05T14:07:00"}]}}]})",
+        {R"({"registers": [{"id": "a", "model": "Касса-5", "fn": {"documents": [{"number": 1e19, )"
+         R"("kind": "registration", "dateTime": "2018-03-05T14:07:00"}]}}]})",
          "вне допустимых пределов 1..99999999"},
         {R"({"registers": [{"id": "a", "model": "Касса-5", "tables": {"18.1.7": 5.5}}]})", "поле строковое"},
         {R"({"registers": [{"id": "a", "model": "Касса-100Ф", "tables": {"16.1.3": 2.5}}]})", "ожидалось целое число"},

@@ -38,7 +38,7 @@ TEST_F(TConnection, DefaultBench)
     EXPECT_EQ(VirtualBench().FiscalStorage(Kkt1).State, TFNState::NotRegistered);
     D->Disconnect();
 
-    D->SetConnectionType(6);
+    D->SetConnectionType(OrmelConnectionTcp);
     ASSERT_EQ(D->GetDeviceMetrics(), 0);
     EXPECT_EQ(D->UModel(), 20);
 

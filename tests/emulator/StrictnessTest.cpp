@@ -3,6 +3,7 @@
 
 #include "support/EmulatorTest.h"
 
+#include "device/DeviceWait.h"
 #include "device/untDriver.h"
 
 #include <QDir>
@@ -554,6 +555,13 @@ TEST_F(TStrictness, EveryCodeHasItsOwnDescriptionAndTheReadmeListsIt)
         EXPECT_TRUE(Text.contains(QStringLiteral("| %1 | %2 |").arg(Code).arg(Description)))
             << "README has no line for " << Code << " " << Description.toStdString();
     }
+    // The README's table of codes is the register's table, row for row and in its order.
+    QStringList Rows;
+    for (const TVirtualResultCode &Row : VirtualResultTable())
+        Rows.append(QStringLiteral("| %1 | %2 | %3 |").arg(Row.Code).arg(Row.Description, Row.When));
+    const QString Header = QStringLiteral("| Code | Description | When |\n|---|---|---|\n");
+    EXPECT_TRUE(Text.contains(Header + Rows.join(QLatin1Char('\n')) + QStringLiteral("\n\n")))
+        << "README's table of codes differs from VirtualResultTable()";
 }
 
 } // namespace

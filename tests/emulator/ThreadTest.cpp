@@ -75,7 +75,7 @@ TEST(TThreads, ParallelSearchesOnOneBench)
     });
     std::thread Tcp([] {
         auto D = CreateOrmel();
-        D->SetConnectionType(6);
+        D->SetConnectionType(OrmelConnectionTcp);
         D->SetPassword(AdminPassword);
         for (int I = 0; I < 20; ++I) {
             D->SetTableNumber(16);

@@ -394,7 +394,7 @@ TEST_F(TFiscalizationPages, ReadBackValuesNeverStartALineAndOddCharactersAreSave
         EXPECT_EQ(Shown.SavedQ9, Plain.SavedQ9);
     }
 
-    // The registration is done: a value the file cannot hold no longer stops the saving.
+    // After the registration a value the file cannot hold does not stop the saving.
     Dialogs.Clear();
     const TShown Cafe = ShowWithUser(QStringLiteral("Café"));
     EXPECT_TRUE(Dialogs.Errors().isEmpty()) << Dialogs.Errors().join(u'\n').toStdString();
@@ -1021,7 +1021,8 @@ TEST_F(TFiscalizationPages, RegisterClockBeforeTheRegistration)
     };
     static const QRegularExpression TimesRe(QStringLiteral(
         "^Внимание! Время ККТ отличается от времени компьютера более чем на 5 минут.\\n"
-        "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
+        "ККТ: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d), "
+        "компьютер: (\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d)$"));
     const auto Parse = [](const QString &AText) {
         return QDateTime::fromString(AText, QStringLiteral("dd.MM.yyyy hh:mm:ss"));
     };

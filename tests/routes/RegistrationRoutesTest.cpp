@@ -91,11 +91,7 @@ TEST_F(TRegistrationRoutes, FirstRegistrationOverTcpFromTheFirstToTheFinalPage)
     EXPECT_EQ(Control<QLabel>("lblStatus")->text(),
               "Связь успешно установлена: 192.168.1.50:7790\r\nНажмите \"Далее\"");
     Next();
-    ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-    Next();
-    ASSERT_EQ(Shown(), "TfmFinalMessage");
-    Next();
-    EXPECT_EQ(Shown(), "TfmConnectDevice");
+    ExchangeCheckToTheEnd();
     EXPECT_TRUE(TakeErrors().isEmpty());
 }
 
@@ -211,16 +207,12 @@ TEST_F(TRegistrationRoutes, WithoutTheRestartTheNewNetworkSettingsAreNotInForce)
     Next();
     SetStaticAddress();
     Next();
-    ASSERT_EQ(Shown(), "TfmCheckEthernet");
-    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-    EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Ошибка подключения к : 192.168.1.50:7790, Нет связи"))
-        << Control<QLabel>("lblStatus")->text().toStdString();
+    ExpectLinkChecked("TfmCheckEthernet", QStringLiteral("Ошибка подключения к : 192.168.1.50:7790, Нет связи"));
     EXPECT_TRUE(WaitFor([&] { return BenchState(TcpRegister) == "ждет перезагрузки: новые настройки сети"; }));
     // Restarted now, "Повторить" gets through.
     RestartWorkingRegister();
     Click("btnStart");
-    ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-    EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена: 192.168.1.50:7790"));
+    ExpectLinkChecked("TfmCheckEthernet", QStringLiteral("Связь успешно установлена: 192.168.1.50:7790"));
 }
 
 // The network pages' boxes ask for the restart and OK: the user restarts the register in the

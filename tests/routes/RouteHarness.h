@@ -154,6 +154,25 @@ public:
         ASSERT_EQ(Shown(), "TfmFiscalizationBefore");
     }
 
+    // The link check page APage once its check has ended: its status begins with AStatus.
+    void ExpectLinkChecked(const char *APage, const QString &AStatus)
+    {
+        ASSERT_EQ(Shown(), APage);
+        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
+        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith(AStatus))
+            << Control<QLabel>("lblStatus")->text().toStdString();
+    }
+
+    // From the exchange check page after a link check to the first page again.
+    void ExchangeCheckToTheEnd()
+    {
+        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
+        Next();
+        ASSERT_EQ(Shown(), "TfmFinalMessage");
+        Next();
+        EXPECT_EQ(Shown(), "TfmConnectDevice");
+    }
+
     // The link set-up and exchange check after a report, to the first page again.
     void LinkSetUpToTheEnd()
     {
@@ -162,16 +181,9 @@ public:
         Next();
         ASSERT_EQ(Shown(), "TfmEthernetParams");
         Next();
-        ASSERT_EQ(Shown(), "TfmCheckEthernet");
-        ASSERT_TRUE(WaitFor([&] { return Enabled("btnNext"); }));
-        EXPECT_TRUE(Control<QLabel>("lblStatus")->text().startsWith("Связь успешно установлена"))
-            << Control<QLabel>("lblStatus")->text().toStdString();
+        ExpectLinkChecked("TfmCheckEthernet", QStringLiteral("Связь успешно установлена"));
         Next();
-        ASSERT_EQ(Shown(), "TfmOFDExchangeState");
-        Next();
-        ASSERT_EQ(Shown(), "TfmFinalMessage");
-        Next();
-        EXPECT_EQ(Shown(), "TfmConnectDevice");
+        ExchangeCheckToTheEnd();
     }
 
     QStringList MemoLines() const { return Control<QPlainTextEdit>("Memo")->toPlainText().split(u'\n'); }

@@ -30,7 +30,7 @@ protected:
     {
         auto D = CreateOrmel();
         D->SetPassword(AdminPassword);
-        D->SetConnectionType(0);
+        D->SetConnectionType(OrmelConnectionSerial);
         D->SetComNumber(AComNumber);
         D->SetBaudRate(ABaudCode);
         D->SetTimeout(1000);
@@ -40,7 +40,7 @@ protected:
     {
         auto D = CreateOrmel();
         D->SetPassword(AdminPassword);
-        D->SetConnectionType(6);
+        D->SetConnectionType(OrmelConnectionTcp);
         D->SetComputerName(AAddress);
         D->SetTCPPort(APort);
         D->SetTCPConnectionTimeout(2000);

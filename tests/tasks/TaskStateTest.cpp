@@ -1,7 +1,7 @@
 // The task state: its stops and texts, and the progress arithmetic on a clock the test sets.
 #include "tasks/TaskState.h"
 #include "base/Exceptions.h"
-#include "device/untDriver.h"
+#include "device/DeviceClock.h"
 
 #include <gtest/gtest.h>
 

@@ -103,7 +103,8 @@ TDispatchCreator ComDoubleCreator(bool AFreeThreaded)
                     return static_cast<IUnknown *>(nullptr);
                 }
                 ++ObjectsMade;
-                return static_cast<IUnknown *>(static_cast<IDispatch *>(new TComDouble(AFreeThreaded, std::move(Inner))));
+                return static_cast<IUnknown *>(
+                    static_cast<IDispatch *>(new TComDouble(AFreeThreaded, std::move(Inner))));
             });
         }
         return CreateSystemDispatchObject(AClassName, AError);

@@ -247,7 +247,8 @@ TEST_F(TDispatchBinding, ValuesTheSeamDoesNotCarryAreFailuresNamingTheKind)
         EXPECT_FALSE(D.Get(7, Value, Failure));
         EXPECT_EQ(Failure.Code, qint32(DISP_E_TYPEMISMATCH));
         EXPECT_FALSE(Failure.Description.isEmpty());
-        EXPECT_TRUE(Failure.Description.startsWith(QStringLiteral("Драйвер вернул"))) << Failure.Description.toStdString();
+        EXPECT_TRUE(Failure.Description.startsWith(QStringLiteral("Драйвер вернул")))
+            << Failure.Description.toStdString();
     }
 }
 
@@ -536,7 +537,9 @@ TEST_P(TDispatchBindingThreads, AnotherThreadReachesTheObjectWhereItLives)
 
 INSTANTIATE_TEST_SUITE_P(Models, TDispatchBindingThreads,
                          testing::Values(TThreadCase{"Apartment", false, false}, TThreadCase{"Free", true, true}),
-                         [](const testing::TestParamInfo<TThreadCase> &AInfo) { return std::string(AInfo.param.Name); });
+                         [](const testing::TestParamInfo<TThreadCase> &AInfo) {
+                             return std::string(AInfo.param.Name);
+                         });
 
 TEST(TComponentModel, EachThreadEntersASingleThreadedApartmentOnce)
 {

@@ -1,8 +1,12 @@
-// The built-in models of the virtual register: identity, parameters, table layouts, fonts.
+// The tables and models of the virtual register: the built-in models (identity, parameters,
+// table layouts, fonts), the values of its tables and the table commands.
 
-#include "emulator/VirtualBench.h"
+#include "emulator/VirtualCommandFrame.h"
 
 #include "device/untDriver.h"
+
+using namespace VirtualResult;
+namespace Logic = VirtualRegisterLogic;
 
 const QString VirtualModelWithOFD = QStringLiteral("Касса-100Ф");
 const QString VirtualModelAltLayout = QStringLiteral("Касса-20К");
@@ -27,15 +31,13 @@ const TVirtualTable *TVirtualModel::Table(int ANumber) const
 
 namespace {
 
-TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &ADefault = QString(),
-                  bool AReadOnly = false)
+TVirtualField Str(int ANumber, const QString &AName, int ASize, const QString &ADefault = QString())
 {
     TVirtualField F;
     F.Number = ANumber;
     F.Name = AName;
     F.IsString = true;
     F.Size = ASize;
-    F.ReadOnly = AReadOnly;
     F.Default = ADefault;
     return F;
 }
@@ -46,8 +48,13 @@ TVirtualField Secret(TVirtualField AField)
     return AField;
 }
 
-TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0,
-                  bool AReadOnly = false)
+TVirtualField ReadOnly(TVirtualField AField)
+{
+    AField.ReadOnly = true;
+    return AField;
+}
+
+TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, qint64 ADefault = 0)
 {
     TVirtualField F;
     F.Number = ANumber;
@@ -55,7 +62,6 @@ TVirtualField Int(int ANumber, const QString &AName, qint64 AMin, qint64 AMax, q
     F.IsString = false;
     F.Min = AMin;
     F.Max = AMax;
-    F.ReadOnly = AReadOnly;
     F.Default = ADefault;
     return F;
 }
@@ -73,12 +79,12 @@ TVirtualTable Table(int ANumber, const QString &AName, QList<TVirtualField> AFie
 TVirtualTable FiscalTable(int ANumber, int AFieldCount)
 {
     QList<TVirtualField> F = {
-        Str(1, QStringLiteral("Заводской номер ККТ"), 20, QString(), true),
-        Str(2, QStringLiteral("ИНН"), 12, QString(), true),
-        Str(3, QStringLiteral("РНМ"), 20, QString(), true),
-        Str(4, QStringLiteral("Заводской номер ФН"), 16, QString(), true),
+        ReadOnly(Str(1, QStringLiteral("Заводской номер ККТ"), 20)),
+        ReadOnly(Str(2, QStringLiteral("ИНН"), 12)),
+        ReadOnly(Str(3, QStringLiteral("РНМ"), 20)),
+        ReadOnly(Str(4, QStringLiteral("Заводской номер ФН"), 16)),
         Int(5, QStringLiteral("Системы налогообложения"), 0, 63, 1),
-        Int(6, QStringLiteral("Режим работы"), 0, 63, 0, true),
+        ReadOnly(Int(6, QStringLiteral("Режим работы"), 0, 63)),
         Str(7, QStringLiteral("Пользователь"), 128),
         Str(8, QStringLiteral("Кассир"), 64),
         Str(9, QStringLiteral("Адрес расчетов"), 128),
@@ -111,7 +117,7 @@ TVirtualTable AddressTable()
 {
     QList<TVirtualField> F = {
         Int(1, QStringLiteral("Статический IP адрес"), 0, 1, 0),
-        Int(2, QStringLiteral("Состояние DHCP"), 0, 255, 0, true),
+        ReadOnly(Int(2, QStringLiteral("Состояние DHCP"), 0, 255)),
     };
     const QString Names[] = {QStringLiteral("IP адрес"), QStringLiteral("Шлюз"), QStringLiteral("Маска"),
                              QStringLiteral("DNS")};
@@ -269,4 +275,192 @@ TVirtualRegister MakeVirtualRegister(const QString &AId, const QString &AModelKe
     R.FN.Version = M->FNVersion;
     R.FN.ValidUntil = QDate::currentDate().addMonths(36);
     return R;
+}
+
+// --- the values of the tables -----------------------------------------------------------------
+
+namespace VirtualRegisterLogic {
+
+bool IsComputedField(const TVirtualRegister &ARegister, int ATable, int AField)
+{
+    return (ATable == ARegister.RealTable(18) && AField == 1) || (ATable == 16 && AField == 2);
+}
+
+QVariant ReadValue(const TRegisterState &AState, int ATable, int ARow, int AField)
+{
+    const TVirtualRegister &R = AState.Register;
+    if (!IsComputedField(R, ATable, AField))
+        return R.Value(ATable, ARow, AField);
+    if (ATable != 16)
+        return SerialText(R);
+    // The DHCP state.
+    if (AState.Net.value(TVirtualRegister::TableKey(16, 1, 1)).toInt() != 0)
+        return qint64(0);
+    return qint64(AState.DhcpObtained ? 10 : 1);
+}
+
+void WriteValue(TRegisterState &AState, int ATable, int ARow, int AField, const QVariant &AValue, qint64 ANow)
+{
+    const quint64 Key = TVirtualRegister::TableKey(ATable, ARow, AField);
+    AState.Register.Values[Key] = AValue;
+    // The ОФД server is used at once; the network settings wait for the restart.
+    if (ATable == AState.Register.RealTable(19))
+        AState.NetChangedAt = ANow;
+    if (IsNetworkTable(ATable))
+        AState.NetWritten.insert(Key);
+}
+
+} // namespace VirtualRegisterLogic
+
+// --- the table commands --------------------------------------------------------------------------
+
+namespace {
+
+// Checks table, row and field of a table command; the field or nullptr with ACode set.
+const TVirtualField *FindField(const TVirtualRegister &R, int ATable, int ARow, int AField, int *ACode)
+{
+    const TVirtualTable *T = R.Model.Table(ATable);
+    if (!T) {
+        *ACode = NoTable;
+        return nullptr;
+    }
+    if (ARow < 1 || ARow > T->RowCount) {
+        *ACode = BadRow;
+        return nullptr;
+    }
+    const TVirtualField *F = T->Field(AField);
+    if (!F) {
+        *ACode = NoField;
+        return nullptr;
+    }
+    *ACode = Ok;
+    return F;
+}
+
+} // namespace
+
+const TVirtualField *VirtualRegisterLogic::FFDField(const TVirtualRegister &R, int *ATable, int *AField)
+{
+    for (const auto &[Table, Field] : {std::pair{10, 4}, std::pair{17, 17}})
+        if (const TVirtualTable *T = R.Model.Table(Table))
+            if (const TVirtualField *F = T->Field(Field)) {
+                if (ATable)
+                    *ATable = Table;
+                if (AField)
+                    *AField = Field;
+                return F;
+            }
+    return nullptr;
+}
+
+namespace {
+
+bool IsFFDField(const TVirtualRegister &R, int ATable, int AField)
+{
+    int Table = 0, Field = 0;
+    return Logic::FFDField(R, &Table, &Field) && Table == ATable && Field == AField;
+}
+
+} // namespace
+
+QString TVirtualOrmel::CellArgs() const
+{
+    return QStringLiteral("T=%1 R=%2 F=%3").arg(FTableNumber).arg(FRowNumber).arg(FFieldNumber);
+}
+
+int TVirtualOrmel::ReadTable()
+{
+    const QString Args = CellArgs();
+    return Run(
+        "ReadTable", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink | TRunOption::NeedsPassword,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            const QVariant V = Logic::ReadValue(*C.State, FTableNumber, FRowNumber, FFieldNumber);
+            C.TextBytes = F->IsString ? int(V.toString().size()) : 4;
+            FFieldType = F->IsString;
+            if (F->IsString) {
+                FValueOfFieldString = V.toString();
+                FValueOfFieldInteger = FValueOfFieldString.trimmed().toInt();
+            } else {
+                FValueOfFieldInteger = int(V.toLongLong());
+                FValueOfFieldString = QString::number(V.toLongLong());
+            }
+            return Ok;
+        });
+}
+
+int TVirtualOrmel::WriteTable()
+{
+    const QString Cell = CellArgs();
+    const QString IntArg = QStringLiteral(" I=") + QString::number(FValueOfFieldInteger);
+    const QString StrArg = QStringLiteral(" S=") + FValueOfFieldString;
+    auto Args = [&](const TRegisterState *S) -> QString {
+        if (S) {
+            const TVirtualTable *T = S->Register.Model.Table(FTableNumber);
+            const TVirtualField *F = T ? T->Field(FFieldNumber) : nullptr;
+            if (F && F->Secret)
+                return Cell + QStringLiteral(" S=***");
+            if (F)
+                return Cell + (F->IsString ? StrArg : IntArg);
+        }
+        return Cell + IntArg + StrArg;
+    };
+    return Run("WriteTable", Args, TRunOption::NeedsLink | TRunOption::NeedsPassword, [this](TCall &C) {
+        int Code = Ok;
+        const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+        if (!F)
+            return Code;
+        if (F->ReadOnly)
+            return ReadOnlyField;
+        QVariant Value;
+        if (F->IsString) {
+            C.TextBytes = int(FValueOfFieldString.size());
+            if (FValueOfFieldString.size() > F->Size)
+                return BadValue;
+            Value = Logic::CodePageText(FValueOfFieldString);
+        } else {
+            if (FValueOfFieldInteger < F->Min || FValueOfFieldInteger > F->Max) {
+                if (IsFFDField(C.Register(), FTableNumber, FFieldNumber))
+                    return FFDNotSupported;
+                if (FTableNumber == C.Register().RealTable(18) && FFieldNumber == 5)
+                    return BadTaxSystem; // bits the tax table does not define
+                return BadValue;
+            }
+            Value = qint64(FValueOfFieldInteger);
+        }
+        Logic::WriteValue(*C.State, FTableNumber, FRowNumber, FFieldNumber, Value, C.Now);
+        return Ok;
+    });
+}
+
+int TVirtualOrmel::GetFieldStruct()
+{
+    const QString Args = CellArgs();
+    return Run(
+        "GetFieldStruct", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink,
+        [this](TCall &C) {
+            int Code = Ok;
+            const TVirtualField *F = FindField(C.Register(), FTableNumber, FRowNumber, FFieldNumber, &Code);
+            if (!F)
+                return Code;
+            FFieldType = F->IsString;
+            return Ok;
+        });
+}
+
+int TVirtualOrmel::ReadModelParamValue()
+{
+    const QString Args = QStringLiteral("N=") + QString::number(FModelParamNumber);
+    return Run(
+        "ReadModelParamValue", [&](const TRegisterState *) { return Args; }, TRunOption::NeedsLink,
+        [this](TCall &C) {
+            const auto &Params = C.Register().Model.Params;
+            if (!Params.contains(FModelParamNumber))
+                return BadParameter;
+            FModelParamValue = Params.value(FModelParamNumber);
+            return Ok;
+        });
 }

@@ -652,8 +652,9 @@ void ReadDriver(TReader &AReader, const QJsonValue &AValue, TVirtualDriverSettin
         S.Release = N[2];
         S.Build = N[3];
     }
-    S.ConnectionType = int(AReader.Int(O, "connectionType", P, S.ConnectionType, 0, 6));
-    if (S.ConnectionType != 0 && S.ConnectionType != 6)
+    S.ConnectionType =
+        int(AReader.Int(O, "connectionType", P, S.ConnectionType, OrmelConnectionSerial, OrmelConnectionTcp));
+    if (S.ConnectionType != OrmelConnectionSerial && S.ConnectionType != OrmelConnectionTcp)
         AReader.Fail(TReader::Join(P, "connectionType"), QStringLiteral("ожидалось 0 (COM-порт) или 6 (TCP)"));
     S.ComNumber = int(AReader.Int(O, "comNumber", P, S.ComNumber, 1, 255));
     S.BaudRate =
@@ -855,7 +856,7 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
         if (Com > 0)
             ComOfRegister.insert(R.Id, Com);
         TRegisterState S;
-        S.R = R;
+        S.Register = R;
         C.Registers.append(S);
     }
 
@@ -886,20 +887,20 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
     for (const TRegisterState &S : C.Registers) {
         if (Reader.Failed())
             break;
-        const int Com = ComOfRegister.value(S.R.Id);
+        const int Com = ComOfRegister.value(S.Register.Id);
         if (Com <= 0)
             continue;
         const auto Listed = PortOfCom.constFind(Com);
         if (Listed == PortOfCom.cend()) {
             PortOfCom.insert(Com, C.Ports.size());
-            C.Ports.append({Com, DefaultVirtualPortName(Com), S.R.Id});
+            C.Ports.append({Com, DefaultVirtualPortName(Com), S.Register.Id});
             continue;
         }
         TVirtualPort &P = C.Ports[*Listed];
         if (P.RegisterId.isEmpty())
-            P.RegisterId = S.R.Id;
-        else if (P.RegisterId != S.R.Id)
-            Reader.Fail(QStringLiteral("registers.") + S.R.Id + QStringLiteral(".com"),
+            P.RegisterId = S.Register.Id;
+        else if (P.RegisterId != S.Register.Id)
+            Reader.Fail(QStringLiteral("registers.") + S.Register.Id + QStringLiteral(".com"),
                         QStringLiteral("порт COM%1 уже занят").arg(Com));
     }
 
@@ -908,8 +909,8 @@ bool TVirtualBench::LoadJson(const QByteArray &AJson, const QString &AFileName, 
             *AError = BenchError(AFileName, Reader.Problem);
         return false;
     }
-    std::lock_guard Lock(d->Mutex);
-    d->Apply(std::move(C), AFileName);
+    std::lock_guard Lock(Inside->Mutex);
+    Inside->Apply(std::move(C), AFileName);
     return true;
 }
 
@@ -930,26 +931,26 @@ bool TVirtualBench::LoadFile(const QString &AFileName, QString *AError)
 
 QByteArray TVirtualBench::SaveJson() const
 {
-    std::lock_guard Lock(d->Mutex);
-    const qint64 Now = d->Now();
+    std::lock_guard Lock(Inside->Mutex);
+    const qint64 Now = Inside->Now();
     QJsonObject Root;
-    Root["save"] = d->SaveRequested;
-    Root["timeScale"] = d->Scale;
-    Root["clock"] = d->ClockNow().toString(Qt::ISODate);
+    Root["save"] = Inside->SaveRequested;
+    Root["timeScale"] = Inside->Scale;
+    Root["clock"] = Inside->ClockNow().toString(Qt::ISODate);
     // The passwords as the file gave them: what the program set later is not saved.
-    TVirtualDriverSettings Settings = d->Settings;
-    Settings.Password = d->FilePassword;
-    Settings.SysAdminPassword = d->FileSysAdminPassword;
-    Root["driver"] = WriteDriver(Settings, d->Installed);
+    TVirtualDriverSettings Settings = Inside->Settings;
+    Settings.Password = Inside->FilePassword;
+    Settings.SysAdminPassword = Inside->FileSysAdminPassword;
+    Root["driver"] = WriteDriver(Settings, Inside->Installed);
     QJsonArray Ports;
-    for (const TVirtualPort &P : d->Ports)
+    for (const TVirtualPort &P : Inside->Ports)
         Ports.append(WritePort(P));
     Root["ports"] = Ports;
     QJsonArray Registers;
-    for (const TRegisterState &State : d->Registers) {
+    for (const TRegisterState &State : Inside->Registers) {
         TRegisterState Copy = State;
-        VirtualRegisterLogic::Update(Copy, Now, d->OfdOnline);
-        Registers.append(WriteRegister(Copy.R));
+        VirtualRegisterLogic::Update(Copy, Now, Inside->OfdOnline);
+        Registers.append(WriteRegister(Copy.Register));
     }
     Root["registers"] = Registers;
     // Compact: a bench of many registers stays within what the reader takes.
