@@ -21,6 +21,9 @@ const CLSID ScriptedClsid = {0x6d1a0f3e, 0x52b7, 0x4c19, {0x9e, 0x0a, 0x3b, 0x5f
 const QString ScriptedClass = QStringLiteral("{6D1A0F3E-52B7-4C19-9E0A-3B5F7C2D8E41}");
 // {6D1A0F3E-52B7-4C19-9E0A-3B5F7C2D8E42}: never registered.
 const QString UnknownClass = QStringLiteral("{6D1A0F3E-52B7-4C19-9E0A-3B5F7C2D8E42}");
+// {6D1A0F3E-52B7-4C19-9E0A-3B5F7C2D8E43}: registered for 32-bit programs only, by its own test
+// (a class of its own, so that a test of the unknown class running beside it sees none).
+const QString Only32BitClass = QStringLiteral("{6D1A0F3E-52B7-4C19-9E0A-3B5F7C2D8E43}");
 
 // What one member answers: a value, or a failure with or without the exception information.
 struct TAnswer
@@ -464,16 +467,16 @@ TEST_F(TDispatchBinding, AClassKnownOnlyTo32BitProgramsIsNamedAsSuch)
 {
     // The user's own classes where the system merges them into the 32-bit view; else the machine's.
     HKEY Root = HKEY_CURRENT_USER;
-    if (!Register32BitOnly(Root, UnknownClass)) {
-        Unregister32BitOnly(Root, UnknownClass);
+    if (!Register32BitOnly(Root, Only32BitClass)) {
+        Unregister32BitOnly(Root, Only32BitClass);
         Root = HKEY_LOCAL_MACHINE;
-        ASSERT_TRUE(Register32BitOnly(Root, UnknownClass));
+        ASSERT_TRUE(Register32BitOnly(Root, Only32BitClass));
     }
     QString Error;
-    const auto Object = CreateSystemDispatchObject(UnknownClass, Error);
-    Unregister32BitOnly(Root, UnknownClass);
+    const auto Object = CreateSystemDispatchObject(Only32BitClass, Error);
+    Unregister32BitOnly(Root, Only32BitClass);
     EXPECT_EQ(Object, nullptr);
-    EXPECT_TRUE(Error.startsWith(QStringLiteral("Класс драйвера «") + UnknownClass
+    EXPECT_TRUE(Error.startsWith(QStringLiteral("Класс драйвера «") + Only32BitClass
                                  + QStringLiteral("» не зарегистрирован в системе.")))
         << Error.toUtf8().constData();
     EXPECT_TRUE(Error.contains(QStringLiteral("только для 32-разрядных программ"))) << Error.toUtf8().constData();
