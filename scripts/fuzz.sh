@@ -14,7 +14,9 @@ for tool in clang clang++; do
   command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing; run scripts/setup.sh" >&2; exit 1; }
 done
 
+# -O1 -g1, as for the sanitizer suites: less compile time, lines still in reports.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DWIZARD_FUZZ=ON
 targets=(param_file ofd_template bench_json port_list)
 cmake --build "$build_dir" --parallel "$(nproc)" --target "${targets[@]/#/fuzz_}"
