@@ -20,7 +20,8 @@
 #else
 #include <csignal>
 #include <dlfcn.h>
-#include <thread>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
@@ -74,21 +75,43 @@ void OnTerminationSignal(int)
 // The system's font configuration loads on a thread of its own while the application object
 // starts (the platform, the style), so that the first frame finds it loaded: reading it and the
 // font caches is the largest part of what that frame waits for. The library is there when Qt's
-// GUI module uses it, and its calls are safe on any thread.
-std::thread FontConfigLoader;
+// GUI module uses it, and its calls are safe on any thread. The thread starts on another
+// processor than this one: a new thread otherwise waits on its creator's processor until the
+// scheduler moves it, which is about as long as the application object takes to start.
+pthread_t FontConfigLoader;
+bool FontConfigLoading = false;
+
+void *LoadFontConfig(void *AInit)
+{
+    reinterpret_cast<int (*)()>(AInit)();
+    return nullptr;
+}
 
 int &LoadFontConfigAside(int &argc)
 {
-    using TInit = int (*)();
-    if (auto Init = reinterpret_cast<TInit>(dlsym(RTLD_DEFAULT, "FcInit")))
-        FontConfigLoader = std::thread([Init] { Init(); });
+    void *Init = dlsym(RTLD_DEFAULT, "FcInit");
+    cpu_set_t Others;
+    CPU_ZERO(&Others);
+    if (!Init || sched_getaffinity(0, sizeof Others, &Others) != 0)
+        return argc;
+    if (const int Here = sched_getcpu(); Here >= 0)
+        CPU_CLR(Here, &Others);
+    // On a single processor the thread would only take turns with this one.
+    if (CPU_COUNT(&Others) == 0)
+        return argc;
+    pthread_attr_t Attributes;
+    pthread_attr_init(&Attributes);
+    pthread_attr_setaffinity_np(&Attributes, sizeof Others, &Others);
+    FontConfigLoading = pthread_create(&FontConfigLoader, &Attributes, LoadFontConfig, Init) == 0;
+    pthread_attr_destroy(&Attributes);
     return argc;
 }
 
 void WaitForFontConfig()
 {
-    if (FontConfigLoader.joinable())
-        FontConfigLoader.join();
+    if (FontConfigLoading)
+        pthread_join(FontConfigLoader, nullptr);
+    FontConfigLoading = false;
 }
 #endif
 

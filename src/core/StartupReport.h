@@ -7,8 +7,10 @@
 //   frame <steady clock, ns> <VmHWM, KiB> <processor time of all threads so far, ms>
 //   ready <steady clock, ns> <VmHWM, KiB> <longest stall, ms>
 //
-// Without the variable nothing is installed. Header only, so that the bare window of the
-// benchmark uses the same report without linking the wizard's libraries.
+// With the variable set to "frame" the program quits right after the first line, so that a
+// profiler sees the start-up alone. Without the variable nothing is installed. Header only, so
+// that the bare window of the benchmark uses the same report without linking the wizard's
+// libraries.
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -80,6 +82,10 @@ private:
         std::printf("frame %lld %lld %.2f\n", static_cast<long long>(FrameNs), static_cast<long long>(PeakMemoryKb()),
                     double(Cpu.tv_sec) * 1e3 + double(Cpu.tv_nsec) / 1e6);
         std::fflush(stdout);
+        if (qEnvironmentVariable("WIZARD_STARTUP_REPORT") == QLatin1String("frame")) {
+            QCoreApplication::exit(0);
+            return;
+        }
         FSince.start();
         FTicks.setInterval(0);
         connect(&FTicks, &QTimer::timeout, this, &TReporter::Tick);
