@@ -2,7 +2,6 @@
 include(GNUInstallDirs)
 
 set(WIZARD_APP_ID example.fiscalwizard.FiscalWizard)
-set(WIZARD_PACKAGE fiscal-wizard)
 set(WIZARD_MAINTAINER "Разработчики мастера фискализации <maintainers@fiscalwizard.example>")
 set(data ${CMAKE_SOURCE_DIR}/data)
 include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
@@ -10,11 +9,20 @@ include(${CMAKE_CURRENT_LIST_DIR}/Release.cmake)
 # The program names its menu entry and icon by this id.
 target_compile_definitions(FiscalWizard PRIVATE APP_ID="${WIZARD_APP_ID}")
 install(TARGETS FiscalWizard RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(stripped ${CMAKE_INSTALL_BINDIR}/FiscalWizard)
+if(TARGET fiscalwizard-print)
+  # The print module, loaded by the program on its first print; a module, not an executable.
+  install(TARGETS fiscalwizard-print LIBRARY DESTINATION ${WIZARD_PRINT_MODULE_FOLDER}
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  list(APPEND stripped ${WIZARD_PRINT_MODULE_FOLDER}/${WIZARD_PRINT_MODULE})
+endif()
 # A stripped install (the package) also loses the sections Debian's own strip removes.
-install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+foreach(file ${stripped})
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND ${CMAKE_STRIP} --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/FiscalWizard\")
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${file}\")
 endif()")
+endforeach()
 install(FILES ${data}/${WIZARD_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${WIZARD_DATA_DIR}/${WIZARD_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${data}/icons/scalable/${WIZARD_APP_ID}.svg

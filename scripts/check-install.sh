@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks what the build installs: installs it into a scratch folder (DESTDIR), validates the
-# menu entry, the AppStream metadata and the manual page there and looks for every icon size,
+# menu entry, the AppStream metadata and the manual page there, looks for every icon size and
+# for the print module where the installed program looks for it (the program itself does not
+# link the print support),
 # makes the Debian package from the same build with CPack and checks it with lintian (an error
 # fails). Then builds the package to ship twice (scripts/package.sh, in two fresh folders) and
 # compares the two: they must be the same bytes. Run after scripts/setup.sh or test.sh.
@@ -12,6 +14,15 @@ trap 'rm -rf "$scratch"' EXIT
 
 DESTDIR="$scratch" cmake --install "$build_dir" --prefix /usr >/dev/null
 test -x "$scratch/usr/bin/FiscalWizard"
+modules="$(find "$scratch/usr/lib" -path '*/fiscal-wizard/fiscalwizard-print.so')"
+if [ "$(echo "$modules" | grep -c .)" != 1 ] || ! readelf -d "$modules" | grep -q 'libQt6PrintSupport'; then
+  echo "check-install.sh: no print module in /usr/lib/.../fiscal-wizard: $modules" >&2
+  exit 1
+fi
+if readelf -d "$scratch/usr/bin/FiscalWizard" | grep -q 'PrintSupport'; then
+  echo "check-install.sh: the program links the print support itself" >&2
+  exit 1
+fi
 desktop-file-validate "$scratch"/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$scratch"/usr/share/metainfo/*.metainfo.xml
 for size in 16 22 24 32 48 64 128 256; do

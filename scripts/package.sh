@@ -24,7 +24,8 @@ cxxflags+=" -ffile-prefix-map=$PWD=. -ffile-prefix-map=$build_abs=build"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+  -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" >/dev/null
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
 (cd "$build_dir" && rm -f fiscal-wizard_*.deb && cpack -G DEB >/dev/null)
 ls "$build_abs"/fiscal-wizard_*.deb

@@ -8,6 +8,9 @@
 #include "core/Version.h"
 #include "core/fmuMain.h"
 #include "core/StartupReport.h"
+#ifdef WIZARD_PRINT_LINKED
+#include "print/LinkedPrintModule.h"
+#endif
 #include "device/ComOrmel.h"
 #include "device/SessionLog.h"
 #include "emulator/VirtualRegister.h"
@@ -82,12 +85,19 @@ int main(int argc, char **argv)
     }
     InitializeComponentModel();
     DefaultMessageHandler = qInstallMessageHandler(StartMessageHandler);
-    TApplication App(argc, argv);
+    // The forms' fonts are set just before the first window: what comes first (the session log,
+    // the bench) runs while the font configuration loads.
+    TApplication App(argc, argv, TApplication::TFormFonts::Later);
     qInstallMessageHandler(DefaultMessageHandler);
+#ifdef WIZARD_PRINT_LINKED
+    LinkPrintModule();
+#endif
     // After the application object, which takes its own options (-platform, -style) out.
     const TCommandLine CommandLine = ParseCommandLine(App.arguments());
-    if (CommandLine.Action != TCommandLine::Run)
+    if (CommandLine.Action != TCommandLine::Run) {
+        App.SetFormFonts();
         return ReportCommandLine(CommandLine);
+    }
     // The menu entry of the installed program (its icon follows the first frame, below).
     QGuiApplication::setDesktopFileName(QStringLiteral(APP_ID));
     App.CloseOnTerminationSignals();
@@ -99,6 +109,7 @@ int main(int argc, char **argv)
     QString BenchError;
     if (Choice.Kind == TDriverChoice::VirtualRegister) {
         if (!StartVirtualRegister(CommandLine.BenchFile, &BenchError)) {
+            App.SetFormFonts();
             const int Result = Fail(BenchError);
             CloseSessionLog();
             return Result;
@@ -118,6 +129,7 @@ int main(int argc, char **argv)
     }
     int Result;
     {
+        App.SetFormFonts();
         TfmMain MainWindow(WizardPageClasses());
         // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
         MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });

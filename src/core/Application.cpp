@@ -142,16 +142,10 @@ QString FormFontFamily(const QString &ADesignFamily)
     return Drawn.value(ADesignFamily, ADesignFamily);
 }
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(LoadFontConfigAside(argc), argv)
+TApplication::TApplication(int &argc, char **argv, TFormFonts AFonts) : QApplication(LoadFontConfigAside(argc), argv)
 {
-    WaitForFontConfig();
-    // The forms are designed in Tahoma 8 pt and Arial; the metric twins stand in where these
-    // fonts are missing.
-    for (const auto &[Design, Twin] : DesignFontTwins())
-        QFont::insertSubstitution(Design, Twin);
-    QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
-    Font.setPointSize(8);
-    setFont(Font);
+    if (AFonts == TFormFonts::Now)
+        SetFormFonts();
     // Dates in the reports and on the pages follow the user's locale; a system without one
     // (the C locale) gets the Russian formats the program's texts are written for.
     if (QLocale::system().language() == QLocale::C)
@@ -178,6 +172,21 @@ TApplication::~TApplication()
         SetEvent(ClosedEvent);
     }
 #endif
+}
+
+void TApplication::SetFormFonts()
+{
+    if (FFormFontsSet)
+        return;
+    FFormFontsSet = true;
+    WaitForFontConfig();
+    // The forms are designed in Tahoma 8 pt and Arial; the metric twins stand in where these
+    // fonts are missing.
+    for (const auto &[Design, Twin] : DesignFontTwins())
+        QFont::insertSubstitution(Design, Twin);
+    QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
+    Font.setPointSize(8);
+    setFont(Font);
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

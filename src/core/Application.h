@@ -9,8 +9,14 @@ class TApplication : public QApplication
 {
     Q_OBJECT
 public:
-    TApplication(int &argc, char **argv);
+    // With TFormFonts::Later the program sets the forms' fonts itself (SetFormFonts), so that it
+    // does other work while the system's font configuration loads.
+    enum class TFormFonts { Now, Later };
+    TApplication(int &argc, char **argv, TFormFonts AFonts = TFormFonts::Now);
     ~TApplication() override;
+    // Waits until the font configuration is loaded and sets the fonts the forms are designed in;
+    // once, before the first window.
+    void SetFormFonts();
     bool notify(QObject *AReceiver, QEvent *AEvent) override;
     // SIGTERM, SIGINT and SIGHUP (logout, Ctrl+C, kill) close every window as the user would,
     // so that the program ends the ordinary way: searches stopped, bench and log written. On
@@ -21,6 +27,7 @@ public:
 private:
     // Qt's own texts (file dialogs, standard buttons, edit menus) in Russian.
     QTranslator FQtTranslator;
+    bool FFormFontsSet = false;
 };
 
 // The family that draws a font the forms are designed in (Tahoma, Arial, Courier New): the font

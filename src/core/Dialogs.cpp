@@ -1,6 +1,7 @@
 #include "core/Dialogs.h"
 
 #include "base/Exceptions.h"
+#include "core/Printer.h"
 #include "device/SessionLog.h"
 
 #include <QApplication>
@@ -9,8 +10,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace {
 TQtDialogs QtDialogs;
@@ -70,11 +69,11 @@ QString FileAnswer(const QString &AFileName)
 
 } // namespace
 
-QString PrinterDescription(const QPrinter &APrinter)
+QString PrinterDescription(const TPrinter &APrinter)
 {
-    if (!APrinter.outputFileName().isEmpty())
-        return QStringLiteral("файл ") + SessionLogOneLine(QDir::toNativeSeparators(APrinter.outputFileName()));
-    return QStringLiteral("принтер ") + SessionLogQuoted(APrinter.printerName());
+    if (const QString File = APrinter.FileName(); !File.isEmpty())
+        return QStringLiteral("файл ") + SessionLogOneLine(QDir::toNativeSeparators(File));
+    return QStringLiteral("принтер ") + SessionLogQuoted(APrinter.PrinterName());
 }
 
 namespace {
@@ -121,7 +120,7 @@ public:
                    + FileAnswer(Result));
         return Result;
     }
-    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override
+    bool SetUpPrinter(TPrinter &APrinter, const QString &ATitle) override
     {
         const bool Result = Installed().SetUpPrinter(APrinter, ATitle);
         LogSession(QStringLiteral("[печать] ") + SessionLogOneLine(ATitle) + QStringLiteral(": ")
@@ -242,13 +241,9 @@ QString TQtDialogs::SaveFileName(const QString &ATitle, const QString &AFilter, 
     return RunFileDialog(QFileDialog::AcceptSave, ATitle, AFilter, ADefaultName, ADefaultSuffix);
 }
 
-bool TQtDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+bool TQtDialogs::SetUpPrinter(TPrinter &APrinter, const QString &ATitle)
 {
-    QWidget *Parent = DialogParent();
-    QPrintDialog Dialog(&APrinter, Parent);
-    Dialog.setWindowModality(Parent ? Qt::WindowModal : Qt::ApplicationModal);
-    Dialog.setWindowTitle(ATitle);
-    return Dialog.exec() == QDialog::Accepted;
+    return APrinter.Choose(DialogParent(), ATitle);
 }
 
 TScriptedDialogs::TScriptedDialogs()
@@ -342,13 +337,12 @@ QString TScriptedDialogs::SaveFileName(const QString &ATitle, const QString &AFi
     return FFileNames.isEmpty() ? QString() : FFileNames.takeFirst();
 }
 
-bool TScriptedDialogs::SetUpPrinter(QPrinter &APrinter, const QString &ATitle)
+bool TScriptedDialogs::SetUpPrinter(TPrinter &APrinter, const QString &ATitle)
 {
     FPrintRequests.append(ATitle);
     const QString FileName = FPrinterFiles.isEmpty() ? QString() : FPrinterFiles.takeFirst();
     if (FileName.isEmpty())
         return false;
-    APrinter.setOutputFormat(QPrinter::PdfFormat);
-    APrinter.setOutputFileName(FileName);
+    APrinter.PrintIntoFile(FileName);
     return true;
 }

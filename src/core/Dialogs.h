@@ -10,7 +10,7 @@
 #include <functional>
 #include <type_traits>
 
-class QPrinter;
+class TPrinter;
 class QWidget;
 
 enum class TMessageKind
@@ -50,7 +50,7 @@ public:
                                  const QString &ADefaultSuffix) = 0;
     // The print dialog: the user chooses a printer and its settings for APrinter; false when
     // the user cancels.
-    virtual bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) = 0;
+    virtual bool SetUpPrinter(TPrinter &APrinter, const QString &ATitle) = 0;
 };
 
 // The dialogs in force (the Qt ones unless a test installed others); every message and file
@@ -61,7 +61,7 @@ void SetDialogs(IDialogs *ADialogs);
 
 // The printer APrinter prints on, as the session log names it: "принтер \"<name>\"", or
 // "файл <path>" when it prints into a file.
-QString PrinterDescription(const QPrinter &APrinter);
+QString PrinterDescription(const TPrinter &APrinter);
 
 // The window the boxes and file dialogs are modal to when no modal dialog is on display (the
 // main window); nullptr: the active window. Other windows stay usable while a box is up.
@@ -127,7 +127,7 @@ public:
                          const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
-    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
+    bool SetUpPrinter(TPrinter &APrinter, const QString &ATitle) override;
 };
 
 // Answers from a queue and records everything shown. A file dialog with no queued answer
@@ -175,7 +175,7 @@ public:
                          const QString &ADefaultSuffix) override;
     QString SaveFileName(const QString &ATitle, const QString &AFilter, const QString &ADefaultName,
                          const QString &ADefaultSuffix) override;
-    bool SetUpPrinter(QPrinter &APrinter, const QString &ATitle) override;
+    bool SetUpPrinter(TPrinter &APrinter, const QString &ATitle) override;
 
 private:
     void Add(TMessageKind AKind, const QString &AText, const QString &ATitle);

@@ -2,6 +2,7 @@
 
 #include "base/Exceptions.h"
 #include "core/Dialogs.h"
+#include "core/Printer.h"
 #include "core/fmuMain.h"
 #include "device/SessionLog.h"
 #include "files/ReportFiles.h"
@@ -12,7 +13,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 #include <QRegularExpression>
 
 namespace {
@@ -309,14 +309,14 @@ void WriteReportPdf(const QString &AFileName, const TReportHeader &AHeader, cons
     WriteFileAtomically(AFileName, ReportPdf(AHeader, ALines));
 }
 
-void PrintReport(QPrinter &APrinter, const TReportHeader &AHeader, const QStringList &ALines)
+void PrintReport(TPrinter &APrinter, const TReportHeader &AHeader, const QStringList &ALines)
 {
-    if (!APrinter.isValid())
+    if (!APrinter.IsValid())
         throw Exception(QStringLiteral("Принтер недоступен: отчет не напечатан"));
-    APrinter.setDocName(ReportDocumentName(AHeader));
+    APrinter.SetDocumentName(ReportDocumentName(AHeader));
     int Pages = 0;
     try {
-        Pages = PaintReport(APrinter, AHeader, ALines);
+        Pages = PaintReport(APrinter.Device(), AHeader, ALines);
     } catch (const Exception &E) {
         LogSession(QStringLiteral("[печать] отчет не напечатан: ") + PrinterDescription(APrinter) + QStringLiteral(": ")
                    + SessionLogOneLine(E.Message()));

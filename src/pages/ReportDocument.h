@@ -8,7 +8,7 @@
 #include <QStringList>
 
 class QPagedPaintDevice;
-class QPrinter;
+class TPrinter;
 
 struct TReportHeader
 {
@@ -42,4 +42,4 @@ QByteArray ReportPdf(const TReportHeader &AHeader, const QStringList &ALines);
 // Writes ReportPdf to AFileName in one piece; raises with a Russian message naming the file.
 void WriteReportPdf(const QString &AFileName, const TReportHeader &AHeader, const QStringList &ALines);
 // Prints the report on APrinter as the print dialog set it up; raises when it cannot print.
-void PrintReport(QPrinter &APrinter, const TReportHeader &AHeader, const QStringList &ALines);
+void PrintReport(TPrinter &APrinter, const TReportHeader &AHeader, const QStringList &ALines);

@@ -2,6 +2,7 @@
 
 #include "controller/untController.h"
 #include "core/Dialogs.h"
+#include "core/Printer.h"
 #include "files/ReportFiles.h"
 #include "files/TextFiles.h"
 #include "pages/PageUtils.h"
@@ -14,7 +15,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtMath>
@@ -216,8 +216,8 @@ void TfmFiscalizationInfo::btnSavePDFClick()
 
 void TfmFiscalizationInfo::btnPrintClick()
 {
-    QPrinter Printer(QPrinter::HighResolution);
-    SetReportPageLayout(Printer);
+    TPrinter Printer;
+    SetReportPageLayout(Printer.Device());
     if (!Dialogs().SetUpPrinter(Printer, QStringLiteral("Печать отчета о регистрации")))
         return;
     PrintReport(Printer, ReportHeader(), MemoLines());

@@ -2,10 +2,10 @@
 #include "support/SessionLogTest.h"
 
 #include "core/Dialogs.h"
+#include "core/Printer.h"
 #include "pages/ReportDocument.h"
 
 #include <QFile>
-#include <QPrinter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,12 +38,12 @@ TEST_F(TDialogsLog, ThePrinterAndEachPrintAreLogged)
     const QString Printed = Dir.filePath(QStringLiteral("печать.pdf"));
     Scripted.QueuePrinterFile(Printed);
     Scripted.QueuePrinterFile(QString()); // the user cancels
-    QPrinter Printer(QPrinter::HighResolution);
-    SetReportPageLayout(Printer);
+    TPrinter Printer;
+    SetReportPageLayout(Printer.Device());
     ASSERT_TRUE(Dialogs().SetUpPrinter(Printer, QStringLiteral("Печать отчета")));
     PrintReport(Printer, TReportHeader{QStringLiteral("Касса-5"), QStringLiteral("77"), QDate(2018, 3, 5)},
                 {QStringLiteral("строка")});
-    QPrinter Other;
+    TPrinter Other;
     EXPECT_FALSE(Dialogs().SetUpPrinter(Other, QStringLiteral("Печать отчета")));
     EXPECT_EQ(Events(), QStringList({"[печать] Печать отчета: выбран файл " + Printed,
                                      "[печать] отчет напечатан: файл " + Printed + ", страниц: 1",

@@ -2,6 +2,7 @@
 // dispatch double: every fresh bench gets the adapter over the double as its driver factory,
 // its calls on the caller's thread or in its apartment (WIZARD_DISPATCH_THREADS).
 #include "core/Application.h"
+#include "print/LinkedPrintModule.h"
 #include "support/DispatchDouble.h"
 #include "support/PageTestUtils.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     TApplication App(argc, argv);
+    LinkPrintModule();
     TDispatchDoubleOptions Options;
     Options.Threads = DispatchThreadsFromEnvironment().value_or(TDispatchDoubleOptions::CallerThread);
     int FreshBenches = 0;

@@ -5,6 +5,7 @@
 
 #include "base/ComponentModel.h"
 #include "core/Application.h"
+#include "print/LinkedPrintModule.h"
 #include "device/ComOrmel.h"
 #include "support/PageTestUtils.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char **argv)
     testing::InitGoogleTest(&argc, argv);
     InitializeComponentModel();
     TApplication App(argc, argv);
+    LinkPrintModule();
     const bool FreeThreaded = qgetenv("WIZARD_COM_THREADS") != "apartment";
     int FreshBenches = 0;
     SetFreshBenchHook([FreeThreaded, &FreshBenches] {
