@@ -62,6 +62,11 @@ int &LoadFontConfigAside(int &argc)
 }
 
 void WaitForFontConfig() {}
+
+bool FontConfigLoadingAside()
+{
+    return false;
+}
 #else
 // The signal handler only writes a byte; the event loop reads it and closes the windows.
 int SignalPipe[2] = {-1, -1};
@@ -113,6 +118,11 @@ void WaitForFontConfig()
         pthread_join(FontConfigLoader, nullptr);
     FontConfigLoading = false;
 }
+
+bool FontConfigLoadingAside()
+{
+    return FontConfigLoading;
+}
 #endif
 
 // The fonts the forms are designed in and the metric twins that stand in where they are missing.
@@ -144,7 +154,8 @@ QString FormFontFamily(const QString &ADesignFamily)
 
 TApplication::TApplication(int &argc, char **argv, TFormFonts AFonts) : QApplication(LoadFontConfigAside(argc), argv)
 {
-    if (AFonts == TFormFonts::Now)
+    // Later only while the font configuration loads aside: otherwise there is nothing to wait for.
+    if (AFonts == TFormFonts::Now || !FontConfigLoadingAside())
         SetFormFonts();
     // Dates in the reports and on the pages follow the user's locale; a system without one
     // (the C locale) gets the Russian formats the program's texts are written for.

@@ -10,7 +10,8 @@ class TApplication : public QApplication
     Q_OBJECT
 public:
     // With TFormFonts::Later the program sets the forms' fonts itself (SetFormFonts), so that it
-    // does other work while the system's font configuration loads.
+    // does other work while the system's font configuration loads; where nothing loads aside
+    // (Windows, a single processor) the constructor sets them all the same.
     enum class TFormFonts { Now, Later };
     TApplication(int &argc, char **argv, TFormFonts AFonts = TFormFonts::Now);
     ~TApplication() override;
