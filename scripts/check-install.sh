@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Checks what the build installs: installs it into a scratch folder (DESTDIR), validates the
 # menu entry, the AppStream metadata and the manual page there, looks for every icon size and
-# for the print module where the installed program looks for it (the program itself does not
-# link the print support),
-# makes the Debian package from the same build with CPack and checks it with lintian (an error
-# fails). Then builds the package to ship twice (scripts/package.sh, in two fresh folders) and
+# for the print module in the package's library folder (the program itself does not link the
+# print support), makes the Debian package from the same build with CPack and checks it with
+# lintian (an error fails). Then builds the package to ship twice (scripts/package.sh, in two fresh folders) and
 # compares the two: they must be the same bytes. Run after scripts/setup.sh or test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."

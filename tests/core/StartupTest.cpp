@@ -130,22 +130,31 @@ TEST(Startup, WorkModeReasonsBreakWhereEachLineIsFull)
     EXPECT_GT(Boxes, 5);
 }
 
-// Asked by the benchmark, the program reports its first frame and the end of the work behind
-// it, in this order, with its peak memory, and ends by itself.
-TEST(Startup, ProgramReportsItsFirstFrameWhenAsked)
+// The program started with WIZARD_STARTUP_REPORT=AValue, to its end; its standard output.
+QList<QByteArray> ReportedLines(const QString &AValue)
 {
     QTemporaryDir Data;
     QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
     Env.insert(QStringLiteral("XDG_DATA_HOME"), Data.path());
     Env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    Env.insert(QStringLiteral("WIZARD_STARTUP_REPORT"), QStringLiteral("1"));
+    Env.insert(QStringLiteral("WIZARD_STARTUP_REPORT"), AValue);
     QProcess Program;
     Program.setProcessEnvironment(Env);
     Program.start(QStringLiteral(WIZARD_PROGRAM), {});
-    ASSERT_TRUE(Program.waitForFinished(60000));
+    if (!Program.waitForFinished(60000)) {
+        ADD_FAILURE() << "the program did not end by itself";
+        return {};
+    }
     EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
-    const QList<QByteArray> Lines = Program.readAllStandardOutput().trimmed().split('\n');
+    return Program.readAllStandardOutput().trimmed().split('\n');
+}
+
+// Asked by the benchmark, the program reports its first frame and the end of the work behind
+// it, in this order, with its peak memory, and ends by itself.
+TEST(Startup, ProgramReportsItsFirstFrameWhenAsked)
+{
+    const QList<QByteArray> Lines = ReportedLines(QStringLiteral("1"));
     ASSERT_EQ(Lines.size(), 2);
     const QList<QByteArray> Frame = Lines[0].split(' ');
     const QList<QByteArray> Ready = Lines[1].split(' ');
@@ -160,6 +169,14 @@ TEST(Startup, ProgramReportsItsFirstFrameWhenAsked)
     bool Ok = false;
     EXPECT_GE(Ready[3].toDouble(&Ok), 0.0);
     EXPECT_TRUE(Ok);
+}
+
+// For a profiler: with "frame" the program ends right after the frame's line.
+TEST(Startup, ProgramEndsAtTheFirstFrameWhenAskedTo)
+{
+    const QList<QByteArray> Lines = ReportedLines(QStringLiteral("frame"));
+    ASSERT_EQ(Lines.size(), 1);
+    EXPECT_TRUE(Lines[0].startsWith("frame ")) << Lines[0].constData();
 }
 
 #include "StartupTest.moc"
