@@ -85,8 +85,8 @@ int main(int argc, char **argv)
     }
     InitializeComponentModel();
     DefaultMessageHandler = qInstallMessageHandler(StartMessageHandler);
-    // The forms' fonts are set just before the first window: what comes first (the session log,
-    // the bench) runs while the font configuration loads.
+    // The forms' fonts are set just before the first window shows: what comes first (the session
+    // log, the bench, building the window) runs while the font configuration loads.
     TApplication App(argc, argv, TApplication::TFormFonts::Later);
     qInstallMessageHandler(DefaultMessageHandler);
 #ifdef WIZARD_PRINT_LINKED
@@ -129,16 +129,20 @@ int main(int argc, char **argv)
     }
     int Result;
     {
-        App.SetFormFonts();
+        // Built while the font configuration may still load; its fonts are set before it shows.
         TfmMain MainWindow(WizardPageClasses());
+        App.SetFormFonts();
         // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
         MainWindow.RunBehindFirstFrame([] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(APP_ID))); });
-        StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] { return MainWindow.StartupDone(); });
+        StartupReport::InstallIfRequested(&MainWindow, [&MainWindow] {
+            return MainWindow.StartupDone() && (!VirtualBenchWindow() || VirtualBenchWindow()->AllRowsShown());
+        });
         MainWindow.show();
         // On the virtual register the simulated registers stand beside the wizard in a window of
-        // their own, shown once the wizard's first frame is there.
+        // their own, shown once the wizard's first frame is there, its rows one by one.
         if (Choice.Kind == TDriverChoice::VirtualRegister)
-            MainWindow.RunBehindFirstFrame([&MainWindow] { OpenVirtualBenchWindow(&MainWindow); });
+            MainWindow.RunBehindFirstFrame(
+                [&MainWindow] { OpenVirtualBenchWindow(&MainWindow, TBenchRows::OnePerTurn); });
         Result = App.exec();
     }
     if (Choice.Kind == TDriverChoice::VirtualRegister && !SaveVirtualRegister(&BenchError)) {

@@ -10,8 +10,12 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QWidget>
+
+#include <utility>
 
 #ifdef _WIN32
 #include <mutex>
@@ -134,12 +138,23 @@ const QList<std::pair<QString, QString>> &DesignFontTwins()
         {QStringLiteral("Courier New"), QStringLiteral("Liberation Mono")}};
     return Twins;
 }
+
+// The fonts SetFormFont holds back until the font configuration is loaded.
+QList<std::pair<QPointer<QWidget>, QFont>> HeldFormFonts;
+
+QFont DrawnFormFont(const QFont &ADesignFont)
+{
+    QFont Font = ADesignFont;
+    Font.setFamily(FormFontFamily(ADesignFont.family()));
+    return Font;
+}
 } // namespace
 
 QString FormFontFamily(const QString &ADesignFamily)
 {
     // Decided once, on the first call (the font database is read by then in any case).
     static const QHash<QString, QString> Drawn = [] {
+        WaitForFontConfig();
         QHash<QString, QString> Result;
         const QStringList Installed = QFontDatabase::families();
         for (const auto &[Design, Twin] : DesignFontTwins())
@@ -150,6 +165,14 @@ QString FormFontFamily(const QString &ADesignFamily)
         return Result;
     }();
     return Drawn.value(ADesignFamily, ADesignFamily);
+}
+
+void SetFormFont(QWidget *AWidget, const QFont &ADesignFont)
+{
+    if (FontConfigLoadingAside())
+        HeldFormFonts.append({AWidget, ADesignFont});
+    else
+        AWidget->setFont(DrawnFormFont(ADesignFont));
 }
 
 TApplication::TApplication(int &argc, char **argv, TFormFonts AFonts) : QApplication(LoadFontConfigAside(argc), argv)
@@ -198,6 +221,9 @@ void TApplication::SetFormFonts()
     QFont Font(FormFontFamily(QStringLiteral("Tahoma")));
     Font.setPointSize(8);
     setFont(Font);
+    for (const auto &[Widget, DesignFont] : std::exchange(HeldFormFonts, {}))
+        if (Widget)
+            Widget->setFont(DrawnFormFont(DesignFont));
 }
 
 bool TApplication::notify(QObject *AReceiver, QEvent *AEvent)

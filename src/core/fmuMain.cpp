@@ -70,10 +70,10 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     pnlTop->setPalette(TopPalette);
     lblCaption = new QLabel(pnlTop);
     lblCaption->setObjectName(QStringLiteral("lblCaption"));
-    QFont CaptionFont(FormFontFamily(QStringLiteral("Arial")));
+    QFont CaptionFont(QStringLiteral("Arial"));
     CaptionFont.setPixelSize(15);
     CaptionFont.setBold(true);
-    lblCaption->setFont(CaptionFont);
+    SetFormFont(lblCaption, CaptionFont);
     lblCaption->setAlignment(Qt::AlignCenter);
     bvl2 = Bevel(pnlTop, "bvl2");
 

@@ -65,7 +65,7 @@ QString VirtualRegisterLinks(const TVirtualRegister &R, const QList<TVirtualPort
     return Reach.join(QStringLiteral("; "));
 }
 
-TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow) : QWidget(nullptr), FMainWindow(AMainWindow)
+TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow, TBenchRows ARows) : QWidget(nullptr), FMainWindow(AMainWindow)
 {
     setObjectName(QStringLiteral("fmVirtualBench"));
     setWindowTitle(QStringLiteral("Стенд виртуальных ККТ"));
@@ -109,6 +109,12 @@ TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow) : QWidget(nullptr), FMain
     const QScreen *Screen = FMainWindow ? FMainWindow->screen() : nullptr;
     const int Room = Screen ? Screen->availableGeometry().height() - 40 : Wanted;
     resize(440, qMax(FMainWindow ? FMainWindow->height() : 480, qMin(Wanted, Room)));
+    // Sized for every row above; the rows held back come one by one once the window is shown.
+    if (ARows == TBenchRows::OnePerTurn)
+        for (const TRow &Row : std::as_const(FRows))
+            Row.gbRegister->hide();
+    else
+        FRowsShown = FRows.size();
     Refresh();
 }
 
@@ -126,6 +132,7 @@ void TfmVirtualBench::AddRow(QWidget *AParent, const QString &AId)
     auto *Grid = new QGridLayout(Box);
     TRow Row;
     Row.Id = AId;
+    Row.gbRegister = Box;
     Row.lblModel = ValueLabel(Box, QStringLiteral("lblModel_") + AId);
     Row.lblSerial = ValueLabel(Box, QStringLiteral("lblSerial_") + AId);
     Row.lblLink = ValueLabel(Box, QStringLiteral("lblLink_") + AId);
@@ -280,6 +287,24 @@ void TfmVirtualBench::showEvent(QShowEvent *AEvent)
     }
     Refresh();
     FTimer->start();
+    QueueNextRow();
+}
+
+void TfmVirtualBench::QueueNextRow()
+{
+    if (FRowQueued || AllRowsShown())
+        return;
+    FRowQueued = true;
+    QMetaObject::invokeMethod(this, &TfmVirtualBench::ShowNextRow, Qt::QueuedConnection);
+}
+
+void TfmVirtualBench::ShowNextRow()
+{
+    FRowQueued = false;
+    if (AllRowsShown())
+        return;
+    FRows[FRowsShown++].gbRegister->show();
+    QueueNextRow();
 }
 
 void TfmVirtualBench::hideEvent(QHideEvent *AEvent)
@@ -307,10 +332,10 @@ bool TfmVirtualBench::eventFilter(QObject *AObject, QEvent *AEvent)
     return QWidget::eventFilter(AObject, AEvent);
 }
 
-TfmVirtualBench *OpenVirtualBenchWindow(QWidget *AMainWindow)
+TfmVirtualBench *OpenVirtualBenchWindow(QWidget *AMainWindow, TBenchRows ARows)
 {
     delete Instance.data();
-    auto *Bench = new TfmVirtualBench(AMainWindow);
+    auto *Bench = new TfmVirtualBench(AMainWindow, ARows);
     Instance = Bench;
     QObject::connect(AMainWindow, &QObject::destroyed, Bench, [Bench] { delete Bench; });
     Bench->SetShown(true);

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QWidget>
 
+class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -29,13 +30,18 @@ struct TBenchWindowPlace
 };
 TBenchWindowPlace BenchWindowPlace(const QRect &AMain, const QSize &ABench, const QRect &AFree);
 
+// How the rows of a new bench window appear: all with the window, or one per turn of the event
+// loop once it is shown, so that the first paint of many controls and fonts does not hold the
+// program's other windows.
+enum class TBenchRows { AtOnce, OnePerTurn };
+
 class TfmVirtualBench : public QWidget
 {
     Q_OBJECT
 public:
     // AMainWindow: the window it stands beside; it is not the bench window's parent, so that a
     // box modal to the main window leaves this window usable.
-    explicit TfmVirtualBench(QWidget *AMainWindow);
+    explicit TfmVirtualBench(QWidget *AMainWindow, TBenchRows ARows = TBenchRows::AtOnce);
     ~TfmVirtualBench() override;
 
     // Shows or hides the window; shown again, it stands where it stood.
@@ -46,6 +52,8 @@ public:
 
     // The shortcut that hides and shows the window, in either window.
     static QKeySequence ShortcutKey();
+    // Whether every row is there (TBenchRows::OnePerTurn shows them after the window).
+    bool AllRowsShown() const { return FRowsShown == FRows.size(); }
 
 protected:
     void showEvent(QShowEvent *AEvent) override;
@@ -56,6 +64,7 @@ private:
     struct TRow
     {
         QString Id;
+        QGroupBox *gbRegister;
         QLabel *lblModel;
         QLabel *lblSerial;
         QLabel *lblLink;
@@ -70,16 +79,20 @@ private:
     void TogglePower(const QString &AId);
     // Beside the main window: right of it, or left, or both moved so that they fit the screen.
     void PlaceBeside();
+    void QueueNextRow();
+    void ShowNextRow();
 
     QPointer<QWidget> FMainWindow;
     QList<TRow> FRows;
     QTimer *FTimer;
     bool FPlaced = false;
     QRect FPlace;
+    qsizetype FRowsShown = 0;
+    bool FRowQueued = false;
 };
 
 // Opens the bench window beside AMainWindow, with its shortcut; the window goes with the main
 // window. Only the start-up on the virtual register (and its tests) calls this.
-TfmVirtualBench *OpenVirtualBenchWindow(QWidget *AMainWindow);
+TfmVirtualBench *OpenVirtualBenchWindow(QWidget *AMainWindow, TBenchRows ARows = TBenchRows::AtOnce);
 // The bench window, nullptr when there is none.
 TfmVirtualBench *VirtualBenchWindow();

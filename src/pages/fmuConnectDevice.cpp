@@ -18,7 +18,7 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
     lblInstruction->setText(QStringLiteral("1. Подключите устройство к  ПК\r\n"
                                            "2. Включите устройство, дождитесь звукового сигнала\r\n"
                                            "3. Нажмите \"Далее\""));
-    lblInstruction->setFont(QFont(FormFontFamily(QStringLiteral("Arial")), 12));
+    SetFormFont(lblInstruction, QFont(QStringLiteral("Arial"), 12));
     lblInstruction->setGeometry(40, 40, DesignedWidth - 80, 110);
     lblInstruction->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -26,9 +26,9 @@ TfmConnectDevice::TfmConnectDevice(QWidget *AParent) : TParamPage(AParent)
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
     lblInfo->setWordWrap(true);
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont InfoFont(FormFontFamily(QStringLiteral("Arial")), 10);
+    QFont InfoFont(QStringLiteral("Arial"), 10);
     InfoFont.setBold(true);
-    lblInfo->setFont(InfoFont);
+    SetFormFont(lblInfo, InfoFont);
     SetTextColor(lblInfo, Qt::red);
     lblInfo->setGeometry(40, 170, DesignedWidth - 80, 120);
     lblInfo->hide();

@@ -326,3 +326,44 @@ TEST_F(TBenchWindow, DriverSettingsDialogLeavesTheBenchWindowUsable)
 }
 
 } // namespace
+
+namespace {
+
+// At start-up the rows come one per turn of the event loop after the window: the window has its
+// full size at once, and once every row is there it looks as one opened with all its rows.
+TEST_F(TBenchWindow, RowsOnePerTurnEndAsAllAtOnce)
+{
+    const QSize AtOnceSize = Bench()->size();
+    const QImage AtOnce = Bench()->grab().toImage();
+
+    TfmVirtualBench *Opened = OpenVirtualBenchWindow(Window.get(), TBenchRows::OnePerTurn);
+    ASSERT_EQ(Opened, Bench());
+    EXPECT_TRUE(Opened->isVisible());
+    EXPECT_EQ(Opened->size(), AtOnceSize);
+    const auto RowShown = [&](const QString &AId) {
+        return BenchControl<QWidget>("gbRegister_" + AId)->isVisible();
+    };
+    EXPECT_FALSE(RowShown(Kkt1));
+    EXPECT_FALSE(RowShown(Kkt2));
+    EXPECT_FALSE(Opened->AllRowsShown());
+    // Each turn shows the next row only.
+    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
+    EXPECT_TRUE(RowShown(Kkt1));
+    EXPECT_FALSE(RowShown(Kkt2));
+    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
+    EXPECT_TRUE(RowShown(Kkt2));
+    EXPECT_TRUE(Opened->AllRowsShown());
+
+    // Hidden and shown again meanwhile, the rows still come once each.
+    Opened = OpenVirtualBenchWindow(Window.get(), TBenchRows::OnePerTurn);
+    Opened->SetShown(false);
+    Opened->SetShown(true);
+    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
+    EXPECT_TRUE(RowShown(Kkt1));
+    EXPECT_FALSE(RowShown(Kkt2));
+    EXPECT_TRUE(WaitFor([&] { return Opened->AllRowsShown(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Opened->grab().toImage(), AtOnce);
+}
+
+} // namespace
