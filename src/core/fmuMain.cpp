@@ -19,6 +19,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -502,15 +503,18 @@ void TfmMain::RunBehindFirstFrame(std::function<void()> AWork)
 
 void TfmMain::QueueStartupStep()
 {
-    if (FStartupStepQueued || StartupDone())
-        return;
-    FStartupStepQueued = true;
-    QMetaObject::invokeMethod(this, &TfmMain::RunStartupStep, Qt::QueuedConnection);
+    if (!FStartupStep) {
+        FStartupStep = new QTimer(this);
+        FStartupStep->setSingleShot(true);
+        FStartupStep->setInterval(0);
+        connect(FStartupStep, &QTimer::timeout, this, &TfmMain::RunStartupStep);
+    }
+    if (!FStartupStep->isActive() && !StartupDone())
+        FStartupStep->start();
 }
 
 void TfmMain::RunStartupStep()
 {
-    FStartupStepQueued = false;
     if (!FBehindFirstFrame.isEmpty()) {
         const std::function<void()> Work = FBehindFirstFrame.takeFirst();
         CallHandler(Work);

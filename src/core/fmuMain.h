@@ -13,6 +13,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 class TfmMain : public QWidget, public IWizardHost
@@ -87,7 +88,9 @@ private:
     bool FAllPagesCreated = false;
     qsizetype FPagesCreated = 0;
     bool FFirstFramePainted = false;
-    bool FStartupStepQueued = false;
+    // One start-up step a turn of the event loop; a zero timer, so that other timers take
+    // their turns between the steps.
+    QTimer *FStartupStep = nullptr;
     QList<std::function<void()>> FBehindFirstFrame;
     int FClientWidth = 730;
     int FClientHeight = 458;

@@ -99,6 +99,12 @@ TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow, TBenchRows ARows) : QWidg
     // window (the bench may be hidden just when the box asks for a restart).
     qApp->installEventFilter(this);
 
+    // The rows held back come one a turn of the event loop.
+    FNextRow = new QTimer(this);
+    FNextRow->setSingleShot(true);
+    FNextRow->setInterval(0);
+    connect(FNextRow, &QTimer::timeout, this, &TfmVirtualBench::ShowNextRow);
+
     FTimer = new QTimer(this);
     FTimer->setInterval(RefreshMs);
     ConnectHandler(FTimer, &QTimer::timeout, this, &TfmVirtualBench::Refresh);
@@ -292,15 +298,12 @@ void TfmVirtualBench::showEvent(QShowEvent *AEvent)
 
 void TfmVirtualBench::QueueNextRow()
 {
-    if (FRowQueued || AllRowsShown())
-        return;
-    FRowQueued = true;
-    QMetaObject::invokeMethod(this, &TfmVirtualBench::ShowNextRow, Qt::QueuedConnection);
+    if (!FNextRow->isActive() && !AllRowsShown())
+        FNextRow->start();
 }
 
 void TfmVirtualBench::ShowNextRow()
 {
-    FRowQueued = false;
     if (AllRowsShown())
         return;
     FRows[FRowsShown++].gbRegister->show();

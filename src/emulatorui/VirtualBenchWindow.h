@@ -88,7 +88,7 @@ private:
     bool FPlaced = false;
     QRect FPlace;
     qsizetype FRowsShown = 0;
-    bool FRowQueued = false;
+    QTimer *FNextRow;
 };
 
 // Opens the bench window beside AMainWindow, with its shortcut; the window goes with the main

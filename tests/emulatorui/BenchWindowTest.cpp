@@ -346,22 +346,22 @@ TEST_F(TBenchWindow, RowsOnePerTurnEndAsAllAtOnce)
     EXPECT_FALSE(RowShown(Kkt1));
     EXPECT_FALSE(RowShown(Kkt2));
     EXPECT_FALSE(Opened->AllRowsShown());
-    // Each turn shows the next row only.
-    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
-    EXPECT_TRUE(RowShown(Kkt1));
-    EXPECT_FALSE(RowShown(Kkt2));
-    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
-    EXPECT_TRUE(RowShown(Kkt2));
+    // A turn of the event loop shows one row at most, in their order; hidden and shown again
+    // meanwhile, the window still shows each once.
+    const auto RowsShown = [&] { return int(RowShown(Kkt1)) + int(RowShown(Kkt2)); };
+    int Shown = 0;
+    for (int Turn = 0; Turn < 100 && !Opened->AllRowsShown(); ++Turn) {
+        if (Turn == 1) {
+            Opened->SetShown(false);
+            Opened->SetShown(true);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_LE(RowsShown() - Shown, 1);
+        Shown = RowsShown();
+        EXPECT_TRUE(Shown == 0 || RowShown(Kkt1));
+    }
     EXPECT_TRUE(Opened->AllRowsShown());
-
-    // Hidden and shown again meanwhile, the rows still come once each.
-    Opened = OpenVirtualBenchWindow(Window.get(), TBenchRows::OnePerTurn);
-    Opened->SetShown(false);
-    Opened->SetShown(true);
-    QCoreApplication::sendPostedEvents(Opened, QEvent::MetaCall);
-    EXPECT_TRUE(RowShown(Kkt1));
-    EXPECT_FALSE(RowShown(Kkt2));
-    EXPECT_TRUE(WaitFor([&] { return Opened->AllRowsShown(); }));
+    EXPECT_EQ(RowsShown(), 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(Opened->grab().toImage(), AtOnce);
 }
