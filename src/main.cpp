@@ -129,7 +129,8 @@ int main(int argc, char **argv)
     }
     int Result;
     {
-        // Built while the font configuration may still load; its fonts are set before it shows.
+        // Built while the font configuration may still load: the first page places its controls
+        // by design and measures no text; the fonts reach every widget before the window shows.
         TfmMain MainWindow(WizardPageClasses());
         App.SetFormFonts();
         // The theme's icon lookup takes long on an X server: the first frame does not wait for it.
