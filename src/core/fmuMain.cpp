@@ -118,6 +118,10 @@ TfmMain::TfmMain(QList<TParamPageClass> APageClasses, QWidget *AParent)
     ConnectHandler(btnHome, &QToolButton::clicked, this, &TfmMain::btnHomeClick);
     ConnectHandler(btnMenu, &QToolButton::clicked, this, &TfmMain::btnMenuClick);
 
+    FStartupStep = new QTimer(this);
+    FStartupStep->setSingleShot(true);
+    connect(FStartupStep, &QTimer::timeout, this, &TfmMain::RunStartupStep);
+
     FormCreate();
     SetDialogOwner(this);
 
@@ -503,12 +507,6 @@ void TfmMain::RunBehindFirstFrame(std::function<void()> AWork)
 
 void TfmMain::QueueStartupStep()
 {
-    if (!FStartupStep) {
-        FStartupStep = new QTimer(this);
-        FStartupStep->setSingleShot(true);
-        FStartupStep->setInterval(0);
-        connect(FStartupStep, &QTimer::timeout, this, &TfmMain::RunStartupStep);
-    }
     if (!FStartupStep->isActive() && !StartupDone())
         FStartupStep->start();
 }

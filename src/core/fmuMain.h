@@ -90,7 +90,7 @@ private:
     bool FFirstFramePainted = false;
     // One start-up step a turn of the event loop; a zero timer, so that other timers take
     // their turns between the steps.
-    QTimer *FStartupStep = nullptr;
+    QTimer *FStartupStep;
     QList<std::function<void()>> FBehindFirstFrame;
     int FClientWidth = 730;
     int FClientHeight = 458;

@@ -102,7 +102,6 @@ TfmVirtualBench::TfmVirtualBench(QWidget *AMainWindow, TBenchRows ARows) : QWidg
     // The rows held back come one a turn of the event loop.
     FNextRow = new QTimer(this);
     FNextRow->setSingleShot(true);
-    FNextRow->setInterval(0);
     connect(FNextRow, &QTimer::timeout, this, &TfmVirtualBench::ShowNextRow);
 
     FTimer = new QTimer(this);
